@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -71,9 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{L"A" + std::wstring(1500, L'x'), L"aa"}, {L"English", L"en"}}, {}}),
     [](const testing::TestParamInfo<_tagListCase>& info) { return std::string(info.param.pszName); });
 
-TEST(LanguageList, ShippedFileOffersTheSevenLanguages) {
+// The tests run from the program folder, so the file beside the program is
+// the shipped one.
+TEST(LanguageList, ShippedFileBesideTheProgramOffersTheSevenLanguages) {
   CLanguageManager manager;
-  manager.LoadLanguageList(platform::ToWindowsPath(std::string(RW_TEST_SKIN_DIR) + "/Language.ini"));
+  manager.LoadLanguageList();
   const WMap expected = {{L"English", L"en"},    {L"Deutsch", L"de"}, {L"Français", L"fr"},
                          {L"Español", L"es"},    {L"Italiano", L"it"}, {L"日本語", L"ja"},
                          {L"简体中文", L"zh_CN"}};
@@ -119,6 +122,18 @@ TEST(LanguageList, MissingUnmappedOrOversizedFileLeavesListUnchanged) {
                          kHead + "Deutsch=de\r\n" + std::string(70 * 1024, 'x') + "=xx\r\n");
   manager.LoadLanguageList(temp.WindowsPath("Big.ini"));
   EXPECT_EQ(manager.GetLanguageList(), before);
+}
+
+TEST(LanguageList, UserLanguageIsTheBareCodeOfTheAccount) {
+  const char* pszOld = std::getenv("LANGUAGE");
+  const std::string strOld = pszOld ? pszOld : "";
+  setenv("LANGUAGE", "ja_JP.UTF-8", 1);
+  EXPECT_EQ(CLanguageManager().GetUserLanguageCode(), "ja");
+  if (pszOld) {
+    setenv("LANGUAGE", strOld.c_str(), 1);
+  } else {
+    unsetenv("LANGUAGE");
+  }
 }
 
 }  // namespace
