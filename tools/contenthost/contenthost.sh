@@ -28,7 +28,15 @@ faultserver="$here/../faultserver/faultserver.py"
 
 die() { echo "contenthost: $*" >&2; exit 1; }
 
-abspath() { python3 -c 'import os,sys; print(os.path.abspath(sys.argv[1]))' "$1"; }
+abspath() { realpath -m -- "$1"; }
+
+# Whether a process runs; a zombie waiting for its reaper counts as gone.
+alive() {
+  kill -0 "$1" 2>/dev/null || return 1
+  local st
+  st="$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)"
+  [ "$st" != "Z" ]
+}
 
 # Stops the process whose pid is in file $1, if it is still alive, and waits
 # (bounded) until it is gone.
@@ -38,11 +46,11 @@ stop_pidfile() {
   pid="$(cat "$pidfile" 2>/dev/null || true)"
   rm -f "$pidfile"
   [[ "$pid" =~ ^[0-9]+$ ]] || return 0
-  kill -0 "$pid" 2>/dev/null || return 0
+  alive "$pid" || return 0
   kill "-$sig" "$pid" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
+  for i in $(seq 1 100); do
+    alive "$pid" || return 0
+    sleep 0.05
   done
   kill -KILL "$pid" 2>/dev/null || true
 }
@@ -245,7 +253,7 @@ cmd_stop() {
 cmd_status() {
   local state="${1:-}"
   [ -n "$state" ] || die "usage: contenthost.sh status <statedir>"
-  if [ -f "$state/state.env" ] && [ -f "$state/nginx.pid" ] && kill -0 "$(cat "$state/nginx.pid")" 2>/dev/null; then
+  if [ -f "$state/state.env" ] && [ -f "$state/nginx.pid" ] && alive "$(cat "$state/nginx.pid")"; then
     cat "$state/state.env"
   else
     echo "not running"; return 1
