@@ -344,9 +344,8 @@ bool TakeTimer(CThreadQueue& queue, MSG* pMsg, bool bRemove)
             pMsg->wParam = timer.m_nId;
             pMsg->time = NowMs();
             if (bRemove) {
-                timer.m_tpDue += std::chrono::milliseconds(timer.m_nInterval);
-                if (timer.m_tpDue <= now)
-                    timer.m_tpDue = now + std::chrono::milliseconds(timer.m_nInterval);
+                // Counted from delivery: a late tick never brings the next one closer.
+                timer.m_tpDue = now + std::chrono::milliseconds(timer.m_nInterval);
                 // Rotate so that one busy timer cannot starve the others.
                 std::rotate(queue.m_vecTimers.begin(),
                             queue.m_vecTimers.begin() + (&timer - queue.m_vecTimers.data()) + 1,

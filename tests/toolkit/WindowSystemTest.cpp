@@ -182,7 +182,7 @@ TEST_F(WindowSystemTest, TimersFireAtTheirIntervalAndStopWhenKilled)
     // Not before its interval, and about one tick per interval.
     EXPECT_GE(vecTicks[0] - tpStart, std::chrono::milliseconds(29));
     for (size_t i = 1; i < vecTicks.size(); ++i)
-        EXPECT_GE(vecTicks[i] - vecTicks[i - 1], std::chrono::milliseconds(15));
+        EXPECT_GE(vecTicks[i] - vecTicks[i - 1], std::chrono::milliseconds(29));
     EXPECT_GE(nOtherTicks, 2);
     EXPECT_TRUE(::KillTimer(wnd, 42));
     EXPECT_FALSE(::KillTimer(wnd, 42));
