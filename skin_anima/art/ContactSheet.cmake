@@ -16,8 +16,13 @@ foreach(line IN LISTS lines)
   list(GET parts 1 w)
   list(GET parts 2 h)
   math(EXPR tile_w "${w} + 2 * ${pad}")
-  if(tile_w LESS 120)
-    set(tile_w 120)
+  if(tile_w LESS 220)
+    set(tile_w 220)
+  endif()
+  # Pictures made for the dark title strip are shown on the stage colour.
+  set(backdrop "url(#checker)")
+  if(name MATCHES "^wnd_")
+    set(backdrop "#12141C")
   endif()
   math(EXPR tile_h "${h} + ${label_h} + 2 * ${pad}")
   math(EXPR right "${x} + ${tile_w}")
@@ -32,7 +37,7 @@ foreach(line IN LISTS lines)
   math(EXPR lx "${x} + 4")
   string(APPEND body
     "<rect x='${x}' y='${y}' width='${tile_w}' height='${tile_h}' fill='#FFFFFF' rx='4'/>\n"
-    "<rect x='${ix}' y='${iy}' width='${w}' height='${h}' fill='url(#checker)'/>\n"
+    "<rect x='${ix}' y='${iy}' width='${w}' height='${h}' fill='${backdrop}'/>\n"
     "<image href='file://${SKIN}/${name}' x='${ix}' y='${iy}' width='${w}' height='${h}'/>\n"
     "<text x='${lx}' y='${ly}' font-family='DejaVu Sans' font-size='10' fill='#1B1E28'>${name} ${w}x${h}</text>\n")
   math(EXPR x "${x} + ${tile_w} + ${pad}")

@@ -5,6 +5,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -151,6 +153,37 @@ TEST(SkinArt, PicturesNamedByLayoutsExist) {
       EXPECT_TRUE(fs::exists(SkinPath(name)))
           << entry.path().filename() << " names " << name << ", which the skin lacks";
     }
+  }
+}
+
+TEST(SkinArt, BigBackgroundKeepsTheSameHero) {
+  // Opening the custom area swaps Main.png for Main_Big.png; any difference
+  // in the hero would make the top of the window jump.
+  SPicture small, big;
+  ASSERT_TRUE(LoadPicture(SkinPath("Main.png"), small));
+  ASSERT_TRUE(LoadPicture(SkinPath("Main_Big.png"), big));
+  ASSERT_EQ(small.nWidth, big.nWidth);
+  const size_t heroPixels = static_cast<size_t>(small.nWidth) * 220;
+  ASSERT_GE(small.vecPixels.size(), heroPixels);
+  ASSERT_GE(big.vecPixels.size(), heroPixels);
+  EXPECT_TRUE(std::equal(small.vecPixels.begin(), small.vecPixels.begin() + heroPixels,
+                         big.vecPixels.begin()));
+}
+
+TEST(SkinArt, SlidesMeetTheTitleStripWithoutASeam) {
+  // The slides sit right under the download window's title strip, which is
+  // drawn in the flat stage colour #12141C; their top row must match it.
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = "Download_Pic" + std::to_string(n) + ".png";
+    SPicture pic;
+    ASSERT_TRUE(LoadPicture(SkinPath(name), pic)) << name;
+    int worst = 0;
+    for (int x = 0; x < pic.nWidth; ++x) {
+      const uint32_t p = pic.vecPixels[x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      worst = std::max({worst, std::abs(r - 0x12), std::abs(g - 0x14), std::abs(b - 0x1C)});
+    }
+    EXPECT_LE(worst, 2) << name << " top row differs from the stage colour";
   }
 }
 
