@@ -47,15 +47,15 @@ void CPinWheelEffect::DrawShape(cairo_t* pContext, double cx, double cy, double 
     constexpr int BLADES = 8;
     const double dBlade = 2 * std::numbers::pi / BLADES;
     for (int i = 0; i < BLADES; ++i) {
-        // Each blade is a sector whose leading edge bends like a pinwheel's vane.
+        // Each blade is a sector whose leading edge bows forward like a pinwheel's vane.
         const double a0 = i * dBlade - std::numbers::pi / 2;
         const double a1 = a0 + dBlade * p;
+        const double aBow = a1 + dBlade * 0.3 * p;
         cairo_move_to(pContext, cx, cy);
         cairo_line_to(pContext, cx + r * std::cos(a0), cy + r * std::sin(a0));
         cairo_arc(pContext, cx, cy, r, a0, a1);
-        cairo_curve_to(pContext, cx + r * 0.5 * std::cos(a1), cy + r * 0.5 * std::sin(a1),
-                       cx + r * 0.25 * std::cos(a1 - dBlade * 0.3 * p),
-                       cy + r * 0.25 * std::sin(a1 - dBlade * 0.3 * p), cx, cy);
+        cairo_curve_to(pContext, cx + r * 0.6 * std::cos(aBow), cy + r * 0.6 * std::sin(aBow),
+                       cx + r * 0.2 * std::cos(aBow), cy + r * 0.2 * std::sin(aBow), cx, cy);
         cairo_close_path(pContext);
     }
     cairo_fill(pContext);

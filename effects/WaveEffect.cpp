@@ -78,12 +78,12 @@ void CWaveEffect::ComputeFrame(_tagEffectEntry& entry)
             const size_t i = static_cast<size_t>(y) * w + x;
             const int nSlopeX = (x > 0 ? m_vecNow[i - 1] : 0) - (x + 1 < w ? m_vecNow[i + 1] : 0);
             const int nSlopeY = (y > 0 ? m_vecNow[i - w] : 0) - (y + 1 < h ? m_vecNow[i + w] : 0);
-            const int sx = std::clamp(x + ((nSlopeX * nBend) >> 11), 0, w - 1);
-            const int sy = std::clamp(y + ((nSlopeY * nBend) >> 11), 0, h - 1);
+            const int sx = std::clamp(x + ((nSlopeX * nBend) >> 9), 0, w - 1);
+            const int sy = std::clamp(y + ((nSlopeY * nBend) >> 9), 0, h - 1);
             const uint8_t* pIn = s + (static_cast<size_t>(sy) * w + sx) * 4;
             uint8_t* pOut = d + i * 4;
             // Slopes facing the light brighten a little, the others darken.
-            const int nLight = std::clamp(256 + ((nSlopeX * nBend) >> 10), 160, 352);
+            const int nLight = std::clamp(256 + ((nSlopeX * nBend) >> 9), 160, 352);
             for (int c = 0; c < 3; ++c)
                 pOut[c] = static_cast<uint8_t>(std::min(255, (pIn[c] * nLight) >> 8));
             pOut[3] = static_cast<uint8_t>((pIn[3] * nAlpha) >> 8);
