@@ -7,6 +7,7 @@
 //   set-event NAME          signals the named auto-reset event, then ends
 //   hold-mutex NAME FILE    takes the named mutex, writes FILE, then sleeps until killed
 //   hold-event NAME FILE    opens the named event, writes FILE, then sleeps until killed
+//   wait-event NAME FILE    opens the named event, writes FILE, then waits for it
 #include <unistd.h>
 
 #include <chrono>
@@ -17,8 +18,8 @@
 #include <string>
 #include <thread>
 
-//NE
-//NM
+#include "platform/NamedEvent.h"
+#include "platform/NamedMutex.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -28,7 +29,7 @@ void Touch(const char* path, const std::string& text) {
   out << text;
 }
 
-[[noreturn, maybe_unused]] void SleepForever() {
+[[noreturn]] void SleepForever() {
   for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -57,6 +58,30 @@ int main(int argc, char** argv) {
     char buf[4096];
     Touch(argv[2], getcwd(buf, sizeof(buf)) != nullptr ? buf : "");
     return 0;
+  }
+  if (mode == "set-event" && argc > 2) {
+    platform::CNamedEvent event;
+    if (!event.Open(platform::FromUtf8(argv[2]))) return 3;
+    return event.Set() ? 0 : 4;
+  }
+  if (mode == "hold-mutex" && argc > 3) {
+    platform::CNamedMutex mutex;
+    if (!mutex.Create(platform::FromUtf8(argv[2]))) return 3;
+    if (mutex.Lock(platform::INFINITE) == platform::WAIT_FAILED) return 4;
+    Touch(argv[3], "held");
+    SleepForever();
+  }
+  if (mode == "hold-event" && argc > 3) {
+    platform::CNamedEvent event;
+    if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
+    Touch(argv[3], "open");
+    SleepForever();
+  }
+  if (mode == "wait-event" && argc > 3) {
+    platform::CNamedEvent event;
+    if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
+    Touch(argv[3], "waiting");
+    return event.Take(platform::INFINITE) == platform::WAIT_OBJECT_0 ? 0 : 4;
   }
   return 100;
 }
