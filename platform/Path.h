@@ -1,0 +1,31 @@
+#pragma once
+// Windows paths on a Linux host, through a drive table in the way
+// compatibility layers do it:
+//   Z:\        is the host root:   Z:\home\ann\Downloads = /home/ann/Downloads
+//   C:\ ... Y:\ are the folders drive_c ... drive_y of the machine folder.
+// Both "\" and "/" separate components; "." and ".." are resolved lexically
+// and never climb above the drive root; a drive-relative path "C:foo" counts
+// from the drive's root; the prefix "\\?\" before a drive path is accepted.
+// Paths that do not map (no drive letter, "\\server\share", "\\.\device",
+// relative paths, embedded zero characters, text that is not valid Unicode)
+// give no host path, and callers must treat them like missing paths.
+//
+// Pure apart from creating the machine folder and drive C: on first use.
+// Thread safety: any thread (see Machine.h about the environment).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Host path (UTF-8) of a Windows path; nullopt when it does not map. A
+// trailing separator is kept, so "C:\file.txt\" names no file, as on Windows.
+std::optional<std::string> ToHostPath(std::wstring_view strWindowsPath);
+
+// Windows path of a host path: inside a drive folder of the machine folder it
+// is that drive's path, elsewhere the Z: form. A relative host path is taken
+// from the current folder. Empty when the host path is not valid UTF-8.
+std::wstring ToWindowsPath(std::string_view strHostPath);
+
+}  // namespace platform

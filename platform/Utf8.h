@@ -1,0 +1,19 @@
+#pragma once
+// Conversion between wide strings (UTF-32 on this platform) and UTF-8 byte
+// strings. Pure functions, safe from any thread.
+// Failure: invalid input (a malformed or overlong UTF-8 sequence, an encoded
+// surrogate, a code point above U+10FFFF, a stray wide surrogate) gives an
+// empty string, never a partly converted one.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string ToUtf8(std::wstring_view strWide);
+std::wstring FromUtf8(std::string_view strUtf8);
+
+// True when the bytes are well-formed UTF-8 (an empty text is well-formed).
+bool IsValidUtf8(std::string_view strUtf8);
+
+}  // namespace platform
