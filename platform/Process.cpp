@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Machine.h"
 #include "platform/Utf8.h"
 
 extern char** environ;
@@ -46,6 +47,22 @@ std::string ReadExeName(const std::string& strPidDir) {
   std::string argv0;
   std::getline(in, argv0, '\0');
   return BaseName(argv0, true);
+}
+
+// The machine a process belongs to: its RW_MACHINE_DIR, or "" when it has
+// none (or its environment cannot be read: another user's process).
+bool ReadMachineOf(const std::string& strPidDir, std::string& strMachine) {
+  std::ifstream in(strPidDir + "/environ", std::ios::binary);
+  if (!in) return false;
+  const std::string prefix = std::string(kMachineDirEnv) + "=";
+  std::string entry;
+  strMachine.clear();
+  bool bAny = false;
+  while (std::getline(in, entry, '\0')) {
+    bAny = true;
+    if (entry.compare(0, prefix.size(), prefix) == 0) strMachine = entry.substr(prefix.size());
+  }
+  return bAny || in.eof();
 }
 
 }  // namespace
@@ -193,15 +210,23 @@ void CProcess::Close() {
 
 std::vector<_tagProcessEntry> SnapshotProcesses() {
   std::vector<_tagProcessEntry> out;
+  const char* pOurs = std::getenv(kMachineDirEnv);
+  const std::string strOurs = GetMachineDir();
   DIR* dir = opendir("/proc");
   if (dir == nullptr) return out;
   while (dirent* e = readdir(dir)) {
     char* end = nullptr;
     const long pid = std::strtol(e->d_name, &end, 10);
     if (end == e->d_name || *end != '\0' || pid <= 0) continue;
+    const std::string strPidDir = std::string("/proc/") + e->d_name;
+    std::string strTheirs;
+    if (!ReadMachineOf(strPidDir, strTheirs)) continue;
+    // Without the variable a process is on the default machine, which is
+    // ours when we run without it too.
+    if (strTheirs.empty() ? pOurs != nullptr : strTheirs != strOurs) continue;
     _tagProcessEntry entry;
     entry.nPid = static_cast<int>(pid);
-    entry.strExeFile = FromUtf8(ReadExeName(std::string("/proc/") + e->d_name));
+    entry.strExeFile = FromUtf8(ReadExeName(strPidDir));
     out.push_back(std::move(entry));
   }
   closedir(dir);

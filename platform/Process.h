@@ -9,7 +9,11 @@
 // Closing or destroying a CProcess leaves the child running, as closing a
 // handle does; an ended child is reaped on the way.
 //
-// SnapshotProcesses walks /proc; the executable name of an entry is the
+// SnapshotProcesses walks /proc and lists the processes of this machine:
+// those whose RW_MACHINE_DIR names the same machine folder as ours (a
+// process without it belongs to the default machine), so programs of
+// another emulated machine, or of another user, are never listed or ended.
+// The executable name of an entry is the
 // base name of its executable, or of argv[0] ("/" or "\" separated) when
 // the executable link cannot be read, so long names with blanks such as
 // "Corvanta Reelwright.exe" are kept whole.
@@ -82,7 +86,7 @@ struct _tagProcessEntry {
   std::wstring strExeFile;
 };
 
-// All processes in ascending id order, with their executable names.
+// This machine's processes in ascending id order, with their executable names.
 std::vector<_tagProcessEntry> SnapshotProcesses();
 
 // Ends the process with the id (SIGKILL). False when it cannot be signalled.

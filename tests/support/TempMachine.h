@@ -12,11 +12,12 @@ namespace rwtest {
 
 class CTempMachine {
  public:
-  CTempMachine() {
+  // bMachine false: only a temporary folder, the machine stays as it is.
+  explicit CTempMachine(bool bMachine = true) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "rwtest-XXXXXX").string();
     char* p = mkdtemp(tmpl.data());
     m_root = p != nullptr ? p : "";
-    setenv("RW_MACHINE_DIR", (m_root / "machine").c_str(), 1);
+    if (bMachine) setenv("RW_MACHINE_DIR", (m_root / "machine").c_str(), 1);
   }
   ~CTempMachine() {
     std::error_code ec;

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
   strLog += "agreeImprove: " + std::to_string(o.nAgree) + "\n";
   strLog += std::string("installnet: ") + (o.bInstallNet ? "yes" : "no") + "\n";
   strLog += "Folder: " + platform::ToUtf8(o.strDir) + "\n";
+  for (int i = 1; i < argc; ++i) strLog += std::string("Argument: ") + argv[i] + "\n";
 
   for (int nPercent = 0; nPercent <= 100; nPercent += 10) {
     if (mode == "fail" && nPercent >= nFailAt) {
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     WriteProgress(*progress, nPercent);
     std::this_thread::sleep_for(std::chrono::milliseconds(nStepMs));
   }
+  // Like the real installer, it tidies up for a moment after 100 %.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   if (!o.strLog.empty()) {
     if (auto log = platform::ToHostPath(o.strLog)) {
       std::ofstream out(*log, std::ios::binary | std::ios::app);
