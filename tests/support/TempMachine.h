@@ -14,7 +14,8 @@ class CTempMachine {
  public:
   // bMachine false: only a temporary folder, the machine stays as it is.
   explicit CTempMachine(bool bMachine = true) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "rwtest-XXXXXX").string();
+    // Not $TMPDIR: tests point it into folders of their own.
+    std::string tmpl = "/tmp/rwtest-XXXXXX";
     char* p = mkdtemp(tmpl.data());
     m_root = p != nullptr ? p : "";
     if (bMachine) setenv("RW_MACHINE_DIR", (m_root / "machine").c_str(), 1);
