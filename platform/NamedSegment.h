@@ -81,7 +81,6 @@ class CNamedSegment {
   size_t m_nSize = 0;       // usable bytes after the header
   int m_nFd = -1;           // holds the shared holder lock
   std::string m_strShmName;
-  std::string m_strGuardFile;
 };
 
 }  // namespace platform

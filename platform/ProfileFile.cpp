@@ -52,20 +52,40 @@ class CLineStream {
         data = SkipBom(data);
       }
       const size_t nUnit = m_eEncoding == E_ENC_8BIT ? 1 : 2;
-      for (char c : data) {
-        strPending += c;
-        if (strPending.size() % nUnit != 0) continue;
+      // A UTF-16 unit may straddle two chunks: finish it first.
+      if (strPending.size() % nUnit != 0 && !data.empty()) {
+        strPending += data.front();
+        data.remove_prefix(1);
         if (IsLineEnd(strPending)) {
           strPending.resize(strPending.size() - nUnit);
-          if (!fnLine(Decode(strPending))) return;
+          if (!bOverlong && !fnLine(Decode(strPending))) return;
           strPending.clear();
           bOverlong = false;
-        } else if (strPending.size() >= kMaxLineBytes) {
-          // Keep the head of an absurd line, drop the rest of it.
-          if (!bOverlong && !fnLine(Decode(strPending))) return;
-          bOverlong = true;
+        } else if (bOverlong) {
           strPending.clear();
         }
+      }
+      while (!data.empty()) {
+        const size_t nEnd = FindLineEnd(data, nUnit);
+        const size_t nTake = nEnd == std::string_view::npos ? data.size() : nEnd;
+        if (!bOverlong) {
+          strPending.append(data.substr(0, std::min(nTake, kMaxLineBytes - strPending.size())));
+          if (strPending.size() >= kMaxLineBytes) {
+            // Keep the head of an absurd line, drop the rest of it.
+            strPending.resize(kMaxLineBytes - kMaxLineBytes % nUnit);
+            if (!fnLine(Decode(strPending))) return;
+            strPending.clear();
+            bOverlong = true;
+          }
+        }
+        if (nEnd == std::string_view::npos) {
+          if (bOverlong) strPending.append(data.substr(data.size() - data.size() % nUnit));
+          break;
+        }
+        if (!bOverlong && !fnLine(Decode(strPending))) return;
+        strPending.clear();
+        bOverlong = false;
+        data.remove_prefix(nEnd + nUnit);
       }
     }
     if (!strPending.empty() && !bOverlong) fnLine(Decode(strPending));
@@ -84,6 +104,17 @@ class CLineStream {
     }
     if (starts("\xEF\xBB\xBF")) return data.substr(3);
     return data;
+  }
+
+  // Offset of the next line end ("\n" or zero) in data, in whole units;
+  // npos when the data hold none.
+  size_t FindLineEnd(std::string_view data, size_t nUnit) const {
+    if (nUnit == 1) return data.find_first_of(std::string_view("\n\0", 2));
+    const size_t nLo = m_eEncoding == E_ENC_UTF16LE ? 0 : 1;
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+      if (data[i + 1 - nLo] == 0 && (data[i + nLo] == '\n' || data[i + nLo] == 0)) return i;
+    }
+    return std::string_view::npos;
   }
 
   bool IsLineEnd(const std::string& str) const {
