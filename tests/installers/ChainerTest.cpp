@@ -134,6 +134,8 @@ TEST(FrameworkRunner, InstallsOnceReportingAtMostEvery100Ms) {
   for (size_t i = 1; i + 1 < reports.size(); ++i) {
     EXPECT_GE(reports[i].second - reports[i - 1].second, std::chrono::milliseconds(99));
   }
+  // The peer writes its last line after it has reported its end.
+  ASSERT_TRUE(rwtest::WaitUntil([&] { return ReadResult(world.Host(peer)).count("result") == 1; }, 10000));
   const auto result = ReadResult(world.Host(peer));
   EXPECT_EQ(result.at("answer"), "7") << "files in use: do not close the user's programs";
   EXPECT_EQ(result.at("result"), "0x00000000");
