@@ -31,12 +31,17 @@ TEST_F(ProcessShellTest, CrashingChildLeavesADump) {
     WriteFile(strDump, std::string(200000, 'o'));  // an earlier dump, to be replaced
     CChildProcess child;
     ASSERT_TRUE(child.Start({RW_APP_CRASH_HELPER, c.szMode}));
+    // The segv mode names the address it will fault on.
+    const std::string strAddress = c.nSignal == SIGSEGV ? child.ReadLine().value_or("?") : "";
     const auto status = child.Wait(30000);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.nSignal) << *status;
     const std::string strText = ReadFile(strDump);
     EXPECT_NE(strText.find(c.szReason), std::string::npos) << strText.substr(0, 300);
     EXPECT_NE(strText.find("back trace:\n"), std::string::npos);
+    if (!strAddress.empty()) {
+      EXPECT_NE(strText.find("address: " + strAddress + "\n"), std::string::npos) << strAddress;
+    }
     EXPECT_NE(strText.find("rw_app_crash_helper"), std::string::npos);  // trace and memory map
     EXPECT_NE(strText.find("[stack]"), std::string::npos);
     EXPECT_EQ(strText.find("ooo"), std::string::npos);
