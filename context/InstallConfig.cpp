@@ -3,6 +3,8 @@
 // specifications, the [Settings] section with our deployment's addresses, and
 // the installation folder derived from Program Files.
 #include <array>
+#include <cwchar>
+#include <map>
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
@@ -15,6 +17,8 @@ namespace {
 // Size of the buffer the [Config] section is read into, in wide characters.
 // A longer section is cut by the reader; the entries beyond are lost.
 constexpr size_t CONFIG_BUFFER = 1024;
+// Buffer of the [Settings] section: room for a few long addresses.
+constexpr size_t SETTINGS_BUFFER = 8192;
 
 }  // namespace
 
@@ -79,12 +83,27 @@ bool CInstallPublic::LoadConfig(std::wstring strExeFolder) {
 }
 
 void CInstallPublic::ApplySettings(const std::wstring& strConfigPath) {
+    // One read of the section (the file may be large), then the first value
+    // of each key, as a single-key read would give it.
+    std::array<wchar_t, SETTINGS_BUFFER> buffer{};
+    platform::ReadProfileSection(L"Settings", buffer.data(), static_cast<uint32_t>(buffer.size()),
+                                 strConfigPath);
+    std::map<std::wstring, std::wstring> mapSettings;
+    for (size_t nPos = 0; nPos < buffer.size() && buffer[nPos] != L'\0';) {
+        std::wstring strEntry(buffer.data() + nPos, wcsnlen(buffer.data() + nPos, buffer.size() - nPos));
+        nPos += strEntry.size() + 1;
+        size_t nEq = strEntry.find(L'=');
+        if (nEq == std::wstring::npos || nEq == 0) continue;
+        std::wstring strValue = strEntry.substr(nEq + 1);
+        if (strValue.size() >= 2 && strValue.front() == L'"' && strValue.back() == L'"')
+            strValue = strValue.substr(1, strValue.size() - 2);
+        mapSettings.emplace(strEntry.substr(0, nEq), strValue);
+    }
     auto read = [&](const wchar_t* pKey) {
-        std::array<wchar_t, 2048> value{};
-        platform::ReadProfileString(L"Settings", pKey, L"", value.data(),
-                                    static_cast<uint32_t>(value.size()), strConfigPath);
-        return std::wstring(value.data());
+        auto it = mapSettings.find(pKey);
+        return it == mapSettings.end() ? std::wstring() : it->second;
     };
+
     m_strManifestUrl = platform::ToUtf8(read(L"manifest_url"));
     m_strPrivacyHostJa = read(L"privacy_host_ja");
     m_strPrivacyHostDe = read(L"privacy_host_de");

@@ -1,0 +1,171 @@
+// The layout builder: the Window element, fonts, defaults, the callback, and bad
+// layouts that build what can be built and never crash or hang.
+#include "TestWindow.h"
+
+#include "toolkit/Button.h"
+#include "toolkit/Container.h"
+#include "toolkit/Gdi.h"
+#include "toolkit/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace DuiLib;
+
+namespace {
+
+class BuilderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
+};
+
+class CCustomControl : public CControlUI {
+public:
+    LPCTSTR GetClass() const override { return L"CustomUI"; }
+};
+
+class CCallback : public IDialogBuilderCallback {
+public:
+    CControlUI* CreateControl(LPCTSTR pstrClass) override
+    {
+        m_vecAsked.push_back(pstrClass);
+        return std::wstring(pstrClass) == L"Custom" ? new CCustomControl : nullptr;
+    }
+    std::vector<std::wstring> m_vecAsked;
+};
+
+TEST_F(BuilderTest, WindowElementFontsAndDefaultsReachThePaintManager)
+{
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* pRoot = builder.Create(
+        L"<Window size=\"650,520\" caption=\"0,0,0,40\" roundcorner=\"8,8\">"
+        L"<Font id=\"6\" name=\"DejaVu Sans\" size=\"12\"/><Font id=\"7\" name=\"DejaVu Sans\" size=\"12\" "
+        L"underline=\"true\" bold=\"true\"/>"
+        L"<Default name=\"Button\" value=\"textcolor=&quot;#FF112233&quot; height=&quot;30&quot;\"/>"
+        L"<VerticalLayout><Button name=\"b\" text=\"x\"/><Button name=\"c\" height=\"44\"/></VerticalLayout>"
+        L"</Window>",
+        nullptr, nullptr, &pm);
+    ASSERT_NE(pRoot, nullptr);
+    pm.AttachDialog(pRoot);
+    EXPECT_EQ(pm.GetInitSize().cx, 650);
+    EXPECT_EQ(pm.GetCaptionRect().bottom, 40);
+    EXPECT_EQ(pm.GetRoundCorner().cx, 8);
+    ASSERT_NE(pm.GetFontInfo(7), nullptr);
+    EXPECT_TRUE(pm.GetFontInfo(7)->bUnderline);
+    // A missing font id gives the default font, never null.
+    EXPECT_NE(pm.GetFont(99), nullptr);
+    EXPECT_EQ(pm.GetFont(99), pm.GetDefaultFontInfo()->hFont);
+    auto* pB = static_cast<CButtonUI*>(pm.FindControl(L"b"));
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(pB->GetTextColor(), 0xFF112233u);
+    EXPECT_EQ(pB->GetFixedHeight(), 30);
+    EXPECT_EQ(pm.FindControl(L"c")->GetFixedHeight(), 44);
+    // Measuring with a selected font, as window code does.
+    HDC hDC = pm.GetPaintDC();
+    HGDIOBJ hOld = SelectObject(hDC, pm.GetFont(6));
+    SIZE sz;
+    ASSERT_TRUE(GetTextExtentPoint32W(hDC, L"Install", 7, &sz));
+    EXPECT_GT(sz.cx, 20);
+    EXPECT_GT(sz.cy, 8);
+    SelectObject(hDC, hOld);
+}
+
+TEST_F(BuilderTest, UnknownElementsAndAttributesAreSkippedAndTheRestIsBuilt)
+{
+    CPaintManagerUI pm;
+    CCallback callback;
+    CDialogBuilder builder;
+    CControlUI* pRoot = builder.Create(
+        L"<Window><VerticalLayout bogus=\"1\"><Wobble name=\"w\"><Button name=\"inside\"/></Wobble>"
+        L"<Custom name=\"custom\"/><Label name=\"lbl\" text=\"ok\" colour=\"red\" font=\"77\"/>"
+        L"<Button name=\"img\" normalimage=\"no_such.png\"/><Label name=\"child\"><Button name=\"n\"/></Label>"
+        L"</VerticalLayout></Window>",
+        nullptr, &callback, &pm);
+    ASSERT_NE(pRoot, nullptr);
+    pm.AttachDialog(pRoot);
+    EXPECT_EQ(pm.FindControl(L"w"), nullptr);
+    EXPECT_EQ(pm.FindControl(L"inside"), nullptr);
+    ASSERT_NE(pm.FindControl(L"custom"), nullptr);
+    EXPECT_STREQ(pm.FindControl(L"custom")->GetClass(), L"CustomUI");
+    EXPECT_NE(pm.FindControl(L"lbl"), nullptr);
+    EXPECT_NE(pm.FindControl(L"img"), nullptr);
+    EXPECT_NE(pm.FindControl(L"child"), nullptr);
+    EXPECT_EQ(pm.FindControl(L"n"), nullptr);
+    EXPECT_EQ(callback.m_vecAsked, (std::vector<std::wstring>{L"Wobble", L"Custom"}));
+}
+
+TEST_F(BuilderTest, MalformedOrMissingLayoutsGiveNothingOrWhatPrecedesTheDamage)
+{
+    struct TCase {
+        const wchar_t* pXml;
+        bool bBuilds;
+    };
+    const TCase cases[] = {
+        {L"<Window><VerticalLayout><Button name=\"a\"", true},
+        {L"<Window><VerticalLayout><Button name=\"a\"/></VerticalLayout>", true},
+        {L"<Window></Window>", false},
+        {L"<Window><Font id=\"1\"/></Window>", false},
+        {L"<<<>>>", false},
+        {L"no_such_layout.xml", false},
+        {L"<Button name=\"lone\"/>", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.pXml);
+        CPaintManagerUI pm;
+        CDialogBuilder builder;
+        CControlUI* pRoot = builder.Create(c.pXml, nullptr, nullptr, &pm);
+        EXPECT_EQ(pRoot != nullptr, c.bBuilds);
+        if (pRoot)
+            pm.AttachDialog(pRoot);
+        else
+            EXPECT_FALSE(builder.GetLastError().IsEmpty());
+    }
+}
+
+TEST_F(BuilderTest, IncludesThatIncludeEachOtherAndDeepNestingEnd)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("rw_builder_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "a.xml") << "<VerticalLayout name=\"a\"><Include source=\"b.xml\"/></VerticalLayout>";
+    std::ofstream(dir / "b.xml") << "<VerticalLayout name=\"b\"><Include source=\"a.xml\"/></VerticalLayout>";
+    CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* pRoot = builder.Create(L"a.xml", nullptr, nullptr, &pm);
+    ASSERT_NE(pRoot, nullptr);
+    pm.AttachDialog(pRoot);
+    EXPECT_NE(pm.FindControl(L"b"), nullptr);
+    std::wstring strDeep = L"<Window>";
+    for (int i = 0; i < 500; ++i)
+        strDeep += L"<VerticalLayout>";
+    for (int i = 0; i < 500; ++i)
+        strDeep += L"</VerticalLayout>";
+    strDeep += L"</Window>";
+    CPaintManagerUI pm2;
+    CControlUI* pDeep = builder.Create(strDeep.c_str(), nullptr, nullptr, &pm2);
+    ASSERT_NE(pDeep, nullptr);
+    pm2.AttachDialog(pDeep);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(BuilderTest, ABuiltTreeWithoutManagerJoinsOneLater)
+{
+    CDialogBuilder builder;
+    CControlUI* pPanel = builder.Create(L"<VerticalLayout name=\"root\"><Label name=\"status\"/>"
+                                        L"<Progress name=\"bar\"/></VerticalLayout>");
+    ASSERT_NE(pPanel, nullptr);
+    auto* pContainer = static_cast<IContainerUI*>(pPanel->GetInterface(L"IContainer"));
+    ASSERT_NE(pContainer, nullptr);
+    EXPECT_EQ(pContainer->GetCount(), 2);
+    EXPECT_NE(pContainer->GetItemAt(1)->GetInterface(L"Progress"), nullptr);
+    CPaintManagerUI pm;
+    auto* pHost = new CContainerUI;
+    pm.AttachDialog(pHost);
+    pHost->Add(pPanel);
+    EXPECT_EQ(pm.FindControl(L"status")->GetManager(), &pm);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// Layout and painting: where controls land, that colours, images and text reach the
+// pixels where they should, CJK text with real glyphs, bitmaps of controls, blending
+// and the window's rounded outline.
+#include "TestWindow.h"
+
+#include "toolkit/Gdi.h"
+#include "toolkit/RenderEngine.h"
+#include "toolkit/Win32.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace DuiLib;
+using rwtest::CTestWindow;
+
+namespace {
+
+class LayoutPaintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("rw_toolkit_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        CPaintManagerUI::SetResourcePath(std::wstring(m_dir.wstring() + L"/").c_str());
+        CPaintManagerUI::ClearImageCache();
+    }
+    void TearDown() override
+    {
+        UITest::PumpPending();
+        std::filesystem::remove_all(m_dir);
+    }
+    // A w x h PNG of one colour, with a differently coloured top-left quarter.
+    void MakePng(const char* pName, int w, int h, double r, double g, double b)
+    {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_rectangle(cr, 0, 0, w / 2, h / 2);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(s, (m_dir / pName).c_str());
+        cairo_surface_destroy(s);
+    }
+    std::filesystem::path m_dir;
+};
+
+uint32_t Rgb(uint32_t argb)
+{
+    return argb & 0xFFFFFF;
+}
+
+TEST_F(LayoutPaintTest, LayoutsPlaceFixedFlexiblePaddedAndFloatingChildren)
+{
+    CTestWindow wnd(L"<Window size=\"400,300\"><VerticalLayout inset=\"10,10,10,10\" childpadding=\"5\">"
+                    L"<Control name=\"top\" height=\"50\"/>"
+                    L"<HorizontalLayout name=\"row\" childpadding=\"4\">"
+                    L"<Control name=\"l\" width=\"100\" padding=\"2,3,4,5\"/><Control name=\"m\"/><Control name=\"r\"/>"
+                    L"</HorizontalLayout>"
+                    L"<Control name=\"bottom\" height=\"40\" width=\"120\"/>"
+                    L"<Control name=\"float\" float=\"true\" pos=\"300,5,350,25\"/>"
+                    L"</VerticalLayout></Window>");
+    ASSERT_NE(wnd.CreateAt(0, 0, 400, 300), nullptr);
+    wnd.m_pm.UpdateLayout();
+    auto pos = [&](const wchar_t* p) { return wnd.Find(p)->GetPos(); };
+    RECT rc = pos(L"top");
+    EXPECT_EQ(rc.left, 10);
+    EXPECT_EQ(rc.top, 10);
+    EXPECT_EQ(rc.right, 390);
+    EXPECT_EQ(rc.bottom, 60);
+    rc = pos(L"bottom");
+    EXPECT_EQ(rc.bottom, 290);
+    EXPECT_EQ(rc.top, 250);
+    EXPECT_EQ(rc.right - rc.left, 120);
+    RECT rcRow = pos(L"row");
+    EXPECT_EQ(rcRow.top, 65);
+    EXPECT_EQ(rcRow.bottom, 245);
+    rc = pos(L"l");
+    EXPECT_EQ(rc.left, 12);
+    EXPECT_EQ(rc.top, 68);
+    EXPECT_EQ(rc.right, 112);
+    EXPECT_EQ(rc.bottom, 240);
+    RECT rcM = pos(L"m");
+    RECT rcR = pos(L"r");
+    EXPECT_EQ(rcM.left, 112 + 4 + 4);
+    EXPECT_EQ(rcR.left, rcM.right + 4);
+    EXPECT_EQ(rcR.right, 390);
+    EXPECT_LE(std::abs((rcM.right - rcM.left) - (rcR.right - rcR.left)), 1);
+    rc = pos(L"float");
+    EXPECT_EQ(rc.left, 300);
+    EXPECT_EQ(rc.top, 5);
+    EXPECT_EQ(rc.right, 350);
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre)
+{
+    MakePng("red.png", 40, 40, 1, 0, 0);
+    CTestWindow wnd(L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FF00FF00\">"
+                    L"<Control name=\"img\" width=\"40\" height=\"40\" bkimage=\"file='red.png'\"/>"
+                    L"<Control name=\"blue\" width=\"50\" height=\"40\" bkcolor=\"#0000FF\"/>"
+                    L"<Control name=\"missing\" width=\"40\" height=\"40\" bkimage=\"nothere.png\"/>"
+                    L"<Control name=\"stretch\" width=\"60\" height=\"60\" "
+                    L"bkimage=\"file='red.png' source='20,20,40,40'\"/>"
+                    L"</HorizontalLayout></Window>");
+    ASSERT_NE(wnd.CreateAt(0, 0, 200, 100), nullptr);
+    UITest::CCapture cap = UITest::CaptureWindow(wnd);
+    ASSERT_EQ(cap.nWidth, 200);
+    EXPECT_EQ(Rgb(cap.At(5, 5)), 0x000000u);   // the image's black quarter
+    EXPECT_EQ(Rgb(cap.At(30, 30)), 0xFF0000u); // its red part
+    EXPECT_EQ(Rgb(cap.At(60, 20)), 0x0000FFu); // the colour of the next control
+    EXPECT_EQ(Rgb(cap.At(110, 20)), 0x00FF00u); // a missing image leaves the parent's colour
+    EXPECT_EQ(Rgb(cap.At(135, 5)), 0xFF0000u);  // only the red source part, stretched
+    EXPECT_EQ(Rgb(cap.At(185, 55)), 0xFF0000u);
+    EXPECT_EQ(Rgb(cap.At(110, 80)), 0x00FF00u);
+    ::DestroyWindow(wnd);
+}
+
+// Ink of a text rendered in black on white: the count of dark pixels and a hash.
+struct TInk {
+    int nDark = 0;
+    size_t nHash = 0;
+};
+
+TInk InkOf(const std::wstring& strText, const char* pLang)
+{
+    CPaintManagerUI::SetTextLanguage(pLang);
+    HBITMAP hBitmap = CreateBitmap32(120, 40, nullptr);
+    HDC hDC = CreateCompatibleDC(nullptr);
+    SelectObject(hDC, hBitmap);
+    CRenderEngine::DrawColor(hDC, RECT{0, 0, 120, 40}, 0xFFFFFFFF);
+    CPaintManagerUI pm;
+    pm.AddFont(1, L"", 24, false, false, false);
+    CRenderEngine::DrawText(hDC, &pm, RECT{0, 0, 120, 40}, strText.c_str(), 0xFF000000, 1, DT_SINGLELINE);
+    BITMAP bm;
+    GetObjectW(hBitmap, sizeof(bm), &bm);
+    TInk ink;
+    auto* p = static_cast<const uint32_t*>(bm.bmBits);
+    for (int i = 0; i < 120 * 40; ++i) {
+        bool bDark = (p[i] & 0xFF) < 128;
+        ink.nDark += bDark;
+        ink.nHash = ink.nHash * 31 + (bDark ? static_cast<size_t>(i) : 0);
+    }
+    DeleteDC(hDC);
+    DeleteObject(hBitmap);
+    CPaintManagerUI::SetTextLanguage("");
+    return ink;
+}
+
+TEST_F(LayoutPaintTest, JapaneseAndChineseTextDrawRealGlyphsInTheirOwnForms)
+{
+    // Code points no font has draw as boxes; real glyphs differ from those.
+    TInk inkBoxes = InkOf(L"\U000F0001\U000F0002\U000F0003", "ja");
+    TInk inkJa = InkOf(L"日本語", "ja");
+    TInk inkZh = InkOf(L"简体中文", "zh_CN");
+    EXPECT_GT(inkJa.nDark, 30);
+    EXPECT_GT(inkZh.nDark, 30);
+    EXPECT_NE(inkJa.nHash, inkBoxes.nHash);
+    EXPECT_NE(inkZh.nHash, inkBoxes.nHash);
+    // One Han character whose Japanese and Chinese forms differ.
+    EXPECT_NE(InkOf(L"直", "ja").nHash, InkOf(L"直", "zh_CN").nHash);
+}
+
+TEST_F(LayoutPaintTest, GenerateBitmapRendersAControlAndAlphaBlendPutsItBack)
+{
+    CTestWindow wnd(L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FFFFFFFF\">"
+                    L"<Control name=\"a\" width=\"50\" bkcolor=\"#FF102030\"/>"
+                    L"<Control name=\"b\" width=\"50\" bkcolor=\"#80FF0000\"/></HorizontalLayout></Window>");
+    ASSERT_NE(wnd.CreateAt(0, 0, 200, 100), nullptr);
+    wnd.m_pm.UpdateLayout();
+    CControlUI* pB = wnd.Find(L"b");
+    HBITMAP hBitmap = CRenderEngine::GenerateBitmap(&wnd.m_pm, pB, pB->GetPos());
+    ASSERT_NE(hBitmap, nullptr);
+    BITMAP bm;
+    ASSERT_EQ(GetObjectW(hBitmap, sizeof(bm), &bm), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(bm.bmWidth, 50);
+    EXPECT_EQ(bm.bmHeight, 100);
+    uint32_t px = static_cast<const uint32_t*>(bm.bmBits)[10 * 50 + 10];
+    EXPECT_EQ(px >> 24, 0x80u);           // half transparent, premultiplied
+    EXPECT_NEAR((px >> 16) & 0xFF, 0x80, 1);
+    // Blend it onto white: half red over white.
+    HBITMAP hTarget = CreateBitmap32(50, 100, nullptr);
+    HDC hTargetDC = CreateCompatibleDC(nullptr);
+    SelectObject(hTargetDC, hTarget);
+    CRenderEngine::DrawColor(hTargetDC, RECT{0, 0, 50, 100}, 0xFFFFFFFF);
+    HDC hSrcDC = CreateCompatibleDC(nullptr);
+    SelectObject(hSrcDC, hBitmap);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    EXPECT_TRUE(AlphaBlend(hTargetDC, 0, 0, 50, 100, hSrcDC, 0, 0, 50, 100, bf));
+    GetObjectW(hTarget, sizeof(bm), &bm);
+    uint32_t out = static_cast<const uint32_t*>(bm.bmBits)[10 * 50 + 10];
+    EXPECT_EQ(out >> 24, 0xFFu);
+    EXPECT_EQ((out >> 16) & 0xFF, 0xFFu);
+    EXPECT_NEAR((out >> 8) & 0xFF, 0x7F, 2);
+    DeleteDC(hSrcDC);
+    DeleteDC(hTargetDC);
+    DeleteObject(hBitmap);
+    DeleteObject(hTarget);
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(LayoutPaintTest, ARoundRegionCutsTheWindowsCorners)
+{
+    CTestWindow wnd(L"<Window size=\"200,100\"><VerticalLayout bkcolor=\"#FF336699\"/></Window>");
+    ASSERT_NE(wnd.CreateAt(0, 0, 200, 100), nullptr);
+    ::SetWindowRgn(wnd, CreateRoundRectRgn(0, 0, 201, 101, 20, 20), TRUE);
+    UITest::CCapture cap = UITest::CaptureWindow(wnd);
+    EXPECT_EQ(cap.At(0, 0), 0u);
+    EXPECT_EQ(cap.At(199, 99), 0u);
+    EXPECT_EQ(Rgb(cap.At(10, 10)), 0x336699u);
+    EXPECT_EQ(Rgb(cap.At(100, 0)), 0x336699u);
+    ::DestroyWindow(wnd);
+}
+
+} // namespace

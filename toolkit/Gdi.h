@@ -1,0 +1,105 @@
+// Drawing objects in the shape of the Windows GDI calls that window code uses:
+// device contexts over cairo, 32-bit bitmaps, fonts (Pango descriptions), regions,
+// text measuring and AlphaBlend.
+//
+// Pixels are cairo ARGB32: 4 bytes per pixel in the order B, G, R, A, top-down,
+// premultiplied alpha (the layout of a 32-bit top-down DIB section). A caller whose
+// buffer holds straight alpha converts it first (PremultiplyPixels).
+// Objects are owned by whoever created them and freed with DeleteObject/DeleteDC;
+// a region handed to SetWindowRgn belongs to the window. UI thread only, except the
+// pure pixel helpers.
+#pragma once
+
+#include "toolkit/WinDef.h"
+
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+// The objects behind the handles. Window code uses only the handles; the
+// definitions are here so that handles convert to HGDIOBJ as on Windows.
+enum E_GDI_KIND { GDI_BITMAP = 1, GDI_FONT = 2, GDI_REGION = 3 };
+
+struct HGDIOBJ__ {
+    int m_nKind = 0;
+    virtual ~HGDIOBJ__() = default;
+};
+
+struct HBITMAP__ : HGDIOBJ__ {
+    cairo_surface_t* m_pSurface = nullptr;
+    ~HBITMAP__() override;
+};
+
+struct HFONT__ : HGDIOBJ__ {
+    PangoFontDescription* m_pDesc = nullptr;
+    bool m_bUnderline = false;
+    ~HFONT__() override;
+};
+
+struct HRGN__ : HGDIOBJ__ {
+    RECT m_rc;
+    int m_nEllipseW = 0;
+    int m_nEllipseH = 0;
+};
+
+struct HDC__ {
+    cairo_t* m_pCairo = nullptr; // a drawing target given by the caller
+    cairo_t* m_pOwnCairo = nullptr; // made for the selected bitmap
+    HBITMAP m_hBitmap = nullptr;
+    HFONT m_hFont = nullptr;
+    int m_nBkMode = OPAQUE;
+};
+
+// A memory device context; with hdc it shares nothing but the kind.
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+// Selects a bitmap or font into a context and returns the previous one of that kind.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
+BOOL DeleteObject(HGDIOBJ hObject);
+// Fills a BITMAP record for a bitmap; returns the bytes written, 0 on failure.
+int GetObjectW(HGDIOBJ hObject, int nSize, void* pOut);
+int SetBkMode(HDC hdc, int nMode);
+BOOL GetTextExtentPoint32W(HDC hdc, LPCTSTR pstrText, int nLength, SIZE* pSize);
+// Blends the source context's bitmap onto the destination (AC_SRC_OVER; with
+// AC_SRC_ALPHA the source's own alpha counts, times SourceConstantAlpha / 255).
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                int wSrc, int hSrc, BLENDFUNCTION blend);
+BOOL BitBlt(HDC hdcDest, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, UINT nRop);
+constexpr UINT SRCCOPY = 0x00CC0020;
+
+// A 32-bit top-down bitmap of w x h pixels, cleared to transparent; *ppBits (when
+// given) receives its pixel memory. Null for a size of 0 or less.
+HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits);
+
+// Regions: a rectangle or a rounded rectangle (corner ellipse nWidth x nHeight),
+// with Windows' convention that right and bottom are outside.
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int nWidth, int nHeight);
+BOOL PtInRegion(HRGN hRgn, int x, int y);
+// The bounding box; returns 0 for an invalid handle, 2 for a simple region.
+int GetRgnBox(HRGN hRgn, RECT* pRect);
+// The corner ellipse of a rounded region (0 x 0 for a rectangle).
+SIZE GetRgnCorner(HRGN hRgn);
+
+namespace DuiLib {
+
+// A font: the Pango description plus the decorations Pango keeps elsewhere.
+HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline, bool bItalic);
+const PangoFontDescription* GetFontDescription(HFONT hFont);
+bool IsFontUnderline(HFONT hFont);
+
+// Context over a cairo drawing target (not owned); the context itself is freed with DeleteDC.
+HDC CreateDCForCairo(cairo_t* cr);
+// The cairo drawing target of a context: its own, or the one of its selected bitmap.
+cairo_t* GetDCCairo(HDC hdc);
+HFONT GetDCFont(HDC hdc);
+// The cairo surface of a bitmap (owned by the bitmap).
+cairo_surface_t* GetBitmapSurface(HBITMAP hBitmap);
+
+// Converts straight-alpha BGRA pixels to premultiplied ones in place, and back.
+void PremultiplyPixels(uint8_t* pBits, size_t nPixels);
+void UnpremultiplyPixels(uint8_t* pBits, size_t nPixels);
+
+} // namespace DuiLib

@@ -1,0 +1,38 @@
+// Inside the toolkit only: the display back end on SDL2. Real windows when a display
+// is there; SDL's offscreen driver when there is none (tests, CI), where windows
+// exist, keep their geometry and paint into their back buffers, but show nothing.
+// Every call runs on the UI thread, except Wake, which any thread may call.
+#pragma once
+
+#include "toolkit/WinDef.h"
+
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace DuiLib::Backend {
+
+// Starts SDL's video once; false when neither a display nor the offscreen driver works.
+bool EnsureInit();
+bool IsHeadless();
+
+void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc);
+void DestroyNativeWindow(void* pNative);
+void SetNativeBounds(void* pNative, const RECT& rc);
+void SetNativeTitle(void* pNative, const std::wstring& strTitle);
+void ShowNativeWindow(void* pNative, bool bShow, bool bActivate);
+void MinimizeNativeWindow(void* pNative);
+void RestoreNativeWindow(void* pNative);
+// Copies the back buffer to the screen; pixels outside the region are cut away.
+void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn);
+
+// Moves the display's pending events into the thread queue as window messages.
+void PumpEvents();
+// Waits up to nMs for a display event or a Wake, and pumps what came.
+void WaitEvents(int nMs);
+void Wake();
+
+int GetDisplayCount();
+bool GetDisplayAreas(int nIndex, RECT* pMonitor, RECT* pWork);
+
+} // namespace DuiLib::Backend

@@ -1,0 +1,160 @@
+#include "toolkit/TextLayout.h"
+
+#include "toolkit/Gdi.h"
+#include "platform/Utf8.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace DuiLib {
+
+namespace {
+
+std::string g_strTextLanguage; // UI thread only
+
+bool HasKana(const std::wstring& strText)
+{
+    for (wchar_t ch : strText) {
+        if ((ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) || (ch >= 0xFF66 && ch <= 0xFF9F))
+            return true;
+    }
+    return false;
+}
+
+// One measuring surface for layouts made without a drawing target.
+cairo_t* MeasureCairo()
+{
+    static cairo_t* s_pCairo = [] {
+        cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(pSurface);
+        cairo_surface_destroy(pSurface);
+        return cr;
+    }();
+    return s_pCairo;
+}
+
+HFONT DefaultFont()
+{
+    static HFONT s_hFont = CreateUIFont(L"", 12, false, false, false);
+    return s_hFont;
+}
+
+} // namespace
+
+std::string WideToUtf8(const std::wstring& strText)
+{
+    return platform::ToUtf8(strText);
+}
+
+std::wstring Utf8ToWide(const std::string& strText)
+{
+    return platform::FromUtf8(strText);
+}
+
+void SetTextLanguage(const std::string& strCode)
+{
+    g_strTextLanguage = strCode;
+}
+
+std::string GetTextLanguage()
+{
+    return g_strTextLanguage;
+}
+
+PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags)
+{
+    PangoLayout* pLayout = pango_cairo_create_layout(cr ? cr : MeasureCairo());
+    std::string strLang = HasKana(strText) ? std::string("ja") : g_strTextLanguage;
+    if (!strLang.empty()) {
+        std::replace(strLang.begin(), strLang.end(), '_', '-');
+        pango_context_set_language(pango_layout_get_context(pLayout), pango_language_from_string(strLang.c_str()));
+        pango_layout_context_changed(pLayout);
+    }
+    if (!hFont)
+        hFont = DefaultFont();
+    pango_layout_set_font_description(pLayout, GetFontDescription(hFont));
+    if (IsFontUnderline(hFont)) {
+        PangoAttrList* pAttrs = pango_attr_list_new();
+        pango_attr_list_insert(pAttrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(pLayout, pAttrs);
+        pango_attr_list_unref(pAttrs);
+    }
+    std::string strUtf8 = WideToUtf8(strText);
+    if (nFlags & DT_SINGLELINE) {
+        std::replace(strUtf8.begin(), strUtf8.end(), '\n', ' ');
+        std::replace(strUtf8.begin(), strUtf8.end(), '\r', ' ');
+    }
+    pango_layout_set_text(pLayout, strUtf8.c_str(), static_cast<int>(strUtf8.size()));
+    if (nWidth >= 0) {
+        pango_layout_set_width(pLayout, nWidth * PANGO_SCALE);
+        if ((nFlags & DT_WORDBREAK) && !(nFlags & DT_SINGLELINE)) {
+            pango_layout_set_wrap(pLayout, PANGO_WRAP_WORD_CHAR);
+        } else if (nFlags & DT_END_ELLIPSIS) {
+            pango_layout_set_ellipsize(pLayout, PANGO_ELLIPSIZE_END);
+        } else {
+            pango_layout_set_width(pLayout, -1);
+        }
+    }
+    if (nFlags & DT_CENTER)
+        pango_layout_set_alignment(pLayout, PANGO_ALIGN_CENTER);
+    else if (nFlags & DT_RIGHT)
+        pango_layout_set_alignment(pLayout, PANGO_ALIGN_RIGHT);
+    return pLayout;
+}
+
+SIZE MeasureTextSingleLine(const std::wstring& strText, HFONT hFont)
+{
+    return MeasureText(strText, hFont, -1, DT_SINGLELINE);
+}
+
+SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags)
+{
+    if (strText.empty())
+        return SIZE{};
+    PangoLayout* pLayout = CreateTextLayout(nullptr, strText, hFont, nWidth, nFlags);
+    int w = 0;
+    int h = 0;
+    pango_layout_get_pixel_size(pLayout, &w, &h);
+    g_object_unref(pLayout);
+    return SIZE{w, h};
+}
+
+void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor, HFONT hFont,
+                    UINT nFlags)
+{
+    int nWidth = rc.right - rc.left;
+    int nHeight = rc.bottom - rc.top;
+    if (!cr || strText.empty() || nWidth <= 0 || nHeight <= 0)
+        return;
+    PangoLayout* pLayout = CreateTextLayout(cr, strText, hFont, nWidth, nFlags);
+    int w = 0;
+    int h = 0;
+    pango_layout_get_pixel_size(pLayout, &w, &h);
+    double x = rc.left;
+    // Without a width, Pango's alignment has nothing to align in: place the line.
+    if (pango_layout_get_width(pLayout) < 0) {
+        if (nFlags & DT_CENTER)
+            x = rc.left + (nWidth - w) / 2.0;
+        else if (nFlags & DT_RIGHT)
+            x = rc.right - w;
+    }
+    double y = rc.top;
+    if (nFlags & DT_VCENTER)
+        y = rc.top + (nHeight - h) / 2.0;
+    else if (nFlags & DT_BOTTOM)
+        y = rc.bottom - h;
+    cairo_save(cr);
+    cairo_rectangle(cr, rc.left, rc.top, nWidth, nHeight);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, ((dwColor >> 16) & 0xFF) / 255.0, ((dwColor >> 8) & 0xFF) / 255.0,
+                          (dwColor & 0xFF) / 255.0, ((dwColor >> 24) & 0xFF) / 255.0);
+    cairo_move_to(cr, std::floor(x), std::floor(y));
+    pango_cairo_show_layout(cr, pLayout);
+    cairo_restore(cr);
+    g_object_unref(pLayout);
+}
+
+} // namespace DuiLib

@@ -1,0 +1,81 @@
+// Inside the toolkit only: the record behind a window handle, the thread message
+// queues and the glue between them and the display back end.
+#pragma once
+
+#include "toolkit/Gdi.h"
+#include "toolkit/Win32.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace DuiLib {
+
+// Modifier bits carried in MSG::lPrivate.
+enum E_KEY_MOD : uint32_t { KEYMOD_SHIFT = 1, KEYMOD_CONTROL = 2, KEYMOD_ALT = 4 };
+
+struct CThreadTimer {
+    HWND m_hWnd = nullptr;
+    UINT_PTR m_nId = 0;
+    UINT m_nInterval = 0;
+    std::chrono::steady_clock::time_point m_tpDue;
+};
+
+// The message queue of one thread.
+struct CThreadQueue {
+    std::mutex m_mtx;
+    std::condition_variable m_cv;
+    std::deque<MSG> m_queMessages; // guarded by m_mtx
+    bool m_bQuit = false; // guarded by m_mtx
+    int m_nQuitCode = 0; // guarded by m_mtx
+    bool m_bUiThread = false; // set once at creation
+    std::vector<CThreadTimer> m_vecTimers; // owner thread only
+    std::vector<HWND> m_vecWindows; // owner thread only, creation order
+};
+
+} // namespace DuiLib
+
+struct HWND__ {
+    std::shared_ptr<DuiLib::CThreadQueue> m_pQueue;
+    WNDPROC m_fnProc = nullptr;
+    void* m_pUserData = nullptr;
+    HWND m_hOwner = nullptr;
+    std::wstring m_strTitle;
+    UINT m_nStyle = 0;
+    UINT m_nExStyle = 0;
+    RECT m_rcWindow;
+    RECT m_rcRestore;
+    bool m_bVisible = false;
+    bool m_bEnabled = true;
+    bool m_bZoomed = false;
+    bool m_bIconic = false;
+    bool m_bDestroying = false;
+    bool m_bInvalid = true;
+    bool m_bMouseInside = false;
+    HRGN m_hRgn = nullptr;
+    UINT m_nIconRes = 0;
+    bool m_bDragging = false;
+    POINT m_ptDragStart;
+    POINT m_ptDragOrigin;
+    cairo_surface_t* m_pBackBuffer = nullptr;
+    void* m_pNative = nullptr;
+};
+
+namespace DuiLib {
+
+// Queues an input message as the display delivered it (screen point and modifiers),
+// behind everything already queued. Used by the back end and by the test seam.
+void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT ptScreen, uint32_t nMods);
+// The back buffer of a window at its client size (made on first use).
+cairo_surface_t* GetWindowBackBuffer(HWND hWnd);
+// The window whose native counterpart is pNative, or null.
+HWND FindWindowOfNative(void* pNative);
+
+} // namespace DuiLib
