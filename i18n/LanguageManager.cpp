@@ -159,7 +159,7 @@ void CLanguageManager::SetLocale(const std::string& strCode, const std::wstring&
     m_generator.add_messages_domain(strCode);
   }
   try {
-    std::locale::global(m_generator.generate(strLocaleName));
+    MakeGlobal(m_generator.generate(strLocaleName));
     return;
   } catch (const std::exception& e) {
     std::cerr << "cannot load the catalogue of language " << strCode << ": " << e.what() << "\n";
@@ -167,11 +167,18 @@ void CLanguageManager::SetLocale(const std::string& strCode, const std::wstring&
   m_generator.clear_paths();
   m_generator.clear_domains();
   try {
-    std::locale::global(m_generator.generate(strLocaleName));
+    MakeGlobal(m_generator.generate(strLocaleName));
   } catch (const std::exception& e) {
     std::cerr << "cannot make the locale " << strLocaleName << ": " << e.what() << "\n";
-    std::locale::global(std::locale::classic());
+    MakeGlobal(std::locale::classic());
   }
+}
+
+void CLanguageManager::MakeGlobal(const std::locale& locale) {
+  std::lock_guard<std::mutex> lock(m_mtxLocale);
+  // The previous global locale is released here, under the lock, so that a
+  // Translate on another thread never holds the last reference to it.
+  std::locale::global(locale);
 }
 
 std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
@@ -183,6 +190,7 @@ std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
 
 std::string CLanguageManager::TranslateUtf8(const std::string& strKey) const {
   if (strKey.empty()) return strKey;
+  std::lock_guard<std::mutex> lock(m_mtxLocale);
   const std::locale current;
   try {
     std::string strText = boost::locale::translate(strKey).str(current);

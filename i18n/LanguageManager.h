@@ -16,14 +16,16 @@
 //
 // Threads: made for the UI thread, where the windows call it. SetLocale
 // replaces the process-wide C++ locale; Translate works on a copy of that
-// locale taken when it starts, so a Translate on another thread sees either
-// the old or the new language, never a mix. The language list must not be
+// locale, and the two are serialised, so a Translate on another thread sees
+// either the old or the new language, never a mix. The language list must not be
 // loaded while another thread reads it.
 // Failures never throw: they leave the list unchanged or the texts English.
 
 #include <boost/locale/generator.hpp>
 
+#include <locale>
 #include <map>
+#include <mutex>
 #include <string>
 
 class CLanguageManager {
@@ -70,8 +72,12 @@ class CLanguageManager {
 
  private:
   void ParseLanguageList(const std::string& strText);
+  void MakeGlobal(const std::locale& locale);
 
   boost::locale::generator m_generator;
   std::map<std::wstring, std::wstring> m_mapLanguages;
   std::map<std::wstring, std::wstring> m_mapLanguageExtra;
+  // Guards the switch of the global locale against the copies Translate
+  // takes of it.
+  mutable std::mutex m_mtxLocale;
 };

@@ -8,7 +8,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <atomic>
 #include <thread>
 
@@ -27,11 +26,13 @@ const bool s_bNoOsLocales = [] {
   return true;
 }();
 
+// Asked through setlocale, which is put back at once (newlocale leaks its
+// search path when it fails under LOCPATH).
 bool OsHasLocale(const std::string& strName) {
-  locale_t loc = newlocale(LC_ALL_MASK, strName.c_str(), static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return false;
-  freelocale(loc);
-  return true;
+  const std::string strOld = std::setlocale(LC_MESSAGES, nullptr);
+  const bool bFound = std::setlocale(LC_MESSAGES, strName.c_str()) != nullptr;
+  std::setlocale(LC_MESSAGES, strOld.c_str());
+  return bFound;
 }
 
 struct _tagSample {
@@ -46,6 +47,7 @@ class ShippedLanguage : public LocaleTest, public testing::WithParamInterface<_t
 TEST_P(ShippedLanguage, TranslationArrivesWithoutTheOsLocale) {
   const _tagSample& s = GetParam();
   ASSERT_TRUE(s_bNoOsLocales);
+  EXPECT_TRUE(OsHasLocale("C.UTF-8"));  // the check itself works
   EXPECT_FALSE(OsHasLocale(std::string(s.pszCode) + ".UTF-8"));
   m_manager.SetLocale(s.pszCode, ShippedCatalogueFolder());
   EXPECT_EQ(m_manager.Translate(L"Install Now"), s.strExpected);
