@@ -36,9 +36,7 @@ bool HostCreateFolder(const std::wstring& strPath) {
 
 }  // namespace
 
-bool CFileUtil::PathExists(const std::wstring& path) {
-    return HostExists(path);
-}
+bool CFileUtil::PathExists(const std::wstring& path) { return HostExists(path); }
 
 bool CFileUtil::IsExistingFile(const std::wstring& path) {
     std::string strHost;

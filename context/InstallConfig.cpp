@@ -72,9 +72,8 @@ bool CInstallPublic::LoadConfig(std::wstring strExeFolder) {
     m_strConfigPath = strExeFolder + L"skin_anima\\Config.ini";
 
     std::array<wchar_t, CONFIG_BUFFER> buffer{};
-    uint32_t nRead = platform::ReadProfileSection(L"Config", buffer.data(),
-                                                  static_cast<uint32_t>(buffer.size()),
-                                                  m_strConfigPath);
+    uint32_t nRead = platform::ReadProfileSection(
+        L"Config", buffer.data(), static_cast<uint32_t>(buffer.size()), m_strConfigPath);
     if (nRead >= 1) ApplyConfigSection(buffer.data(), buffer.size());
 
     ApplySettings(m_strConfigPath);
@@ -90,7 +89,8 @@ void CInstallPublic::ApplySettings(const std::wstring& strConfigPath) {
                                  strConfigPath);
     std::map<std::wstring, std::wstring> mapSettings;
     for (size_t nPos = 0; nPos < buffer.size() && buffer[nPos] != L'\0';) {
-        std::wstring strEntry(buffer.data() + nPos, wcsnlen(buffer.data() + nPos, buffer.size() - nPos));
+        std::wstring strEntry(buffer.data() + nPos,
+                              wcsnlen(buffer.data() + nPos, buffer.size() - nPos));
         nPos += strEntry.size() + 1;
         size_t nEq = strEntry.find(L'=');
         if (nEq == std::wstring::npos || nEq == 0) continue;

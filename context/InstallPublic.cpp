@@ -7,14 +7,15 @@
 
 CInstallPublic::CInstallPublic() = default;
 
-CInstallPublic::~CInstallPublic() {
-    ReleaseGuard();
-}
+CInstallPublic::~CInstallPublic() { ReleaseGuard(); }
 
 bool CInstallPublic::IsAlreadyRunning(const std::wstring& strName) {
     // Size of the mapping: the word "ShareMemory" and its terminator. Nothing
     // is ever written into it; only the name matters.
     constexpr size_t GUARD_SIZE = 12;
+    // Asking again gives the first answer; opening anew would drop the name
+    // this object may hold.
+    if (m_hSharedMapping.IsOpen()) return m_pSharedView == nullptr;
     if (m_hSharedMapping.Open(strName)) return true;
 
     bool bExisted = false;

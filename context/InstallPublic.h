@@ -21,7 +21,6 @@
 #include "platform/FileMapping.h"
 #include "platform/SystemInfo.h"
 
-
 // A screen point (x, y). Code that has the window system's POINT passes it as
 // {pt.x, pt.y}.
 struct _tagPoint {

@@ -37,9 +37,7 @@ bool CInstallPublic::Is64BitSystem() {
     return IsArchitecture64(info.m_nProcessorArchitecture);
 }
 
-std::wstring CInstallPublic::GetEdition() {
-    return Is64BitSystem() ? L"free" : L"free-x86";
-}
+std::wstring CInstallPublic::GetEdition() { return Is64BitSystem() ? L"free" : L"free-x86"; }
 
 uint32_t CInstallPublic::GetProcessorCount() {
     return platform::GetSystemInfo().m_nNumberOfProcessors;

@@ -1,9 +1,10 @@
 #include "i18n/CatalogueFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -12,84 +13,87 @@ constexpr uint64_t kHeaderSize = 28;
 constexpr off_t kMaxFileSize = 16L * 1024 * 1024;
 
 class CWordReader {
- public:
-  CWordReader(std::string_view image, bool bSwap) : m_image(image), m_bSwap(bSwap) {}
+public:
+    CWordReader(std::string_view image, bool bSwap) : m_image(image), m_bSwap(bSwap) {}
 
-  // The 32-bit word at nOffset; false when it does not lie inside the image.
-  bool Get(uint64_t nOffset, uint32_t& nValue) const {
-    if (nOffset + 4 > m_image.size()) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(m_image.data() + nOffset);
-    nValue = m_bSwap ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+    // The 32-bit word at nOffset; false when it does not lie inside the image.
+    bool Get(uint64_t nOffset, uint32_t& nValue) const {
+        if (nOffset + 4 > m_image.size()) return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(m_image.data() + nOffset);
+        nValue = m_bSwap
+                     ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
                      : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-    return true;
-  }
+        return true;
+    }
 
-  // A string table entry (length, offset) whose bytes and terminating zero
-  // lie inside the image.
-  bool IsStringInside(uint64_t nEntry) const {
-    uint32_t nLength = 0;
-    uint32_t nOffset = 0;
-    if (!Get(nEntry, nLength) || !Get(nEntry + 4, nOffset)) return false;
-    const uint64_t nEnd = uint64_t(nOffset) + nLength;
-    return nEnd < m_image.size() && m_image[nEnd] == '\0';
-  }
+    // A string table entry (length, offset) whose bytes and terminating zero
+    // lie inside the image.
+    bool IsStringInside(uint64_t nEntry) const {
+        uint32_t nLength = 0;
+        uint32_t nOffset = 0;
+        if (!Get(nEntry, nLength) || !Get(nEntry + 4, nOffset)) return false;
+        const uint64_t nEnd = uint64_t(nOffset) + nLength;
+        return nEnd < m_image.size() && m_image[nEnd] == '\0';
+    }
 
- private:
-  std::string_view m_image;
-  bool m_bSwap;
+private:
+    std::string_view m_image;
+    bool m_bSwap;
 };
 
 }  // namespace
 
 bool CCatalogueFile::IsSoundImage(std::string_view image) {
-  if (image.size() < kHeaderSize) return false;
-  uint32_t nMagic = 0;
-  CWordReader probe(image, false);
-  probe.Get(0, nMagic);
-  bool bSwap = false;
-  if (nMagic != kMagic) {
-    CWordReader swapped(image, true);
-    swapped.Get(0, nMagic);
-    if (nMagic != kMagic) return false;
-    bSwap = true;
-  }
-  const CWordReader reader(image, bSwap);
-  uint32_t nRevision = 0, nCount = 0, nKeys = 0, nValues = 0, nHashSize = 0, nHash = 0;
-  reader.Get(4, nRevision);
-  reader.Get(8, nCount);
-  reader.Get(12, nKeys);
-  reader.Get(16, nValues);
-  reader.Get(20, nHashSize);
-  reader.Get(24, nHash);
-  if ((nRevision >> 16) > 1) return false;
-  // The first entry is the header with the character set; without it the
-  // library reads a table that is not there.
-  if (nCount == 0) return false;
-  const uint64_t nTableBytes = uint64_t(nCount) * 8;
-  if (nKeys + nTableBytes > image.size() || nValues + nTableBytes > image.size()) return false;
-  for (uint64_t i = 0; i < nCount; ++i) {
-    if (!reader.IsStringInside(nKeys + i * 8) || !reader.IsStringInside(nValues + i * 8)) return false;
-  }
-  if (nHashSize != 0) {
-    // The library's probe step is taken modulo (size - 2).
-    if (nHashSize < 3) return false;
-    if (nHash + uint64_t(nHashSize) * 4 > image.size()) return false;
-    for (uint64_t i = 0; i < nHashSize; ++i) {
-      uint32_t nSlot = 0;
-      reader.Get(nHash + i * 4, nSlot);
-      if (nSlot > nCount) return false;
+    if (image.size() < kHeaderSize) return false;
+    uint32_t nMagic = 0;
+    CWordReader probe(image, false);
+    probe.Get(0, nMagic);
+    bool bSwap = false;
+    if (nMagic != kMagic) {
+        CWordReader swapped(image, true);
+        swapped.Get(0, nMagic);
+        if (nMagic != kMagic) return false;
+        bSwap = true;
     }
-  }
-  return true;
+    const CWordReader reader(image, bSwap);
+    uint32_t nRevision = 0, nCount = 0, nKeys = 0, nValues = 0, nHashSize = 0, nHash = 0;
+    reader.Get(4, nRevision);
+    reader.Get(8, nCount);
+    reader.Get(12, nKeys);
+    reader.Get(16, nValues);
+    reader.Get(20, nHashSize);
+    reader.Get(24, nHash);
+    if ((nRevision >> 16) > 1) return false;
+    // The first entry is the header with the character set; without it the
+    // library reads a table that is not there.
+    if (nCount == 0) return false;
+    const uint64_t nTableBytes = uint64_t(nCount) * 8;
+    if (nKeys + nTableBytes > image.size() || nValues + nTableBytes > image.size()) return false;
+    for (uint64_t i = 0; i < nCount; ++i) {
+        if (!reader.IsStringInside(nKeys + i * 8) || !reader.IsStringInside(nValues + i * 8))
+            return false;
+    }
+    if (nHashSize != 0) {
+        // The library's probe step is taken modulo (size - 2).
+        if (nHashSize < 3) return false;
+        if (nHash + uint64_t(nHashSize) * 4 > image.size()) return false;
+        for (uint64_t i = 0; i < nHashSize; ++i) {
+            uint32_t nSlot = 0;
+            reader.Get(nHash + i * 4, nSlot);
+            if (nSlot > nCount) return false;
+        }
+    }
+    return true;
 }
 
 bool CCatalogueFile::IsSoundFile(const std::string& strHostPath) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath.c_str(), "rb"), &std::fclose);
-  struct stat status {};
-  if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const off_t nSize = status.st_size;
-  if (nSize > kMaxFileSize) return false;
-  std::string image(static_cast<size_t>(nSize), '\0');
-  if (nSize > 0 && std::fread(image.data(), 1, image.size(), file.get()) != image.size()) return false;
-  return IsSoundImage(image);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath.c_str(), "rb"), &std::fclose);
+    struct stat status {};
+    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const off_t nSize = status.st_size;
+    if (nSize > kMaxFileSize) return false;
+    std::string image(static_cast<size_t>(nSize), '\0');
+    if (nSize > 0 && std::fread(image.data(), 1, image.size(), file.get()) != image.size())
+        return false;
+    return IsSoundImage(image);
 }

@@ -11,11 +11,11 @@
 #include <string_view>
 
 class CCatalogueFile {
- public:
-  // False when the file cannot be read, is larger than 16 MiB or fails
-  // IsSoundImage.
-  static bool IsSoundFile(const std::string& strHostPath);
+public:
+    // False when the file cannot be read, is larger than 16 MiB or fails
+    // IsSoundImage.
+    static bool IsSoundFile(const std::string& strHostPath);
 
-  // The check on the bytes of a catalogue.
-  static bool IsSoundImage(std::string_view image);
+    // The check on the bytes of a catalogue.
+    static bool IsSoundImage(std::string_view image);
 };

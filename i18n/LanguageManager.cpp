@@ -1,20 +1,20 @@
 #include "i18n/LanguageManager.h"
 
-#include "i18n/CatalogueFile.h"
-#include "platform/Path.h"
-#include "platform/SpecialFolders.h"
-#include "platform/UserLanguage.h"
-#include "platform/Utf8.h"
+#include <sys/stat.h>
 
 #include <boost/locale/message.hpp>
-
 #include <cstdio>
-#include <sys/stat.h>
 #include <exception>
 #include <iostream>
 #include <locale>
 #include <memory>
 #include <vector>
+
+#include "i18n/CatalogueFile.h"
+#include "platform/Path.h"
+#include "platform/SpecialFolders.h"
+#include "platform/UserLanguage.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -28,42 +28,46 @@ bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // "ll", "lll", "ll_CC" or "lll_CC". Nothing else goes into a locale name or
 // a catalogue path.
-bool IsCatalogueCode(const std::string& strCode, std::string& strLanguage, std::string& strCountry) {
-  const size_t nUnderscore = strCode.find('_');
-  strLanguage = strCode.substr(0, nUnderscore);
-  strCountry = nUnderscore == std::string::npos ? std::string() : strCode.substr(nUnderscore + 1);
-  if (strLanguage.size() < 2 || strLanguage.size() > 3) return false;
-  for (char c : strLanguage) {
-    if (!IsLower(c)) return false;
-  }
-  if (nUnderscore == std::string::npos) return true;
-  return strCountry.size() == 2 && IsUpper(strCountry[0]) && IsUpper(strCountry[1]);
+bool IsCatalogueCode(const std::string& strCode, std::string& strLanguage,
+                     std::string& strCountry) {
+    const size_t nUnderscore = strCode.find('_');
+    strLanguage = strCode.substr(0, nUnderscore);
+    strCountry = nUnderscore == std::string::npos ? std::string() : strCode.substr(nUnderscore + 1);
+    if (strLanguage.size() < 2 || strLanguage.size() > 3) return false;
+    for (char c : strLanguage) {
+        if (!IsLower(c)) return false;
+    }
+    if (nUnderscore == std::string::npos) return true;
+    return strCountry.size() == 2 && IsUpper(strCountry[0]) && IsUpper(strCountry[1]);
 }
 
 // The catalogue files the library tries for a code, in its order: the
 // folder of language and country first, then the folder of the language.
-std::vector<std::string> CatalogueCandidates(const std::string& strFolder, const std::string& strCode,
-                                             const std::string& strLanguage, const std::string& strCountry) {
-  std::vector<std::string> vecPaths;
-  const std::string strFile = "/LC_MESSAGES/" + strCode + ".mo";
-  if (!strCountry.empty()) vecPaths.push_back(strFolder + "/" + strLanguage + "_" + strCountry + strFile);
-  vecPaths.push_back(strFolder + "/" + strLanguage + strFile);
-  return vecPaths;
+std::vector<std::string> CatalogueCandidates(const std::string& strFolder,
+                                             const std::string& strCode,
+                                             const std::string& strLanguage,
+                                             const std::string& strCountry) {
+    std::vector<std::string> vecPaths;
+    const std::string strFile = "/LC_MESSAGES/" + strCode + ".mo";
+    if (!strCountry.empty())
+        vecPaths.push_back(strFolder + "/" + strLanguage + "_" + strCountry + strFile);
+    vecPaths.push_back(strFolder + "/" + strLanguage + strFile);
+    return vecPaths;
 }
 
 // True when the catalogue the library would load for the code is missing or
 // sound; false when the file it would open first is damaged.
 bool IsFirstCatalogueSound(const std::vector<std::string>& vecCandidates) {
-  for (const std::string& strPath : vecCandidates) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strPath.c_str(), "rb"), &std::fclose);
-    if (file) return CCatalogueFile::IsSoundFile(strPath);
-  }
-  return true;
+    for (const std::string& strPath : vecCandidates) {
+        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strPath.c_str(), "rb"), &std::fclose);
+        if (file) return CCatalogueFile::IsSoundFile(strPath);
+    }
+    return true;
 }
 
 std::wstring FolderOf(const std::wstring& strPath) {
-  const size_t nSlash = strPath.find_last_of(L"\\/");
-  return nSlash == std::wstring::npos ? std::wstring() : strPath.substr(0, nSlash);
+    const size_t nSlash = strPath.find_last_of(L"\\/");
+    return nSlash == std::wstring::npos ? std::wstring() : strPath.substr(0, nSlash);
 }
 
 }  // namespace
@@ -71,125 +75,142 @@ std::wstring FolderOf(const std::wstring& strPath) {
 CLanguageManager::CLanguageManager() = default;
 
 void CLanguageManager::LoadLanguageList() {
-  const std::wstring strFolder = FolderOf(platform::GetExecutablePath());
-  if (strFolder.empty()) return;
-  LoadLanguageList(strFolder + L"\\skin_anima\\Language.ini");
+    const std::wstring strFolder = FolderOf(platform::GetExecutablePath());
+    if (strFolder.empty()) return;
+    LoadLanguageList(strFolder + L"\\skin_anima\\Language.ini");
 }
 
 void CLanguageManager::LoadLanguageList(const std::wstring& strIniPath) {
-  const std::optional<std::string> strHostPath = platform::ToHostPath(strIniPath);
-  if (!strHostPath) return;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath->c_str(), "rb"), &std::fclose);
-  struct stat status {};
-  if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const off_t nSize = status.st_size;
-  if (nSize <= 0) return;
-  if (nSize > kMaxLanguageListSize) {
-    std::cerr << "language list " << *strHostPath << " is larger than " << kMaxLanguageListSize
-              << " bytes; not read\n";
-    return;
-  }
-  std::string strText(static_cast<size_t>(nSize), '\0');
-  if (std::fread(strText.data(), 1, strText.size(), file.get()) != strText.size()) return;
-  strText.resize(strText.find('\0') == std::string::npos ? strText.size() : strText.find('\0'));
-  ParseLanguageList(strText);
+    const std::optional<std::string> strHostPath = platform::ToHostPath(strIniPath);
+    if (!strHostPath) return;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath->c_str(), "rb"),
+                                               &std::fclose);
+    struct stat status {};
+    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    const off_t nSize = status.st_size;
+    if (nSize <= 0) return;
+    if (nSize > kMaxLanguageListSize) {
+        std::cerr << "language list " << *strHostPath << " is larger than " << kMaxLanguageListSize
+                  << " bytes; not read\n";
+        return;
+    }
+    std::string strText(static_cast<size_t>(nSize), '\0');
+    if (std::fread(strText.data(), 1, strText.size(), file.get()) != strText.size()) return;
+    strText.resize(strText.find('\0') == std::string::npos ? strText.size() : strText.find('\0'));
+    ParseLanguageList(strText);
 }
 
 void CLanguageManager::ParseLanguageList(const std::string& strText) {
-  size_t nLineEnd = strText.find(kCrLf);
-  if (nLineEnd == std::string::npos) return;
-  std::string_view rest(strText);
-  rest.remove_prefix(nLineEnd + kCrLf.size());
-  // An empty line ends the list; a last line without CR LF is not read.
-  while ((nLineEnd = rest.find(kCrLf)) != std::string_view::npos && nLineEnd > 0) {
-    const std::string_view line = rest.substr(0, nLineEnd);
+    size_t nLineEnd = strText.find(kCrLf);
+    if (nLineEnd == std::string::npos) return;
+    std::string_view rest(strText);
     rest.remove_prefix(nLineEnd + kCrLf.size());
-    const size_t nEquals = line.find('=');
-    if (nEquals == std::string_view::npos || nEquals == 0) continue;
-    const std::wstring strName = platform::FromUtf8(line.substr(0, nEquals));
-    std::string_view value = line.substr(nEquals + 1);
-    std::string_view extra;
-    bool bHasExtra = false;
-    const size_t nSecond = value.find('=');
-    if (nSecond != std::string_view::npos && nSecond > 0) {
-      extra = value.substr(nSecond + 1);
-      value = value.substr(0, nSecond);
-      bHasExtra = true;
+    // An empty line ends the list; a last line without CR LF is not read.
+    while ((nLineEnd = rest.find(kCrLf)) != std::string_view::npos && nLineEnd > 0) {
+        const std::string_view line = rest.substr(0, nLineEnd);
+        rest.remove_prefix(nLineEnd + kCrLf.size());
+        const size_t nEquals = line.find('=');
+        if (nEquals == std::string_view::npos || nEquals == 0) continue;
+        const std::wstring strName = platform::FromUtf8(line.substr(0, nEquals));
+        std::string_view value = line.substr(nEquals + 1);
+        std::string_view extra;
+        bool bHasExtra = false;
+        const size_t nSecond = value.find('=');
+        if (nSecond != std::string_view::npos && nSecond > 0) {
+            extra = value.substr(nSecond + 1);
+            value = value.substr(0, nSecond);
+            bHasExtra = true;
+        }
+        const std::wstring strCode = platform::FromUtf8(value);
+        // Text that is not UTF-8 converts to nothing: such a line names no
+        // language that could be shown or looked up.
+        if (strName.empty() || (strCode.empty() && !value.empty())) continue;
+        if (bHasExtra) {
+            const std::wstring strExtra = platform::FromUtf8(extra);
+            if (!strExtra.empty() || extra.empty()) m_mapLanguageExtra.emplace(strCode, strExtra);
+        }
+        m_mapLanguages.emplace(strName, strCode);
     }
-    const std::wstring strCode = platform::FromUtf8(value);
-    // Text that is not UTF-8 converts to nothing: such a line names no
-    // language that could be shown or looked up.
-    if (strName.empty() || (strCode.empty() && !value.empty())) continue;
-    if (bHasExtra) {
-      const std::wstring strExtra = platform::FromUtf8(extra);
-      if (!strExtra.empty() || extra.empty()) m_mapLanguageExtra.emplace(strCode, strExtra);
-    }
-    m_mapLanguages.emplace(strName, strCode);
-  }
 }
 
-const std::map<std::wstring, std::wstring>& CLanguageManager::GetLanguageList() const { return m_mapLanguages; }
+const std::map<std::wstring, std::wstring>& CLanguageManager::GetLanguageList() const {
+    return m_mapLanguages;
+}
 
 const std::map<std::wstring, std::wstring>& CLanguageManager::GetLanguageExtra() const {
-  return m_mapLanguageExtra;
+    return m_mapLanguageExtra;
 }
 
-std::string CLanguageManager::GetUserLanguageCode() const { return platform::GetUserLanguageCode(); }
+std::string CLanguageManager::GetUserLanguageCode() const {
+    return platform::GetUserLanguageCode();
+}
 
-void CLanguageManager::SetLocale(const std::string& strCode, const std::wstring& strCatalogueFolder) {
-  if (strCode.empty()) return;
-  std::string strLanguage;
-  std::string strCountry;
-  const bool bValidCode = IsCatalogueCode(strCode, strLanguage, strCountry);
-  const std::optional<std::string> strFolder = platform::ToHostPath(strCatalogueFolder);
-  bool bUseCatalogue = bValidCode && strFolder.has_value();
-  if (bUseCatalogue && !IsFirstCatalogueSound(CatalogueCandidates(*strFolder, strCode, strLanguage, strCountry))) {
-    std::cerr << "catalogue of language " << strCode << " in " << *strFolder << " is damaged; texts stay English\n";
-    bUseCatalogue = false;
-  }
-  // A code that cannot name a locale still switches the language: its texts
-  // are the English keys.
-  const std::string strLocaleName = (bValidCode ? strCode : std::string("en")) + ".UTF-8";
+void CLanguageManager::SetLocale(const std::string& strCode,
+                                 const std::wstring& strCatalogueFolder) {
+    if (strCode.empty()) return;
+    std::string strLanguage;
+    std::string strCountry;
+    const bool bValidCode = IsCatalogueCode(strCode, strLanguage, strCountry);
+    const std::optional<std::string> strFolder = platform::ToHostPath(strCatalogueFolder);
+    bool bUseCatalogue = bValidCode && strFolder.has_value();
+    if (bUseCatalogue &&
+        !IsFirstCatalogueSound(CatalogueCandidates(*strFolder, strCode, strLanguage, strCountry))) {
+        std::cerr << "catalogue of language " << strCode << " in " << *strFolder
+                  << " is damaged; texts stay English\n";
+        bUseCatalogue = false;
+    }
+    // A code that cannot name a locale still switches the language: its texts
+    // are the English keys.
+    const std::string strLocaleName = (bValidCode ? strCode : std::string("en")) + ".UTF-8";
 
-  m_generator.clear_paths();
-  m_generator.clear_domains();
-  m_generator.use_ansi_encoding(true);
-  if (bUseCatalogue) {
-    m_generator.add_messages_path(*strFolder);
-    m_generator.add_messages_domain(strCode);
-  }
-  try {
-    std::locale::global(m_generator.generate(strLocaleName));
-    return;
-  } catch (const std::exception& e) {
-    std::cerr << "cannot load the catalogue of language " << strCode << ": " << e.what() << "\n";
-  }
-  m_generator.clear_paths();
-  m_generator.clear_domains();
-  try {
-    std::locale::global(m_generator.generate(strLocaleName));
-  } catch (const std::exception& e) {
-    std::cerr << "cannot make the locale " << strLocaleName << ": " << e.what() << "\n";
-    std::locale::global(std::locale::classic());
-  }
+    m_generator.clear_paths();
+    m_generator.clear_domains();
+    m_generator.use_ansi_encoding(true);
+    if (bUseCatalogue) {
+        m_generator.add_messages_path(*strFolder);
+        m_generator.add_messages_domain(strCode);
+    }
+    try {
+        MakeGlobal(m_generator.generate(strLocaleName));
+        return;
+    } catch (const std::exception& e) {
+        std::cerr << "cannot load the catalogue of language " << strCode << ": " << e.what()
+                  << "\n";
+    }
+    m_generator.clear_paths();
+    m_generator.clear_domains();
+    try {
+        MakeGlobal(m_generator.generate(strLocaleName));
+    } catch (const std::exception& e) {
+        std::cerr << "cannot make the locale " << strLocaleName << ": " << e.what() << "\n";
+        MakeGlobal(std::locale::classic());
+    }
+}
+
+void CLanguageManager::MakeGlobal(const std::locale& locale) {
+    std::lock_guard<std::mutex> lock(m_mtxLocale);
+    // The previous global locale is released here, under the lock, so that a
+    // Translate on another thread never holds the last reference to it.
+    std::locale::global(locale);
 }
 
 std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
-  const std::string strUtf8Key = platform::ToUtf8(strKey);
-  if (strUtf8Key.empty()) return strKey;
-  const std::wstring strText = platform::FromUtf8(TranslateUtf8(strUtf8Key));
-  return strText.empty() ? strKey : strText;
+    const std::string strUtf8Key = platform::ToUtf8(strKey);
+    if (strUtf8Key.empty()) return strKey;
+    const std::wstring strText = platform::FromUtf8(TranslateUtf8(strUtf8Key));
+    return strText.empty() ? strKey : strText;
 }
 
 std::string CLanguageManager::TranslateUtf8(const std::string& strKey) const {
-  if (strKey.empty()) return strKey;
-  const std::locale current;
-  try {
-    std::string strText = boost::locale::translate(strKey).str(current);
-    // A catalogue text that is not UTF-8 would show as garbage.
-    if (strText.empty() || !platform::IsValidUtf8(strText)) return strKey;
-    return strText;
-  } catch (const std::exception&) {
-    return strKey;
-  }
+    if (strKey.empty()) return strKey;
+    std::lock_guard<std::mutex> lock(m_mtxLocale);
+    const std::locale current;
+    try {
+        std::string strText = boost::locale::translate(strKey).str(current);
+        // A catalogue text that is not UTF-8 would show as garbage.
+        if (strText.empty() || !platform::IsValidUtf8(strText)) return strKey;
+        return strText;
+    } catch (const std::exception&) {
+        return strKey;
+    }
 }

@@ -16,62 +16,67 @@
 //
 // Threads: made for the UI thread, where the windows call it. SetLocale
 // replaces the process-wide C++ locale; Translate works on a copy of that
-// locale taken when it starts, so a Translate on another thread sees either
-// the old or the new language, never a mix. The language list must not be
+// locale, and the two are serialised, so a Translate on another thread sees
+// either the old or the new language, never a mix. The language list must not be
 // loaded while another thread reads it.
 // Failures never throw: they leave the list unchanged or the texts English.
 
 #include <boost/locale/generator.hpp>
-
+#include <locale>
 #include <map>
+#include <mutex>
 #include <string>
 
 class CLanguageManager {
- public:
-  CLanguageManager();
+public:
+    CLanguageManager();
 
-  // Reads "<executable folder>\skin_anima\Language.ini" into the language
-  // list. A missing or unreadable file leaves the list as it is.
-  void LoadLanguageList();
+    // Reads "<executable folder>\skin_anima\Language.ini" into the language
+    // list. A missing or unreadable file leaves the list as it is.
+    void LoadLanguageList();
 
-  // The same for a Language.ini at the given Windows path.
-  //
-  // File format: UTF-8 with CR LF line ends. The first line is ignored (the
-  // place of a section header or a byte-order mark). Each further line is
-  //   display name=code[=extra]
-  // An empty line ends the list, and a last line without CR LF is not read.
-  // Lines without "=", with an empty display name, or whose name or code is
-  // not valid UTF-8 are skipped. A display name that is already listed keeps
-  // its first code, so loading a file twice changes nothing.
-  // The file may hold up to 64 KiB; a larger file is refused as a whole.
-  void LoadLanguageList(const std::wstring& strIniPath);
+    // The same for a Language.ini at the given Windows path.
+    //
+    // File format: UTF-8 with CR LF line ends. The first line is ignored (the
+    // place of a section header or a byte-order mark). Each further line is
+    //   display name=code[=extra]
+    // An empty line ends the list, and a last line without CR LF is not read.
+    // Lines without "=", with an empty display name, or whose name or code is
+    // not valid UTF-8 are skipped. A display name that is already listed keeps
+    // its first code, so loading a file twice changes nothing.
+    // The file may hold up to 64 KiB; a larger file is refused as a whole.
+    void LoadLanguageList(const std::wstring& strIniPath);
 
-  // Display name -> language code, ordered by display name.
-  const std::map<std::wstring, std::wstring>& GetLanguageList() const;
+    // Display name -> language code, ordered by display name.
+    const std::map<std::wstring, std::wstring>& GetLanguageList() const;
 
-  // Code -> third field, for the lines that have one.
-  const std::map<std::wstring, std::wstring>& GetLanguageExtra() const;
+    // Code -> third field, for the lines that have one.
+    const std::map<std::wstring, std::wstring>& GetLanguageExtra() const;
 
-  // The bare ISO 639 code of the user's language ("de", "ja"), or an empty
-  // string when the system names none.
-  std::string GetUserLanguageCode() const;
+    // The bare ISO 639 code of the user's language ("de", "ja"), or an empty
+    // string when the system names none.
+    std::string GetUserLanguageCode() const;
 
-  // Makes strCode (UTF-8, such as "de" or "zh_CN") the UI language, with the
-  // catalogues under strCatalogueFolder (a Windows path). An empty code
-  // keeps the current language. A code that is not of the form "ll" or
-  // "ll_CC" (letters only), a folder without that language's catalogue, or
-  // a damaged catalogue file all give English texts.
-  void SetLocale(const std::string& strCode, const std::wstring& strCatalogueFolder);
+    // Makes strCode (UTF-8, such as "de" or "zh_CN") the UI language, with the
+    // catalogues under strCatalogueFolder (a Windows path). An empty code
+    // keeps the current language. A code that is not of the form "ll" or
+    // "ll_CC" (letters only), a folder without that language's catalogue, or
+    // a damaged catalogue file all give English texts.
+    void SetLocale(const std::string& strCode, const std::wstring& strCatalogueFolder);
 
-  // The text of a key in the current language; the key itself when there is
-  // no translation.
-  std::wstring Translate(const std::wstring& strKey) const;
-  std::string TranslateUtf8(const std::string& strKey) const;
+    // The text of a key in the current language; the key itself when there is
+    // no translation.
+    std::wstring Translate(const std::wstring& strKey) const;
+    std::string TranslateUtf8(const std::string& strKey) const;
 
- private:
-  void ParseLanguageList(const std::string& strText);
+private:
+    void ParseLanguageList(const std::string& strText);
+    void MakeGlobal(const std::locale& locale);
 
-  boost::locale::generator m_generator;
-  std::map<std::wstring, std::wstring> m_mapLanguages;
-  std::map<std::wstring, std::wstring> m_mapLanguageExtra;
+    boost::locale::generator m_generator;
+    std::map<std::wstring, std::wstring> m_mapLanguages;
+    std::map<std::wstring, std::wstring> m_mapLanguageExtra;
+    // Guards the switch of the global locale against the copies Translate
+    // takes of it.
+    mutable std::mutex m_mtxLocale;
 };

@@ -37,7 +37,7 @@ class CLineStream {
   CLineStream(const CLineStream&) = delete;
   CLineStream& operator=(const CLineStream&) = delete;
 
-  void ForEachLine(const std::function<bool(const std::wstring&)>& fnLine) {
+  void ForEachLine(const std::function<bool(const std::string&)>& fnLine) {
     if (m_nFd < 0) return;
     std::string strChunk(64 * 1024, '\0');
     std::string strPending;  // undecoded bytes of the current line
@@ -58,7 +58,7 @@ class CLineStream {
         data.remove_prefix(1);
         if (IsLineEnd(strPending)) {
           strPending.resize(strPending.size() - nUnit);
-          if (!bOverlong && !fnLine(Decode(strPending))) return;
+          if (!bOverlong && !fnLine(strPending)) return;
           strPending.clear();
           bOverlong = false;
         } else if (bOverlong) {
@@ -73,7 +73,7 @@ class CLineStream {
           if (strPending.size() >= kMaxLineBytes) {
             // Keep the head of an absurd line, drop the rest of it.
             strPending.resize(kMaxLineBytes - kMaxLineBytes % nUnit);
-            if (!fnLine(Decode(strPending))) return;
+            if (!fnLine(strPending)) return;
             strPending.clear();
             bOverlong = true;
           }
@@ -82,13 +82,59 @@ class CLineStream {
           if (bOverlong) strPending.append(data.substr(data.size() - data.size() % nUnit));
           break;
         }
-        if (!bOverlong && !fnLine(Decode(strPending))) return;
+        if (!bOverlong && !fnLine(strPending)) return;
         strPending.clear();
         bOverlong = false;
         data.remove_prefix(nEnd + nUnit);
       }
     }
-    if (!strPending.empty() && !bOverlong) fnLine(Decode(strPending));
+    if (!strPending.empty() && !bOverlong) fnLine(strPending);
+  }
+
+  // The first character that is not a blank, without decoding the line;
+  // zero for a blank line.
+  wchar_t FirstChar(const std::string& str) const {
+    const size_t nUnit = m_eEncoding == E_ENC_8BIT ? 1 : 2;
+    for (size_t i = 0; i + nUnit <= str.size(); i += nUnit) {
+      const auto a = static_cast<unsigned char>(str[i]);
+      wchar_t c = a;
+      if (nUnit == 2) {
+        const auto b = static_cast<unsigned char>(str[i + 1]);
+        c = static_cast<wchar_t>(m_eEncoding == E_ENC_UTF16LE ? (a | (b << 8)) : ((a << 8) | b));
+      }
+      if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\v' && c != L'\f') return c;
+    }
+    return L'\0';
+  }
+
+  std::wstring Decode(const std::string& str) const {
+    std::wstring strOut;
+    if (m_eEncoding == E_ENC_8BIT) {
+      strOut = FromUtf8(str);
+      if (strOut.empty() && !str.empty()) {
+        for (char c : str) strOut += static_cast<wchar_t>(static_cast<unsigned char>(c));
+      }
+    } else {
+      const bool bLe = m_eEncoding == E_ENC_UTF16LE;
+      for (size_t i = 0; i + 1 < str.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(str[i]);
+        const auto b = static_cast<unsigned char>(str[i + 1]);
+        const char32_t u = bLe ? (a | (b << 8)) : ((a << 8) | b);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < str.size()) {
+          const auto c = static_cast<unsigned char>(str[i + 2]);
+          const auto d = static_cast<unsigned char>(str[i + 3]);
+          const char32_t u2 = bLe ? (c | (d << 8)) : ((c << 8) | d);
+          if (u2 >= 0xDC00 && u2 <= 0xDFFF) {
+            strOut += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
+            i += 2;
+            continue;
+          }
+        }
+        strOut += (u >= 0xD800 && u <= 0xDFFF) ? L'\xFFFD' : static_cast<wchar_t>(u);
+      }
+    }
+    if (!strOut.empty() && strOut.back() == L'\r') strOut.pop_back();
+    return strOut;
   }
 
  private:
@@ -125,36 +171,6 @@ class CLineStream {
     return hi == 0 && (lo == '\n' || lo == 0);
   }
 
-  std::wstring Decode(const std::string& str) const {
-    std::wstring strOut;
-    if (m_eEncoding == E_ENC_8BIT) {
-      strOut = FromUtf8(str);
-      if (strOut.empty() && !str.empty()) {
-        for (char c : str) strOut += static_cast<wchar_t>(static_cast<unsigned char>(c));
-      }
-    } else {
-      const bool bLe = m_eEncoding == E_ENC_UTF16LE;
-      for (size_t i = 0; i + 1 < str.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(str[i]);
-        const auto b = static_cast<unsigned char>(str[i + 1]);
-        const char32_t u = bLe ? (a | (b << 8)) : ((a << 8) | b);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < str.size()) {
-          const auto c = static_cast<unsigned char>(str[i + 2]);
-          const auto d = static_cast<unsigned char>(str[i + 3]);
-          const char32_t u2 = bLe ? (c | (d << 8)) : ((c << 8) | d);
-          if (u2 >= 0xDC00 && u2 <= 0xDFFF) {
-            strOut += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
-            i += 2;
-            continue;
-          }
-        }
-        strOut += (u >= 0xD800 && u <= 0xDFFF) ? L'\xFFFD' : static_cast<wchar_t>(u);
-      }
-    }
-    if (!strOut.empty() && strOut.back() == L'\r') strOut.pop_back();
-    return strOut;
-  }
-
   int m_nFd = -1;
   E_PROFILE_ENCODING m_eEncoding = E_ENC_8BIT;
 };
@@ -172,16 +188,15 @@ void ScanSection(const std::wstring& strSection, const std::string& strHostFile,
                  const std::function<bool(std::wstring_view, std::wstring_view, bool)>& fnEntry) {
   const std::wstring_view strWanted = Trim(strSection);
   bool bInside = false;
-  bool bDone = false;
   CLineStream stream(strHostFile);
-  stream.ForEachLine([&](const std::wstring& strRaw) {
+  stream.ForEachLine([&](const std::string& strBytes) {
+    // Outside the section only headers matter: skip other lines undecoded.
+    if (!bInside && stream.FirstChar(strBytes) != L'[') return true;
+    const std::wstring strRaw = stream.Decode(strBytes);
     const std::wstring_view strLine = Trim(strRaw);
     if (strLine.empty()) return true;
     if (strLine.front() == L'[') {
-      if (bInside) {
-        bDone = true;
-        return false;
-      }
+      if (bInside) return false;  // the section is over
       std::wstring_view strName = strLine.substr(1);
       if (const size_t nClose = strName.find(L']'); nClose != std::wstring_view::npos) {
         strName = strName.substr(0, nClose);
@@ -194,7 +209,6 @@ void ScanSection(const std::wstring& strSection, const std::string& strHostFile,
     if (nEq == std::wstring_view::npos) return fnEntry(strLine, {}, false);
     return fnEntry(Trim(strLine.substr(0, nEq)), Trim(strLine.substr(nEq + 1)), true);
   });
-  (void)bDone;
 }
 
 std::string HostOf(const std::wstring& strFile) { return ToHostPath(strFile).value_or(std::string()); }

@@ -72,11 +72,6 @@ SIZE CLabelUI::EstimateSize(SIZE szAvailable)
         SIZE szText = MeasureTextSingleLine(m_sText.Str(), hFont);
         sz.cx = szText.cx + m_rcTextPadding.left + m_rcTextPadding.right;
     }
-    if (sz.cy == 0 && m_pManager) {
-        // An unsized label in a vertical stack takes one line of its font.
-        SIZE szLine = MeasureTextSingleLine(L"Ag", hFont);
-        sz.cy = szLine.cy + 4 + m_rcTextPadding.top + m_rcTextPadding.bottom;
-    }
     (void)szAvailable;
     return sz;
 }

@@ -1,12 +1,18 @@
 #include "toolkit/SdlBackend.h"
 
+#include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
 
 #include <SDL.h>
 #include <cairo.h>
 
+#include <SDL_shape.h>
+
+#include <algorithm>
 #include <atomic>
+#include <deque>
+#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +22,77 @@ namespace {
 
 bool g_bInit = false;
 bool g_bHeadless = false;
+bool g_bShapes = false; // the driver can cut windows to a shape (X11)
+
+// The outline last given to a shaped window, so it is rebuilt only when it changes.
+struct TShapeState {
+    RECT rcRegion;
+    SIZE szCorner;
+    int nWidth = 0;
+    int nHeight = 0;
+    bool bApplied = false;
+};
+std::unordered_map<SDL_Window*, TShapeState> g_mapShapes; // UI thread only
+
+// Positions recently asked of the display per window: the display reports each
+// move back later, and an old report must not undo a newer move.
+std::unordered_map<SDL_Window*, std::deque<POINT>> g_mapRequestedMoves; // UI thread only
+
+void NoteRequestedMove(SDL_Window* pWindow, int x, int y)
+{
+    std::deque<POINT>& que = g_mapRequestedMoves[pWindow];
+    que.push_back(POINT{x, y});
+    if (que.size() > 64)
+        que.pop_front();
+}
+
+// True when a reported position is one of ours (the window is, or will be, where we put it).
+bool IsOwnMove(SDL_Window* pWindow, int x, int y)
+{
+    auto it = g_mapRequestedMoves.find(pWindow);
+    if (it == g_mapRequestedMoves.end())
+        return false;
+    return std::any_of(it->second.begin(), it->second.end(), [&](const POINT& pt) { return pt.x == x && pt.y == y; });
+}
+
+void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h)
+{
+    auto it = g_mapShapes.find(pWindow);
+    if (it == g_mapShapes.end())
+        return;
+    TShapeState& state = it->second;
+    RECT rcRegion{0, 0, w, h};
+    SIZE szCorner{};
+    if (hRgn) {
+        GetRgnBox(hRgn, &rcRegion);
+        szCorner = GetRgnCorner(hRgn);
+    }
+    if (state.bApplied && state.nWidth == w && state.nHeight == h && state.rcRegion.left == rcRegion.left &&
+        state.rcRegion.top == rcRegion.top && state.rcRegion.right == rcRegion.right &&
+        state.rcRegion.bottom == rcRegion.bottom && state.szCorner.cx == szCorner.cx && state.szCorner.cy == szCorner.cy)
+        return;
+    SDL_Surface* pMask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!pMask)
+        return;
+    for (int y = 0; y < h; ++y) {
+        auto* pRow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pMask->pixels) + y * pMask->pitch);
+        for (int x = 0; x < w; ++x)
+            pRow[x] = (!hRgn || PtInRegion(hRgn, x, y)) ? 0xFFFFFFFFu : 0u;
+    }
+    SDL_WindowShapeMode mode;
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 128;
+    int x = 0;
+    int yPos = 0;
+    SDL_GetWindowPosition(pWindow, &x, &yPos);
+    if (SDL_SetWindowShape(pWindow, pMask, &mode) == 0) {
+        state = TShapeState{rcRegion, szCorner, w, h, true};
+        // The first shape moves the window to where it was created; keep it where it is.
+        NoteRequestedMove(pWindow, x, yPos);
+        SDL_SetWindowPosition(pWindow, x, yPos);
+    }
+    SDL_FreeSurface(pMask);
+}
 std::atomic<uint32_t> g_nWakeEvent{0};
 std::atomic<bool> g_bReady{false};
 
@@ -171,7 +248,8 @@ void Translate(const SDL_Event& ev)
             break;
         case SDL_WINDOWEVENT_MOVED:
             // A window manager moved the window: keep the geometry in step.
-            if (!hWnd->m_bDragging) {
+            if (!hWnd->m_bDragging &&
+                !IsOwnMove(static_cast<SDL_Window*>(hWnd->m_pNative), ev.window.data1, ev.window.data2)) {
                 int w = hWnd->m_rcWindow.right - hWnd->m_rcWindow.left;
                 int h = hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top;
                 hWnd->m_rcWindow = RECT{ev.window.data1, ev.window.data2, ev.window.data1 + w, ev.window.data2 + h};
@@ -213,6 +291,7 @@ bool EnsureInit()
     }
     const char* pDriver = SDL_GetCurrentVideoDriver();
     g_bHeadless = pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
+    g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
     g_nWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_bInit = true;
@@ -230,8 +309,20 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
     if (!EnsureInit())
         return nullptr;
     uint32_t nFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    SDL_Window* pWindow = SDL_CreateWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top,
-                                           std::max(1, rc.right - rc.left), std::max(1, rc.bottom - rc.top), nFlags);
+    int w = std::max(1, rc.right - rc.left);
+    int h = std::max(1, rc.bottom - rc.top);
+    SDL_Window* pWindow = nullptr;
+    if (g_bShapes) {
+        // A shaped window can take the rounded outline; it starts off screen until shaped.
+        pWindow = SDL_CreateShapedWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top, w, h, nFlags);
+        if (pWindow) {
+            g_mapShapes[pWindow] = TShapeState{};
+            NoteRequestedMove(pWindow, rc.left, rc.top);
+            SDL_SetWindowPosition(pWindow, rc.left, rc.top);
+        }
+    }
+    if (!pWindow)
+        pWindow = SDL_CreateWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top, w, h, nFlags);
     if (!pWindow) {
         SDL_Log("toolkit: cannot create a window: %s", SDL_GetError());
         return nullptr;
@@ -242,8 +333,11 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
 
 void DestroyNativeWindow(void* pNative)
 {
-    if (pNative)
-        SDL_DestroyWindow(static_cast<SDL_Window*>(pNative));
+    if (!pNative)
+        return;
+    g_mapShapes.erase(static_cast<SDL_Window*>(pNative));
+    g_mapRequestedMoves.erase(static_cast<SDL_Window*>(pNative));
+    SDL_DestroyWindow(static_cast<SDL_Window*>(pNative));
 }
 
 void SetNativeBounds(void* pNative, const RECT& rc)
@@ -251,6 +345,7 @@ void SetNativeBounds(void* pNative, const RECT& rc)
     if (!pNative)
         return;
     auto* pWindow = static_cast<SDL_Window*>(pNative);
+    NoteRequestedMove(pWindow, rc.left, rc.top);
     SDL_SetWindowPosition(pWindow, rc.left, rc.top);
     int w = 0;
     int h = 0;
@@ -304,12 +399,14 @@ void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn)
     int h = std::min(pTarget->h, cairo_image_surface_get_height(pBuffer));
     const uint8_t* pSrc = cairo_image_surface_get_data(pBuffer);
     int nSrcStride = cairo_image_surface_get_stride(pBuffer);
-    // Cut the outline: what lies outside the region shows as black corners at
-    // worst where the window system cannot shape the window.
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pSrc, nSrcStride, pTarget->format->format, pTarget->pixels,
                       pTarget->pitch);
-    (void)hRgn;
     SDL_UpdateWindowSurface(pWindow);
+    // Cut the outline where the display can; elsewhere the corners stay square.
+    int nWindowW = 0;
+    int nWindowH = 0;
+    SDL_GetWindowSize(pWindow, &nWindowW, &nWindowH);
+    ApplyShape(pWindow, hRgn, nWindowW, nWindowH);
 }
 
 void PumpEvents()

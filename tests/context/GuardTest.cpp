@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "context/InstallPublic.h"
+#include "context/InstallPublicPtr.h"
 #include "tests/context/ContextFixture.h"
 
 extern char** environ;
@@ -114,10 +114,14 @@ TEST_F(GuardTest, NameIsFreeAfterTheHolderIsKilled) {
 
 TEST_F(GuardTest, ContextReleasesTheNameWhenDestroyed) {
     {
-        CInstallPublic holder;
+        CInstallPublicPtr holder;
+        EXPECT_FALSE(holder.IsAlreadyRunning(L"PullwayApp"));
         EXPECT_FALSE(holder.IsAlreadyRunning(L"PullwayApp"));
         CProbeProcess probe("PullwayApp");
         EXPECT_EQ(probe.Answer(), "running=1");
+        CInstallPublicPtr second;
+        EXPECT_TRUE(second.IsAlreadyRunning(L"PullwayApp"));
+        EXPECT_TRUE(second.IsAlreadyRunning(L"PullwayApp"));
     }
     CProbeProcess probe("PullwayApp");
     EXPECT_EQ(probe.Answer(), "running=0");

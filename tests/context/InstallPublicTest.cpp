@@ -80,9 +80,12 @@ TEST_F(InstallPublicTest, NetFrameFlagReadsLikeTheRuntimeInteger) {
         const wchar_t* pValue;
         bool bSet;
     } cases[] = {
-        {L"1", true},          {L"01", true},   {L"1x", true},   {L" \t1", true},
-        {L"+1", true},         {L"", false},    {L"0", false},   {L"2", false},
-        {L"yes", false},       {L"-1", false},  {L"x1", false},  {L"11", false},
+        {L"1", true},           {L"01", true},
+        {L"1x", true},          {L" \t1", true},
+        {L"+1", true},          {L"", false},
+        {L"0", false},          {L"2", false},
+        {L"yes", false},        {L"-1", false},
+        {L"x1", false},         {L"11", false},
         {L"4294967297", false}, {L"99999999999999999999999999999999999999", false},
     };
     for (const auto& c : cases) {

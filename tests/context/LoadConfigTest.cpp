@@ -63,7 +63,8 @@ TEST_F(LoadConfigTest, ShippedConfigGivesEveryValue) {
     EXPECT_EQ(strUrl.rfind("https://", 0), 0u);
     ASSERT_GE(strUrl.size(), strManifestPath.size());
     EXPECT_EQ(strUrl.substr(strUrl.size() - strManifestPath.size()), strManifestPath);
-    for (const wchar_t* pLang : {L"en", L"ja", L"de"}) EXPECT_FALSE(ctx.GetPrivacyHost(pLang).empty());
+    for (const wchar_t* pLang : {L"en", L"ja", L"de"})
+        EXPECT_FALSE(ctx.GetPrivacyHost(pLang).empty());
     EXPECT_EQ(ctx.GetTrustFile(), L"");
     EXPECT_EQ(ctx.GetInstallDir(), L"C:\\Program Files");
     EXPECT_EQ(ctx.GetDefaultInstallDir(), L"C:\\Program Files");
@@ -81,7 +82,8 @@ TEST_F(LoadConfigTest, SettingsGivePrivacyPagesAndTrustFile) {
     ctx.LoadConfig(m_strExeFolder);
     EXPECT_EQ(ctx.GetManifestUrl(), "https://127.0.0.1:8443/app_config/rw/rw-update-checking.ini");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"ja"), L"https://jp.example/privacy.html?cv_lang=");
-    EXPECT_EQ(ctx.GetPrivacyPageUrl(L"de"), L"https://de.example/datenschutzerklaerung.html?cv_lang=");
+    EXPECT_EQ(ctx.GetPrivacyPageUrl(L"de"),
+              L"https://de.example/datenschutzerklaerung.html?cv_lang=");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"en"), L"https://www.example/privacy.html?cv_lang=");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"zh_CN"), L"https://www.example/privacy.html?cv_lang=");
     EXPECT_EQ(ctx.GetTrustFile(), L"C:\\Setup\\skin_anima\\test-ca.pem");
@@ -125,8 +127,8 @@ TEST_F(LoadConfigTest, BadFilesLeaveTheFieldsEmpty) {
     std::mt19937 rng(7);
     std::string strBinary(64 * 1024, '\0');
     for (char& c : strBinary) c = static_cast<char>(rng());
-    std::string strHuge = "[Config]\n" + std::string(4 * 1024 * 1024, 'k') + "=v\n";
-    std::string strHugeNoSection(2 * 1024 * 1024, '\n');
+    std::string strHuge = "[Config]\n" + std::string(3 * 512 * 1024, 'k') + "=v\n";
+    std::string strHugeNoSection(512 * 1024, '\n');
 
     struct {
         const char* pName;

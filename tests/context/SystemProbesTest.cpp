@@ -100,11 +100,11 @@ TEST_F(SystemProbesTest, PreviousInstallationInBothViews) {
         bool bNativeFound;
     } cases[] = {
         {"amd64", false, false, false, false, false},
-        {"amd64", true, false, true, true, false},   // 32-bit installer on 64-bit Windows
-        {"amd64", true, true, true, false, true},    // native entry
-        {"amd64", true, false, false, false, false}, // entry without InstallLocation
+        {"amd64", true, false, true, true, false},    // 32-bit installer on 64-bit Windows
+        {"amd64", true, true, true, false, true},     // native entry
+        {"amd64", true, false, false, false, false},  // entry without InstallLocation
         {"x86", false, false, false, false, false},
-        {"x86", true, false, true, false, true},     // only the native probe finds it
+        {"x86", true, false, true, false, true},  // only the native probe finds it
         {"x86", true, false, false, false, false},
     };
     for (const auto& c : cases) {

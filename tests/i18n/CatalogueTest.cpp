@@ -1,16 +1,16 @@
 // The shipped catalogues are complete, and damaged catalogues are harmless.
 
-#include "i18n/CatalogueFile.h"
-#include "tests/i18n/LocaleFixture.h"
-#include "tests/i18n/MessageKeys.h"
-#include "tests/i18n/MoImage.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
+
+#include "i18n/CatalogueFile.h"
+#include "tests/i18n/LocaleFixture.h"
+#include "tests/i18n/MessageKeys.h"
+#include "tests/i18n/MoImage.h"
 
 namespace {
 
@@ -20,78 +20,82 @@ using rwtest::LocaleTest;
 
 // Keys whose right translation is the English word itself.
 bool MayStayEnglish(std::string_view code, std::string_view key) {
-  if (key == "Corvanta Reelwright") return true;  // the product name
-  if (code == "de") return key == "Installation" || key == "Setup";
-  if (code == "fr") return key == "Installation";
-  if (code == "es" || code == "it") return key == "No";
-  return false;
+    if (key == "Corvanta Reelwright") return true;  // the product name
+    if (code == "de") return key == "Installation" || key == "Setup";
+    if (code == "fr") return key == "Installation";
+    if (code == "es" || code == "it") return key == "No";
+    return false;
 }
 
 // What is wrong with a catalogue, one line per fault.
 std::vector<std::string> CatalogueFaults(std::string_view code, const CatalogueMap& catalogue) {
-  std::vector<std::string> vecFaults;
-  for (std::string_view key : rwtest::kProgramKeys) {
-    const auto it = catalogue.find(std::string(key));
-    if (it == catalogue.end()) {
-      vecFaults.push_back("missing: " + std::string(key));
-    } else if (it->second.empty() || (it->second == key && !MayStayEnglish(code, key))) {
-      vecFaults.push_back("untranslated: " + std::string(key));
+    std::vector<std::string> vecFaults;
+    for (std::string_view key : rwtest::kProgramKeys) {
+        const auto it = catalogue.find(std::string(key));
+        if (it == catalogue.end()) {
+            vecFaults.push_back("missing: " + std::string(key));
+        } else if (it->second.empty() || (it->second == key && !MayStayEnglish(code, key))) {
+            vecFaults.push_back("untranslated: " + std::string(key));
+        }
     }
-  }
-  return vecFaults;
+    return vecFaults;
 }
 
 std::string ShippedCataloguePath(std::string_view code) {
-  return rwtest::SkinDir() + "/lang/" + std::string(code) + "/LC_MESSAGES/" + std::string(code) + ".mo";
+    return rwtest::SkinDir() + "/lang/" + std::string(code) + "/LC_MESSAGES/" + std::string(code) +
+           ".mo";
 }
 
 CatalogueMap ReadShippedCatalogue(std::string_view code) {
-  const auto catalogue = rwtest::ReadMoImage(rwtest::ReadFileBytes(ShippedCataloguePath(code)));
-  return catalogue.value_or(CatalogueMap());
+    const auto catalogue = rwtest::ReadMoImage(rwtest::ReadFileBytes(ShippedCataloguePath(code)));
+    return catalogue.value_or(CatalogueMap());
 }
 
 TEST(Catalogues, FaultCheckSeesMissingAndUntranslatedKeys) {
-  CatalogueMap catalogue = ReadShippedCatalogue("fr");
-  ASSERT_TRUE(CatalogueFaults("fr", catalogue).empty());
-  catalogue.erase("Retry");
-  catalogue["Warning"] = "Warning";
-  catalogue["Quit"] = "";
-  const std::vector<std::string> expected = {"missing: Retry", "untranslated: Quit", "untranslated: Warning"};
-  EXPECT_EQ(CatalogueFaults("fr", catalogue), expected);
+    CatalogueMap catalogue = ReadShippedCatalogue("fr");
+    ASSERT_TRUE(CatalogueFaults("fr", catalogue).empty());
+    catalogue.erase("Retry");
+    catalogue["Warning"] = "Warning";
+    catalogue["Quit"] = "";
+    const std::vector<std::string> expected = {"missing: Retry", "untranslated: Quit",
+                                               "untranslated: Warning"};
+    EXPECT_EQ(CatalogueFaults("fr", catalogue), expected);
 }
 
 TEST_F(LocaleTest, EveryCatalogueTranslatesEveryKey) {
-  std::set<std::string> setFirstKeys;
-  for (std::string_view code : rwtest::kCatalogueCodes) {
-    SCOPED_TRACE(std::string(code));
-    const CatalogueMap catalogue = ReadShippedCatalogue(code);
-    ASSERT_FALSE(catalogue.empty()) << "no catalogue at " << ShippedCataloguePath(code);
-    for (const std::string& strFault : CatalogueFaults(code, catalogue)) ADD_FAILURE() << strFault;
+    std::set<std::string> setFirstKeys;
+    for (std::string_view code : rwtest::kCatalogueCodes) {
+        SCOPED_TRACE(std::string(code));
+        const CatalogueMap catalogue = ReadShippedCatalogue(code);
+        ASSERT_FALSE(catalogue.empty()) << "no catalogue at " << ShippedCataloguePath(code);
+        for (const std::string& strFault : CatalogueFaults(code, catalogue))
+            ADD_FAILURE() << strFault;
 
-    // All catalogues hold the same keys, the layouts' own included.
-    std::set<std::string> setKeys;
-    for (const auto& entry : catalogue) setKeys.insert(entry.first);
-    if (setFirstKeys.empty()) setFirstKeys = setKeys;
-    EXPECT_EQ(setKeys, setFirstKeys);
+        // All catalogues hold the same keys, the layouts' own included.
+        std::set<std::string> setKeys;
+        for (const auto& entry : catalogue) setKeys.insert(entry.first);
+        if (setFirstKeys.empty()) setFirstKeys = setKeys;
+        EXPECT_EQ(setKeys, setFirstKeys);
 
-    // And what the catalogue holds is what the program shows.
-    m_manager.SetLocale(std::string(code), rwtest::ShippedCatalogueFolder());
-    for (const auto& [strKey, strText] : catalogue) {
-      EXPECT_EQ(m_manager.TranslateUtf8(strKey), strText) << strKey;
-      EXPECT_EQ(platform::ToUtf8(m_manager.Translate(platform::FromUtf8(strKey))), strText) << strKey;
+        // And what the catalogue holds is what the program shows.
+        m_manager.SetLocale(std::string(code), rwtest::ShippedCatalogueFolder());
+        for (const auto& [strKey, strText] : catalogue) {
+            EXPECT_EQ(m_manager.TranslateUtf8(strKey), strText) << strKey;
+            EXPECT_EQ(platform::ToUtf8(m_manager.Translate(platform::FromUtf8(strKey))), strText)
+                << strKey;
+        }
     }
-  }
 }
 
 // ---- Damaged catalogues ----
 
 struct _tagDamage {
-  const char* pszName;
-  std::function<void(std::string& image, const rwtest::_tagMoLayout& layout)> fnDamage;
+    const char* pszName;
+    std::function<void(std::string& image, const rwtest::_tagMoLayout& layout)> fnDamage;
 };
 
 void PutWord(std::string& image, size_t nOffset, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i) image[nOffset + i] = static_cast<char>((nValue >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) image[nOffset + i] = static_cast<char>((nValue >> (8 * i)) & 0xFF);
 }
 
 void PrintTo(const _tagDamage& damage, std::ostream* pOut) { *pOut << damage.pszName; }
@@ -101,17 +105,17 @@ class DamagedCatalogue : public LocaleTest, public testing::WithParamInterface<_
 const CatalogueMap kSmallCatalogue = {{"Retry", "Erneut versuchen"}, {"Quit", "Beenden"}};
 
 TEST_P(DamagedCatalogue, GivesEnglishTexts) {
-  rwtest::_tagMoLayout layout;
-  std::string image = rwtest::MakeMoImage(kSmallCatalogue, &layout);
-  GetParam().fnDamage(image, layout);
-  CTempFolder temp;
-  rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo", image);
+    rwtest::_tagMoLayout layout;
+    std::string image = rwtest::MakeMoImage(kSmallCatalogue, &layout);
+    GetParam().fnDamage(image, layout);
+    CTempFolder temp;
+    rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo", image);
 
-  EXPECT_FALSE(CCatalogueFile::IsSoundImage(image));
-  m_manager.SetLocale("ja", rwtest::ShippedCatalogueFolder());
-  m_manager.SetLocale("de", temp.WindowsPath());
-  EXPECT_EQ(m_manager.Translate(L"Retry"), L"Retry");
-  EXPECT_EQ(m_manager.Translate(L"Quit"), L"Quit");
+    EXPECT_FALSE(CCatalogueFile::IsSoundImage(image));
+    m_manager.SetLocale("ja", rwtest::ShippedCatalogueFolder());
+    m_manager.SetLocale("de", temp.WindowsPath());
+    EXPECT_EQ(m_manager.Translate(L"Retry"), L"Retry");
+    EXPECT_EQ(m_manager.Translate(L"Quit"), L"Quit");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,58 +128,62 @@ INSTANTIATE_TEST_SUITE_P(
         _tagDamage{"HeaderOnly", [](std::string& image, auto&) { image.resize(28); }},
         _tagDamage{"NoEntries", [](std::string& image, auto&) { PutWord(image, 8, 0); }},
         _tagDamage{"HugeCount", [](std::string& image, auto&) { PutWord(image, 8, 0x7FFFFFFF); }},
-        _tagDamage{"TableOutside", [](std::string& image, auto&) { PutWord(image, 12, 0xFFFFFFF0); }},
+        _tagDamage{"TableOutside",
+                   [](std::string& image, auto&) { PutWord(image, 12, 0xFFFFFFF0); }},
         _tagDamage{"KeyOutside",
                    [](std::string& image, const rwtest::_tagMoLayout& l) {
-                     PutWord(image, l.nKeyTable + 8 + 4, static_cast<uint32_t>(image.size() + 4096));
+                       PutWord(image, l.nKeyTable + 8 + 4,
+                               static_cast<uint32_t>(image.size() + 4096));
                    }},
         _tagDamage{"TranslationOutside",
                    [](std::string& image, const rwtest::_tagMoLayout& l) {
-                     PutWord(image, l.nValueTable + 8, 0xFFFFFF00);
+                       PutWord(image, l.nValueTable + 8, 0xFFFFFF00);
                    }},
         _tagDamage{"LastStringNotEnded", [](std::string& image, auto&) { image.back() = 'x'; }},
         _tagDamage{"HashOfSizeTwo",
                    [](std::string& image, auto&) {
-                     PutWord(image, 20, 2);
-                     PutWord(image, 24, 28);
+                       PutWord(image, 20, 2);
+                       PutWord(image, 24, 28);
                    }},
         _tagDamage{"HashSlotBeyondEntries",
                    [](std::string& image, auto&) {
-                     const size_t nHash = image.size();
-                     image += std::string(12, '\0');
-                     PutWord(image, nHash + 4, 99);
-                     PutWord(image, 20, 3);
-                     PutWord(image, 24, static_cast<uint32_t>(nHash));
+                       const size_t nHash = image.size();
+                       image += std::string(12, '\0');
+                       PutWord(image, nHash + 4, 99);
+                       PutWord(image, 20, 3);
+                       PutWord(image, 24, static_cast<uint32_t>(nHash));
                    }},
-        _tagDamage{"UnknownMajorRevision", [](std::string& image, auto&) { PutWord(image, 4, 0x00020000); }}),
+        _tagDamage{"UnknownMajorRevision",
+                   [](std::string& image, auto&) { PutWord(image, 4, 0x00020000); }}),
     [](const testing::TestParamInfo<_tagDamage>& info) { return std::string(info.param.pszName); });
 
 TEST_F(LocaleTest, HandMadeCatalogueIsReadSoDamageTestsMeanSomething) {
-  const std::string image = rwtest::MakeMoImage(kSmallCatalogue);
-  EXPECT_TRUE(CCatalogueFile::IsSoundImage(image));
-  CTempFolder temp;
-  rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo", image);
-  m_manager.SetLocale("de", temp.WindowsPath());
-  EXPECT_EQ(m_manager.Translate(L"Retry"), L"Erneut versuchen");
-  EXPECT_EQ(m_manager.Translate(L"Quit"), L"Beenden");
+    const std::string image = rwtest::MakeMoImage(kSmallCatalogue);
+    EXPECT_TRUE(CCatalogueFile::IsSoundImage(image));
+    CTempFolder temp;
+    rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo", image);
+    m_manager.SetLocale("de", temp.WindowsPath());
+    EXPECT_EQ(m_manager.Translate(L"Retry"), L"Erneut versuchen");
+    EXPECT_EQ(m_manager.Translate(L"Quit"), L"Beenden");
 }
 
 // The library refuses such a catalogue as a whole.
 TEST_F(LocaleTest, CatalogueWithTextThatIsNotUtf8ShowsEnglish) {
-  CTempFolder temp;
-  rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo",
-                         rwtest::MakeMoImage({{"Retry", "Erneut \xFF versuchen"}, {"Quit", "Beenden"}}));
-  m_manager.SetLocale("de", temp.WindowsPath());
-  EXPECT_EQ(m_manager.Translate(L"Retry"), L"Retry");
-  EXPECT_EQ(m_manager.TranslateUtf8("Retry"), "Retry");
-  EXPECT_EQ(m_manager.Translate(L"Quit"), L"Quit");
+    CTempFolder temp;
+    rwtest::WriteFileBytes(
+        temp.Path() + "/de/LC_MESSAGES/de.mo",
+        rwtest::MakeMoImage({{"Retry", "Erneut \xFF versuchen"}, {"Quit", "Beenden"}}));
+    m_manager.SetLocale("de", temp.WindowsPath());
+    EXPECT_EQ(m_manager.Translate(L"Retry"), L"Retry");
+    EXPECT_EQ(m_manager.TranslateUtf8("Retry"), "Retry");
+    EXPECT_EQ(m_manager.Translate(L"Quit"), L"Quit");
 }
 
 TEST(CatalogueFile, ShippedCataloguesAreSound) {
-  for (std::string_view code : rwtest::kCatalogueCodes) {
-    EXPECT_TRUE(CCatalogueFile::IsSoundFile(ShippedCataloguePath(code))) << code;
-  }
-  EXPECT_FALSE(CCatalogueFile::IsSoundFile(rwtest::SkinDir() + "/lang/none.mo"));
+    for (std::string_view code : rwtest::kCatalogueCodes) {
+        EXPECT_TRUE(CCatalogueFile::IsSoundFile(ShippedCataloguePath(code))) << code;
+    }
+    EXPECT_FALSE(CCatalogueFile::IsSoundFile(rwtest::SkinDir() + "/lang/none.mo"));
 }
 
 }  // namespace

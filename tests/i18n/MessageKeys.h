@@ -34,14 +34,18 @@ inline constexpr std::array<std::string_view, 45> kProgramKeys = {
     "Flexible Editing Options",
     "Advanced Multi-Track Editing",
     "Kickstart your creativity with stunning templates or dive into custom editing-fast and easy!",
-    "Split, trim, crop, and rotate with precision. Adjust colors, change speed, and perfect your aspect ratio in "
+    "Split, trim, crop, and rotate with precision. Adjust colors, change speed, and perfect your "
+    "aspect ratio in "
     "seconds!",
-    "Unleash your imagination by layering pictures, videos, audio, text, effects, and animations seamlessly on "
+    "Unleash your imagination by layering pictures, videos, audio, text, effects, and animations "
+    "seamlessly on "
     "multiple tracks!",
     "Installation",
     "Setup",
-    "Setup needs to uninstall the previous installation of Corvanta Reelwright first. Do you like to continue?",
-    "caution:never install the software on the drive that contains lost data.this may cause disk overwrite and "
+    "Setup needs to uninstall the previous installation of Corvanta Reelwright first. Do you like "
+    "to continue?",
+    "caution:never install the software on the drive that contains lost data.this may cause disk "
+    "overwrite and "
     "permanent data loss!!!",
     "Yes",
     "No",
@@ -59,6 +63,7 @@ inline constexpr std::array<std::string_view, 45> kProgramKeys = {
 };
 
 // The languages with a catalogue; English is the keys themselves.
-inline constexpr std::array<std::string_view, 6> kCatalogueCodes = {"de", "fr", "es", "it", "ja", "zh_CN"};
+inline constexpr std::array<std::string_view, 6> kCatalogueCodes = {"de", "fr", "es",
+                                                                    "it", "ja", "zh_CN"};
 
 }  // namespace rwtest

@@ -39,6 +39,8 @@ public:
     bool m_bRecordAll = false;
     // Runs first for every message; returning true takes the message (result 0).
     std::function<bool(UINT, WPARAM, LPARAM)> m_fnOnMessage;
+    // The hit test at a client point, when set (otherwise the default: client).
+    std::function<LRESULT(POINT)> m_fnHitTest;
 
     HWND CreateAt(int x, int y, int cx, int cy, HWND hOwner = nullptr)
     {
@@ -89,6 +91,11 @@ protected:
             m_vecMessages.push_back(uMsg);
         if (m_fnOnMessage && m_fnOnMessage(uMsg, wParam, lParam))
             return 0;
+        if (uMsg == WM_NCHITTEST && m_fnHitTest) {
+            POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::ScreenToClient(m_hWnd, &pt);
+            return m_fnHitTest(pt);
+        }
         if (uMsg == WM_CREATE) {
             m_pm.Init(m_hWnd);
             DuiLib::CDialogBuilder builder;

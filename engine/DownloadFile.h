@@ -1,0 +1,128 @@
+// CDownloadFile: one byte range of one file, fetched by its own worker
+// thread over its own libcurl handle into its own part file
+// ("<target>_<index>" in the Downloads folder).
+//
+// Lifecycle: New -> Init -> Start -> Running -> Finished (segment complete,
+// final) or Stopped (Stop); Start resumes a Stopped job from its part file.
+// A job survives time-outs and short transfers by resuming from the part
+// file's length; after three counted failures in a row it gives up, calls
+// OnError with the last libcurl code and ends its worker (the state stays
+// Running; a later Start resumes). Failures are sorted by what happens next:
+//  - resumed without counting: a time-out or a normal end after bytes of
+//    the segment were stored in this attempt (a long segment is cut by the
+//    transfer limit and continued);
+//  - counted (pause, then retry): everything else, including an answer that
+//    is not the requested range (only a 206 whose Content-Range starts at the
+//    asked byte, or a 200 for a range that starts at byte 0 of the file, is
+//    written; others give CURLE_RANGE_ERROR, an error status
+//    CURLE_HTTP_RETURNED_ERROR) and an attempt that stored nothing;
+//  - none: an attempt ended by Stop.
+//
+// Ownership: always held through std::shared_ptr (window and orchestrator);
+// the worker works on the object and is joined before it goes away.
+// Threads: SetCallbacks before Start; Start and Stop from one controlling
+// thread at a time, never from the worker; GetProgress from one polling
+// thread. The hooks run on the worker thread.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <boost/function.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/DownloadInfo.h"
+
+enum class JobState : int32_t { New = 0, Running = 1, Finished = 2, Stopped = 3 };
+
+class CDownloadFile {
+public:
+    using ProgressFn = boost::function<void(const _tagDownloadInfo&)>;
+    using FinishedFn = boost::function<void(const std::wstring&)>;
+    using ErrorFn = boost::function<void(const int&)>;
+
+    CDownloadFile(const std::string& url, const std::wstring& targetPath);
+    ~CDownloadFile();
+    CDownloadFile(const CDownloadFile&) = delete;
+    CDownloadFile& operator=(const CDownloadFile&) = delete;
+
+    // Places the job at bytes [start, start + length) of a file cut into
+    // blocks of blockSize; names the part file and deletes a part file of
+    // that name left by an earlier run.
+    void Init(const unsigned& start, const unsigned& length, const unsigned& blockSize);
+
+    // False for a Finished job. True when the worker runs afterwards: it is
+    // (re)started, resuming from the part file, or it was running already.
+    bool Start();
+
+    // False when there never was a worker. Otherwise ends the running
+    // transfer at its next chunk or progress tick, joins the worker, closes
+    // the part file and returns true; the state becomes Stopped unless the
+    // job is Finished.
+    bool Stop();
+
+    // This job's share of its whole file in percent, its speed (0 once
+    // finished) and its bytes stored. The caller presets the outputs to 0;
+    // they are left untouched while nothing is known yet.
+    void GetProgress(double& percent, double& speed, unsigned& done);
+
+    bool IsFinished() const { return m_nState == JobState::Finished; }
+    JobState GetState() const { return m_nState; }
+    const std::wstring& GetPartPath() const { return m_strPartPath; }
+    const std::wstring& GetTargetPath() const { return m_strTargetPath; }
+    const std::string& GetUrl() const { return m_strUrl; }
+    unsigned GetStart() const { return m_nStart; }
+    unsigned GetLength() const { return m_nLength; }
+    // Counted failures since the last Start, for diagnostics and tests.
+    int GetFailureCount() const { return m_nFailures; }
+
+    void SetCallbacks(const ProgressFn& progress, const FinishedFn& finished, const ErrorFn& error);
+
+private:
+    void WorkerLoop();
+    bool PrepareFile();
+    void DoAttempt();
+    bool SetRangeOptions();
+    void Complete();
+    void Reset();
+    void CloseFile();
+    uint32_t PartFileLength() const;
+    // 0 when the answer of the current attempt may be written, else the
+    // libcurl code that stands for the refusal.
+    int CheckAnswer();
+    static size_t WriteCallback(char* data, size_t size, size_t count, void* job);
+    static int ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t);
+
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+    ProgressFn m_fnProgress;
+    FinishedFn m_fnFinished;
+    ErrorFn m_fnError;
+    FILE* m_pFile = nullptr;  // guarded by m_mtxFile
+    std::mutex m_mtxFile;
+    uint32_t m_nExisting = 0;  // part-file length at the start of the attempt
+    CURL* m_hCurl = nullptr;   // guarded by m_mtxCurl; set only during an attempt
+    uint32_t m_nStart = 0;
+    int32_t m_nRetry = 0;
+    std::atomic<JobState> m_nState{JobState::New};
+    std::atomic<uint32_t> m_nTotalSize{0};
+    std::mutex m_mtxCurl;
+    std::wstring m_strTargetPath;
+    std::wstring m_strPartPath;
+    std::string m_strUrl;
+    uint32_t m_nIndex = 0;
+    uint32_t m_nLength = 0;
+    std::atomic<uint32_t> m_nDownloaded{0};
+    std::atomic<double> m_dSpeed{0.0};
+    uint32_t m_nBlockSize = 0;
+    double m_dLastPercent = 0.0;  // polling thread only
+
+    // Worker only: the answer check of the current attempt.
+    bool m_bAnswerChecked = false;
+    int m_nAnswerError = 0;
+    std::atomic<int> m_nFailures{0};
+};

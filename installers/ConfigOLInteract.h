@@ -1,0 +1,44 @@
+// CConfigOLInteract: the runner of the product's own installer. Run ends a
+// running copy of the product, starts the installer hidden with its fixed
+// silent command line, follows its progress file on a poll thread (every
+// 100 ms, until a value of 100 or the installer's end) and returns when the
+// installer process has ended. The installer's exit code is not read: the
+// orchestrator judges success by the product executable.
+//
+// Threads: Run on the install thread; PollProgress and the progress
+// callback on the poll thread while Run waits.
+#pragma once
+
+#include <string>
+
+#include "installers/OLInteract.h"
+
+class CConfigOLInteract : public IOLInteract {
+ public:
+  using IOLInteract::IOLInteract;
+
+  bool Run() override;
+  // One poll of the progress file (through its copy, the progress file's
+  // path followed by "1"): the leading decimal number of its first bytes,
+  // reported through the callback; 0.0 and no report when nothing was read.
+  double PollProgress() override;
+
+  // The installer's parameters. tempDir ends with a backslash; the language
+  // is passed in lower case; " /installnet" is added when the framework
+  // step is not switched off (bNetFrameFlag false).
+  static std::wstring BuildParameters(const std::wstring& strTempDir, const std::wstring& strInstallDir, bool bAgree,
+                                      const std::wstring& strLanguage, bool bNetFrameFlag);
+
+  // Ends (SIGKILL, exit code 0) the first process in the snapshot whose
+  // executable name is strExeName without regard to case. True when one
+  // was found and ended.
+  static bool TerminateFirstProcessNamed(const std::wstring& strExeName);
+
+  // The leading decimal number of a text, read the way the C library's atof
+  // does in the "C" locale (leading blanks, sign, digits, point, exponent;
+  // no number gives 0.0).
+  static double ParseLeadingNumber(const std::string& strText);
+
+ private:
+  void PollLoop();
+};

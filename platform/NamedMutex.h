@@ -1,0 +1,42 @@
+// Named mutexes shared between processes of the same user on the same
+// machine folder, with the Windows lifetime of NamedSegment.h and the
+// Windows rules: the owning thread may take it again (recursion), and a
+// wait that finds the owner dead (its process killed, or its thread ended
+// while holding it) gets the mutex as abandoned (WAIT_ABANDONED_0). The
+// state is a robust, process-shared, recursive pthread mutex in the
+// segment, made consistent again by the wait that finds it abandoned.
+//
+// One CNamedMutex is one handle; one thread at a time may use it. The
+// thread that locked must unlock.
+#pragma once
+
+#include <string>
+
+#include "platform/NamedSegment.h"
+#include "platform/Wait.h"
+
+namespace platform {
+
+class CNamedMutex : public IWaitable {
+ public:
+  // As CreateMutex with a name, not owned: opens or creates.
+  bool Create(const std::wstring& strName, bool* pbExisted = nullptr);
+  // As OpenMutex: only a mutex that a live process holds.
+  bool Open(const std::wstring& strName);
+  void Close() { m_segment.Close(); }
+  bool IsOpen() const { return m_segment.IsOpen(); }
+
+  // Takes the mutex: WAIT_OBJECT_0, WAIT_ABANDONED_0 (taken from a dead
+  // owner; the data it guards may be half written), WAIT_TIMEOUT or
+  // WAIT_FAILED.
+  uint32_t Lock(uint32_t nTimeoutMs) { return Take(nTimeoutMs); }
+  // False when the calling thread does not own it.
+  bool Unlock();
+
+  uint32_t Take(uint32_t nTimeoutMs) override;
+
+ private:
+  CNamedSegment m_segment;
+};
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// Child processes and the process table.
+//
+// CProcess owns one started child through a process descriptor (pidfd),
+// so a wait or a termination can never hit a different process that reused
+// the id. It stands in for a process handle: Wait, GetExitCode, Terminate,
+// and it is an IWaitable (signalled once the child has ended). One thread
+// at a time may use an object; Wait and GetExitCode reap the child.
+//
+// Closing or destroying a CProcess leaves the child running, as closing a
+// handle does; an ended child is reaped on the way.
+//
+// SnapshotProcesses walks /proc and lists the processes of this machine:
+// those whose RW_MACHINE_DIR names the same machine folder as ours (a
+// process without it belongs to the default machine), so programs of
+// another emulated machine, or of another user, are never listed or ended.
+// The executable name of an entry is the
+// base name of its executable, or of argv[0] ("/" or "\" separated) when
+// the executable link cannot be read, so long names with blanks such as
+// "Corvanta Reelwright.exe" are kept whole.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Wait.h"
+
+namespace platform {
+
+constexpr uint32_t STILL_ACTIVE = 259;
+
+class CProcess : public IWaitable {
+ public:
+  CProcess() = default;
+  ~CProcess() override;
+  CProcess(const CProcess&) = delete;
+  CProcess& operator=(const CProcess&) = delete;
+
+  // Starts the host program strProgram with the argument vector vecArgs
+  // (argv[0] included), in the host folder strWorkDir (empty: this
+  // process's folder), with this process's environment plus vecEnv
+  // (name, value; replacing variables of the same name). Standard input is
+  // /dev/null; no descriptor of ours is inherited. False with an errno
+  // value in *pnError when the program could not be started.
+  bool Start(const std::string& strProgram, const std::vector<std::string>& vecArgs,
+             const std::string& strWorkDir,
+             const std::vector<std::pair<std::string, std::string>>& vecEnv = {},
+             int* pnError = nullptr);
+
+  bool IsValid() const { return m_nPid > 0; }
+  int GetId() const { return m_nPid; }
+
+  // Waits up to nTimeoutMs (INFINITE: no limit); true when the child ended.
+  bool Wait(uint32_t nTimeoutMs);
+
+  // The exit code, or STILL_ACTIVE while the child runs. A child ended by
+  // a signal reports 128 + the signal, or the code given to Terminate.
+  // False when there is no child.
+  bool GetExitCode(uint32_t& nCode);
+
+  // Ends the child at once (SIGKILL); nExitCode becomes its exit code.
+  bool Terminate(uint32_t nExitCode);
+
+  // Forgets the child (it keeps running).
+  void Close();
+
+  uint32_t Take(uint32_t nTimeoutMs) override;
+  int GetPollFd() const override { return m_nPidFd; }
+
+ private:
+  bool Reap(bool bBlock);
+
+  std::mutex m_mtxState;  // guards the fields below
+  int m_nPid = -1;
+  int m_nPidFd = -1;
+  bool m_bReaped = false;
+  bool m_bTerminated = false;
+  uint32_t m_nTerminateCode = 0;
+  uint32_t m_nExitCode = STILL_ACTIVE;
+};
+
+struct _tagProcessEntry {
+  int nPid = 0;
+  std::wstring strExeFile;
+};
+
+// This machine's processes in ascending id order, with their executable names.
+std::vector<_tagProcessEntry> SnapshotProcesses();
+
+// Ends the process with the id (SIGKILL). False when it cannot be signalled.
+bool TerminateProcessById(int nPid);
+
+// Compares two names without regard to case (simple case folding).
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+
+}  // namespace platform

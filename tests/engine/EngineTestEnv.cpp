@@ -1,0 +1,242 @@
+#include "tests/engine/EngineTestEnv.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "app/Singleton.h"
+#include "context/InstallPublic.h"
+#include "engine/TransferSettings.h"
+#include "platform/Machine.h"
+#include "platform/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace enginetest {
+namespace {
+
+_tagMachine g_machine;
+_tagContentHost g_host;
+
+std::map<std::string, std::string> ReadStateFile(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+class CEngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        char tmpl[] = "/tmp/rw-engine-test-XXXXXX";
+        const char* dir = ::mkdtemp(tmpl);
+        ASSERT_NE(dir, nullptr);
+        g_machine.strRoot = dir;
+        g_machine.strHome = g_machine.strRoot + "/home";
+        g_machine.strDownloads = g_machine.strHome + "/Downloads";
+        g_machine.strTemp = g_machine.strRoot + "/tmp";
+        fs::create_directories(g_machine.strDownloads);
+        fs::create_directories(g_machine.strTemp);
+        fs::create_directories(g_machine.strRoot + "/exe/skin_anima");
+        ::setenv("HOME", g_machine.strHome.c_str(), 1);
+        ::setenv("TMPDIR", g_machine.strTemp.c_str(), 1);
+        ::setenv(platform::kMachineDirEnv, (g_machine.strRoot + "/machine").c_str(), 1);
+        g_machine.strExeDir = platform::ToWindowsPath(g_machine.strRoot + "/exe/");
+
+        auto values = ReadStateFile(RW_CONTENTHOST_STATE);
+        if (!values["RW_CONTENTHOST_URL"].empty() && !values["RW_FAULTSERVER_URL"].empty()) {
+            g_host.bUp = true;
+            g_host.strUrl = values["RW_CONTENTHOST_URL"];
+            g_host.strFaultUrl = values["RW_FAULTSERVER_URL"];
+            g_host.strCa = values["RW_CONTENTHOST_CA"];
+            g_host.strOtherCa = values["RW_CONTENTHOST_OTHER_CA"];
+            g_host.strDocRoot = values["RW_CONTENTHOST_DOCROOT"];
+            g_host.nWrongNamePort = std::atoi(values["RW_CONTENTHOST_WRONGNAME_PORT"].c_str());
+            g_host.nUntrustedPort = std::atoi(values["RW_CONTENTHOST_UNTRUSTED_PORT"].c_str());
+        }
+        TrustTestCa(true);
+    }
+
+    void TearDown() override {
+        CSingleton<CInstallPublic>::DestroyInstance();
+        std::error_code ec;
+        fs::remove_all(g_machine.strRoot, ec);
+        curl_global_cleanup();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new CEngineEnvironment);
+
+size_t AppendTo(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// One control request to the fault server; the body of the answer, or
+// nothing when it failed.
+bool FaultRequest(const std::string& path, const std::string* pPost, std::string& body) {
+    CURL* h = curl_easy_init();
+    if (!h) return false;
+    std::string url = g_host.strFaultUrl + path;
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, g_host.strCa.c_str());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendTo);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    if (pPost) curl_easy_setopt(h, CURLOPT_POSTFIELDS, pPost->c_str());
+    CURLcode rc = curl_easy_perform(h);
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_cleanup(h);
+    return rc == CURLE_OK && code == 200;
+}
+
+}  // namespace
+
+const _tagMachine& Machine() {
+    return g_machine;
+}
+
+const _tagContentHost& Host() {
+    return g_host;
+}
+
+void TrustTestCa(bool bTrust) {
+    std::string skin = g_machine.strRoot + "/exe/skin_anima/";
+    std::string settings = "[Config]\r\ninstall_software_defaultexe_name=Product.exe\r\n[Settings]\r\n";
+    if (bTrust && g_host.bUp) {
+        fs::copy_file(g_host.strCa, skin + "test-ca.pem", fs::copy_options::overwrite_existing);
+        settings += "trust_file=test-ca.pem\r\n";
+    }
+    WriteFile(skin + "Config.ini", settings);
+    CSingleton<CInstallPublic>::DestroyInstance();
+    CSingleton<CInstallPublic>::GetInstance()->LoadConfig(g_machine.strExeDir);
+}
+
+void UseShortLimits(long nRangeTimeoutMs) {
+    _tagTransferLimits limits;
+    limits.nRangeTimeoutMs = nRangeTimeoutMs;
+    limits.nRangeConnectTimeoutMs = 3000;
+    limits.nQueryTimeoutMs = 3000;
+    limits.nRetryPauseMs = 100;
+    limits.nPassPauseMs = 10;
+    SetTransferLimits(limits);
+}
+
+std::string UniqueName() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+    return name + "-" + std::to_string(::getpid());
+}
+
+std::string WriteDocFile(const std::string& rel, size_t nSize) {
+    std::string data(nSize, '\0');
+    std::mt19937_64 rng(std::hash<std::string>{}(rel));
+    for (size_t i = 0; i < nSize; i += 8) {
+        uint64_t v = rng();
+        for (size_t k = 0; k < 8 && i + k < nSize; ++k) data[i + k] = static_cast<char>(v >> (8 * k));
+    }
+    std::string path = g_host.strDocRoot + "/" + rel;
+    fs::create_directories(fs::path(path).parent_path());
+    return WriteFile(path, data);
+}
+
+std::string WriteFile(const std::string& hostPath, const std::string& data) {
+    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return hostPath;
+}
+
+std::string ReadFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Sha256(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(data.data(), data.size(), digest, &n, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string Sha256OfFile(const std::string& hostPath) {
+    return Sha256(ReadFile(hostPath));
+}
+
+bool FileExists(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+long long FileSize(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+bool ScriptFault(const std::string& json) {
+    std::string body;
+    return FaultRequest("/_ctl/script", &json, body);
+}
+
+std::string FaultLog(const std::string& path) {
+    std::string body;
+    char* escaped = curl_easy_escape(nullptr, path.c_str(), static_cast<int>(path.size()));
+    FaultRequest("/_ctl/log?path=" + std::string(escaped ? escaped : ""), nullptr, body);
+    curl_free(escaped);
+    return body;
+}
+
+int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::wstring WinPath(const std::string& hostPath) {
+    return platform::ToWindowsPath(hostPath);
+}
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return cond();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace enginetest

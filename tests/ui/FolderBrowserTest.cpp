@@ -1,0 +1,186 @@
+// The folder browser: listing and parents of Windows folders on a machine folder of
+// the test's own, and the dialog walking folders and answering with a path or nothing.
+#include "ui/FolderBrowser.h"
+
+#include "platform/Machine.h"
+#include "platform/Path.h"
+#include "toolkit/UITest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace DuiLib;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CTestBrowser : public CFolderBrowser {
+public:
+    CTestBrowser(std::wstring strTitle, std::wstring strStart) : CFolderBrowser(std::move(strTitle), std::move(strStart))
+    {
+    }
+    CPaintManagerUI& Pm() { return m_PaintManager; }
+};
+
+class FolderBrowserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("rw_folders_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        setenv(platform::kMachineDirEnv, m_dir.c_str(), 1);
+        ASSERT_TRUE(platform::EnsureMachineDir());
+        m_root = *platform::ToHostPath(L"C:\\Data");
+        for (const char* p : {"beta", "Alpha", "gamma/inner", ".hidden"})
+            fs::create_directories(fs::path(m_root) / p);
+        std::ofstream(fs::path(m_root) / "file.txt") << "x";
+    }
+    void TearDown() override
+    {
+        UITest::PumpPending();
+        fs::remove_all(m_dir);
+        unsetenv(platform::kMachineDirEnv);
+    }
+    void ClickOn(CTestBrowser& dlg, const wchar_t* pName)
+    {
+        dlg.Pm().UpdateLayout();
+        const RECT& rc = dlg.Pm().FindControl(pName)->GetPos();
+        UITest::Click(dlg.GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        UITest::PumpPending();
+    }
+    // Client point of row i of the list.
+    POINT RowPoint(CTestBrowser& dlg, int i)
+    {
+        dlg.Pm().UpdateLayout();
+        const RECT& rc = dlg.Pm().FindControl(L"folders")->GetPos();
+        return POINT{rc.left + 60, rc.top + 4 + i * 30 + 15};
+    }
+    fs::path m_dir;
+    std::string m_root;
+};
+
+TEST_F(FolderBrowserTest, ListsSubfoldersSortedWithoutHiddenOnesOrFiles)
+{
+    EXPECT_EQ(CFolderBrowser::ListFolders(L"C:\\Data"), (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
+    EXPECT_TRUE(CFolderBrowser::ListFolders(L"C:\\Nothing\\Here").empty());
+    EXPECT_TRUE(CFolderBrowser::ListFolders(L"\\\\server\\share").empty());
+    std::vector<std::wstring> vecDrives = CFolderBrowser::ListFolders(L"");
+    EXPECT_NE(std::find(vecDrives.begin(), vecDrives.end(), L"C:\\"), vecDrives.end());
+    EXPECT_NE(std::find(vecDrives.begin(), vecDrives.end(), L"Z:\\"), vecDrives.end());
+}
+
+TEST_F(FolderBrowserTest, ParentsOfWindowsFolders)
+{
+    struct TCase {
+        const wchar_t* pIn;
+        const wchar_t* pOut;
+    };
+    for (const TCase& c : {TCase{L"C:\\a\\b", L"C:\\a"}, TCase{L"C:\\a", L"C:\\"}, TCase{L"C:\\", L""},
+                           TCase{L"C:", L""}, TCase{L"d:/x/y/", L"D:\\x"}, TCase{L"C:\\a\\", L"C:\\"}}) {
+        EXPECT_EQ(CFolderBrowser::ParentOf(c.pIn), c.pOut) << c.pIn;
+    }
+}
+
+TEST_F(FolderBrowserTest, WalksIntoAndOutOfFoldersAndAnswersWithThePick)
+{
+    CTestBrowser dlg(L"Select the path:", L"C:\\Data\\missing\\deeper");
+    ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
+    UITest::PumpPending();
+    // A start that does not exist opens its nearest existing parent.
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data");
+    EXPECT_EQ(dlg.Pm().FindControl(L"title")->GetText().Str(), L"Select the path:");
+    ASSERT_EQ(dlg.GetRows().size(), 3u);
+    POINT pt = RowPoint(dlg, 2);
+    UITest::DoubleClick(dlg.GetHWND(), pt.x, pt.y);
+    UITest::PumpPending();
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data\\gamma");
+    EXPECT_EQ(dlg.GetRows(), (std::vector<std::wstring>{L"inner"}));
+    ClickOn(dlg, L"upbtn");
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data");
+    EXPECT_EQ(dlg.GetSelectedRow(), 2);
+    // The keyboard moves the selection; OK answers with the selected folder.
+    UITest::Key(dlg.GetHWND(), VK_UP);
+    UITest::PumpPending();
+    EXPECT_EQ(dlg.GetSelectedRow(), 1);
+    ClickOn(dlg, L"okbtn");
+    ASSERT_TRUE(dlg.GetResult().has_value());
+    EXPECT_EQ(*dlg.GetResult(), L"C:\\Data\\beta");
+    EXPECT_FALSE(::IsWindow(dlg.GetHWND()));
+}
+
+TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel)
+{
+    CTestBrowser dlg(L"t", L"C:\\");
+    ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
+    UITest::PumpPending();
+    ClickOn(dlg, L"upbtn");
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"");
+    EXPECT_FALSE(dlg.Pm().FindControl(L"okbtn")->IsEnabled());
+    ClickOn(dlg, L"path");
+    UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+    UITest::Type(dlg.GetHWND(), L"c:/Data/gamma/");
+    UITest::Key(dlg.GetHWND(), VK_RETURN);
+    UITest::PumpPending();
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data\\gamma");
+    // A typed folder that does not exist changes nothing.
+    UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+    UITest::Type(dlg.GetHWND(), L"C:\\Nope");
+    UITest::Key(dlg.GetHWND(), VK_RETURN);
+    UITest::PumpPending();
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data\\gamma");
+    // OK without a selected row answers with the folder shown.
+    ClickOn(dlg, L"okbtn");
+    ASSERT_TRUE(dlg.GetResult().has_value());
+    EXPECT_EQ(*dlg.GetResult(), L"C:\\Data\\gamma");
+}
+
+TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose)
+{
+    struct COwner : CWindowWnd {
+        LPCTSTR GetWindowClassName() const override { return L"Owner"; }
+    } owner;
+    ASSERT_NE(owner.Create(nullptr, L"owner", UI_WNDSTYLE_DIALOG, 0, 0, 0, 650, 520), nullptr);
+    for (int nWay = 0; nWay < 3; ++nWay) {
+        SCOPED_TRACE(nWay);
+        // The dialog is the active window once shown; drive it from a timer of the owner.
+        struct CDriver : CWindowWnd {
+            int m_nWay = 0;
+            bool m_bOwnerDisabled = false;
+            HWND m_hOwner = nullptr;
+            LPCTSTR GetWindowClassName() const override { return L"Driver"; }
+            LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+            {
+                if (uMsg == WM_TIMER) {
+                    ::KillTimer(m_hWnd, 1);
+                    HWND hDlg = ::GetActiveWindow();
+                    m_bOwnerDisabled = !::IsWindowEnabled(m_hOwner);
+                    if (m_nWay == 0)
+                        UITest::Key(hDlg, VK_ESCAPE);
+                    else if (m_nWay == 1)
+                        ::PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    else
+                        UITest::Key(hDlg, VK_F4, UITest::MOD_ALT);
+                    return 0;
+                }
+                return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+            }
+        } driver;
+        driver.m_nWay = nWay;
+        driver.m_hOwner = owner.GetHWND();
+        ASSERT_NE(driver.Create(nullptr, L"driver", WS_POPUP, 0, 0, 0, 10, 10), nullptr);
+        ::SetTimer(driver.GetHWND(), 1, 50, nullptr);
+        std::optional<std::wstring> optPick = CFolderBrowser::Browse(owner.GetHWND(), L"t", L"C:\\Data");
+        EXPECT_FALSE(optPick.has_value());
+        EXPECT_TRUE(driver.m_bOwnerDisabled);
+        EXPECT_TRUE(::IsWindowEnabled(owner.GetHWND()));
+        ::DestroyWindow(driver.GetHWND());
+    }
+    ::DestroyWindow(owner.GetHWND());
+}
+
+} // namespace
