@@ -165,8 +165,10 @@ TEST_F(MainWindowTest, LicenceAndPrivacyPagesCarryLanguageAndQueries)
 {
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
+    // One page at a time: the two browsers would otherwise race to the file.
     ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"LicenseClick"));
     UITest::PumpPending();
+    WaitForOpenedPages(1);
     ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"PrivacyClick"));
     UITest::PumpPending();
     std::string strPages = WaitForOpenedPages(2);
