@@ -165,7 +165,9 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int
         return nullptr;
     auto* hWnd = new HWND__;
     hWnd->m_pQueue = ThisQueue();
-    hWnd->m_pQueue->m_bUiThread = true;
+    // Set once, before the first window of the queue is published to other threads.
+    if (!hWnd->m_pQueue->m_bUiThread)
+        hWnd->m_pQueue->m_bUiThread = true;
     hWnd->m_fnProc = fnProc;
     hWnd->m_pUserData = pUserData;
     hWnd->m_hOwner = IsLive(hwndOwner) ? hwndOwner : nullptr;
