@@ -245,8 +245,17 @@ void CMsgManager::OnMerged(const std::map<std::wstring, std::wstring>& result) {
         const int64_t t = pContext->GetRemoteFileTime(FileNameOfPath(path));
         // The server's time is what lets a later run reuse the file.
         if (CFileUtil::IsExistingFile(path)) CFileUtil::SetFileWriteTime(path, t);
-        CreateRunner(path);
     }
+    // The framework installer runs before the product's, which needs it,
+    // whatever the order of their names; the others follow in path order.
+    const std::wstring strFramework = pContext->GetNetFrameName();
+    auto isFramework = [&](const std::wstring& path) {
+        return !strFramework.empty() && FileNameOfPath(path).find(strFramework) != std::wstring::npos;
+    };
+    for (const auto& entry : result)
+        if (isFramework(entry.first)) CreateRunner(entry.first);
+    for (const auto& entry : result)
+        if (!isFramework(entry.first)) CreateRunner(entry.first);
     m_sigStep(result, MSG_STEP_DOWNLOAD);
     StartInstall();
 }
