@@ -194,7 +194,7 @@ TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProductAndMakesTheFolder) {
 TEST(ProductRunner, AFailingInstallerEndsThePollWithoutReaching100) {
   rwtest::CInstallerWorld world;
   const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
-  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=20\n");
+  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=150\n");
   CReports reports;
   CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
   const auto t0 = Clock::now();
