@@ -354,6 +354,21 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
     }
 }
 
+void PremultiplyFrame(uint8_t* pDst, int nDstStride, const uint8_t* pSrc, int nWidth, int nHeight)
+{
+    for (int y = 0; y < nHeight; ++y) {
+        const uint8_t* s = pSrc + static_cast<size_t>(y) * nWidth * 4;
+        uint8_t* d = pDst + static_cast<size_t>(y) * nDstStride;
+        for (int x = 0; x < nWidth; ++x, s += 4, d += 4) {
+            const int a = s[3];
+            d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
+            d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
+            d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
+            d[3] = static_cast<uint8_t>(a);
+        }
+    }
+}
+
 void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, const uint8_t* pMask,
                int nMaskStride, bool bInvert)
 {
@@ -367,25 +382,6 @@ void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, cons
             pDst[i + 1] = pSrc[i + 1];
             pDst[i + 2] = pSrc[i + 2];
             pDst[i + 3] = static_cast<uint8_t>((pSrc[i + 3] * nM + 127) / 255);
-        }
-    }
-}
-
-void CompositePremultipliedOver(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pLayer,
-                                int nLayerStride)
-{
-    for (int y = 0; y < nHeight; ++y) {
-        const uint8_t* l = pLayer + static_cast<size_t>(y) * nLayerStride;
-        uint8_t* d = pDst + static_cast<size_t>(y) * nWidth * 4;
-        for (int x = 0; x < nWidth; ++x, l += 4, d += 4) {
-            const int la = l[3];
-            if (la == 0)
-                continue;
-            const int nBack = d[3] * (255 - la) / 255;
-            const int nOutA = la + nBack;
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<uint8_t>(std::min(255, (l[k] * 255 + d[k] * nBack) / nOutA));
-            d[3] = static_cast<uint8_t>(nOutA);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/DownloadFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -137,12 +138,22 @@ uint32_t CDownloadFile::PartFileLength() const {
 
 bool CDownloadFile::PrepareFile() {
     m_nExisting = PartFileLength();
+    if (m_nExisting > m_nLength) {
+        // Bytes past the segment can only be damage; the merge must never
+        // see them.
+        std::string strHost = HostPath(m_strPartPath);
+        if (::truncate(strHost.c_str(), m_nLength) == 0) m_nExisting = m_nLength;
+    }
     if (m_nTotalSize == 0) m_nTotalSize = QueryRemoteFile(m_strUrl);
     {
         std::lock_guard<std::mutex> lock(m_mtxFile);
         if (!m_pFile) {
             std::string strHost = HostPath(m_strPartPath);
             if (!strHost.empty()) m_pFile = std::fopen(strHost.c_str(), "ab+");
+            // Unbuffered: every byte fwrite reports is in the file, so a
+            // failed write never leaves a stale tail behind to be appended
+            // after the resumed bytes.
+            if (m_pFile) std::setvbuf(m_pFile, nullptr, _IONBF, 0);
             if (!m_pFile) std::fprintf(stderr, "download: cannot open part file %s: %s\n", strHost.c_str(), std::strerror(errno));
         }
     }
@@ -217,8 +228,21 @@ void CDownloadFile::DoAttempt() {
 
     const _tagTransferLimits& limits = GetTransferLimits();
     bool bStored = m_nDownloaded > m_nExisting;
+    bool bComplete = false;
     if (m_nDownloaded >= m_nLength) {
         CloseFile();
+        // The count says complete; the part file must agree before the job
+        // may be merged (a failed flush leaves it short).
+        uint32_t nOnDisk = PartFileLength();
+        bComplete = nOnDisk == m_nLength;
+        if (!bComplete) {
+            std::fprintf(stderr, "download: part file %s holds %u of %u bytes\n", HostPath(m_strPartPath).c_str(),
+                         nOnDisk, m_nLength);
+            m_nDownloaded = std::min(nOnDisk, m_nLength);
+            m_nAnswerError = CURLE_WRITE_ERROR;
+        }
+    }
+    if (bComplete) {
         Complete();
     } else if (m_bStop) {
         // Ended by Stop: not the server's failure. Stop closes the file.
@@ -298,7 +322,9 @@ size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void*
     if (n > self->m_nLength - nDownloaded) n = self->m_nLength - nDownloaded;
     if (!self->m_pFile) return 0;
     size_t nWritten = std::fwrite(data, 1, n, self->m_pFile);
-    std::fflush(self->m_pFile);
+    // Only bytes that reached the file count: the part file's length is the
+    // resume point.
+    if (std::fflush(self->m_pFile) != 0) return 0;
     self->m_nDownloaded = nDownloaded + static_cast<uint32_t>(nWritten);
     if (nWritten == 0) return 0;
     // Refusing the chunk that completes the segment ends the transfer.
