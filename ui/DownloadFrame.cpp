@@ -10,18 +10,14 @@
 #include "installers/NetFx.h"
 #include "platform/Shell.h"
 #include "platform/Utf8.h"
-#include "ui/Download.h"
-#if __has_include("ui/CloseDialog.h")
 #include "ui/CloseDialog.h"
-#define RW_HAVE_CLOSE_DIALOG 1
-#endif
+#include "ui/Download.h"
 #include "ui/DownloadUI.h"
 #include "ui/Slideshow.h"
+#include "ui/WebPageOpener.h"
 
 #include <boost/bind/bind.hpp>
 
-#include <cwchar>
-#include <cwctype>
 
 using namespace DuiLib;
 
@@ -34,21 +30,6 @@ constexpr int CLOSE_DIALOG_WIDTH = 454;
 constexpr int CLOSE_DIALOG_HEIGHT = 242;
 constexpr int STAGE_RUNNING = 1;
 constexpr int STAGE_FAILED = 3;
-
-bool IsWebAddress(const std::wstring& strUrl)
-{
-    auto starts = [&](const wchar_t* p) {
-        const std::wstring prefix = p;
-        if (strUrl.size() < prefix.size())
-            return false;
-        for (size_t i = 0; i < prefix.size(); ++i) {
-            if (static_cast<wchar_t>(std::towlower(strUrl[i])) != prefix[i])
-                return false;
-        }
-        return true;
-    };
-    return starts(L"http://") || starts(L"https://");
-}
 
 } // namespace
 
@@ -415,9 +396,6 @@ void CDownloadFrame::Notify(TNotifyUI& msg)
 
 int CDownloadFrame::ShowCloseDialog()
 {
-#ifndef RW_HAVE_CLOSE_DIALOG
-    return 1;
-#else
     auto* pDialog = new CCloseDialog();
     pDialog->Create(GetHWND(), L"CCloseDialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, CLOSE_DIALOG_WIDTH, CLOSE_DIALOG_HEIGHT);
     RECT rc{};
@@ -428,7 +406,6 @@ int CDownloadFrame::ShowCloseDialog()
     pDialog->ShowModal();
     delete pDialog;
     return Context().GetResult();
-#endif
 }
 
 void CDownloadFrame::OpenManualDownloadPage()
@@ -443,8 +420,8 @@ void CDownloadFrame::OpenManualDownloadPage()
     }
     // Only a web page is opened: a manifest naming a local file or program
     // must not make the installer run it.
-    if (!strUrl.empty() && IsWebAddress(strUrl))
-        platform::OpenWebAddress(strUrl);
+    if (!strUrl.empty() && CWebPageOpener::IsWebAddress(strUrl))
+        CWebPageOpener::Open(strUrl);
     if (pErrorPage)
         pErrorPage->SetEnabled(true);
 }

@@ -319,3 +319,76 @@ TEST_F(FrameTest, UnknownTimersAndStepsAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+// Answers the modal close dialog from inside its loop: on its first tick that
+// finds another window active, it clicks at a point of that window.
+class CDialogAnswerer : public CWindowWnd {
+public:
+    CDialogAnswerer(HWND hFrame, POINT pt) : m_hFrame(hFrame), m_pt(pt) {}
+    bool m_bAnswered = false;
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"DialogAnswerer"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg == WM_TIMER && !m_bAnswered) {
+            HWND hActive = ::GetActiveWindow();
+            if (hActive && hActive != m_hFrame && hActive != GetHWND()) {
+                m_bAnswered = true;
+                ::KillTimer(GetHWND(), 1);
+                UITest::Click(hActive, m_pt.x, m_pt.y);
+            }
+            return 0;
+        }
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+
+private:
+    HWND m_hFrame;
+    POINT m_pt;
+};
+
+class CloseDialogTest : public FrameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing)
+{
+    const int nAnswer = GetParam();
+    const POINT points[] = {{430, 20}, {378, 205}, {262, 205}}; // closebtn, Quitbtn, Cancelbtn
+    const fs::path installDir = rwtest::CInstallerWorld::Host(m_strInstallDir);
+    const fs::path marker = m_world.Root() / "started-in.txt";
+    rwtest::WriteFile(installDir / "Corvanta Reelwright.exe", "#!/bin/sh\npwd > '" + marker.string() + "'\n");
+    fs::permissions(installDir / "Corvanta Reelwright.exe", fs::perms::owner_all);
+
+    CreateFrame();
+    ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+    ::PostMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP, CDownloadFrame::WM_DOWNLOAD_STEP,
+                   MSG_STEP_INSTALL_DONE);
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over"); }, 5000));
+    ASSERT_EQ(Ctx().GetStage(), 1);
+
+    CDialogAnswerer answerer(m_pFrame->GetHWND(), points[nAnswer]);
+    answerer.Create(nullptr, L"answerer", WS_POPUP, 0, 0, 0, 10, 10);
+    ::SetTimer(answerer.GetHWND(), 1, 100, nullptr);
+    Click(L"closebtn");
+    ASSERT_TRUE(Pump([&] { return answerer.m_bAnswered; }, 10000));
+    if (nAnswer == 0) {
+        UITest::PumpUntil([] { return false; }, 300);
+        EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "the close button of the dialog keeps the window";
+        EXPECT_TRUE(Visible(L"Download_Page_Over"));
+    } else {
+        EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 10000));
+        EXPECT_EQ(Ctx().GetResult(), 0);
+    }
+    if (nAnswer == 2)
+        EXPECT_TRUE(Pump([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10000))
+            << "the product is started before the window closes";
+    else
+        EXPECT_FALSE(fs::exists(marker));
+    ::DestroyWindow(answerer.GetHWND());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseDialogTest, ::testing::Values(0, 1, 2));
+
+} // namespace
