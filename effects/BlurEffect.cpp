@@ -2,30 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "effects/PixelOps.h"
 
 namespace {
 
-// Box blur of radius r of nCount pixels spaced nStep bytes apart, from pIn to pOut; the edge
-// pixels repeat beyond the ends.
-void BoxLine(const uint8_t* pIn, uint8_t* pOut, int nCount, size_t nStep, int r)
+// Box blur of radius r along a row of nCount pixels, from pIn to pOut; the edge pixels
+// repeat beyond the ends.
+void BoxRow(const uint8_t* pIn, uint8_t* pOut, int nCount, int r)
 {
-    const int nWindow = 2 * r + 1;
-    const uint32_t nScale = (1u << 16) / nWindow;
-    uint32_t sum[4] = {0, 0, 0, 0};
-    auto At = [&](int i) { return pIn + static_cast<size_t>(std::clamp(i, 0, nCount - 1)) * nStep; };
-    for (int i = -r; i <= r; ++i)
-        for (int c = 0; c < 4; ++c)
-            sum[c] += At(i)[c];
-    for (int i = 0; i < nCount; ++i) {
-        uint8_t* o = pOut + static_cast<size_t>(i) * nStep;
-        for (int c = 0; c < 4; ++c)
-            o[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (sum[c] * nScale) >> 16));
-        const uint8_t* pAdd = At(i + r + 1);
-        const uint8_t* pDrop = At(i - r);
-        for (int c = 0; c < 4; ++c)
-            sum[c] += pAdd[c] - pDrop[c];
+    const uint32_t nScale = (1u << 16) / (2 * r + 1);
+    uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int i = -r; i <= r; ++i) {
+        const uint8_t* p = pIn + std::clamp(i, 0, nCount - 1) * 4;
+        s0 += p[0]; s1 += p[1]; s2 += p[2]; s3 += p[3];
+    }
+    for (int i = 0; i < nCount; ++i, pOut += 4) {
+        pOut[0] = static_cast<uint8_t>((s0 * nScale) >> 16);
+        pOut[1] = static_cast<uint8_t>((s1 * nScale) >> 16);
+        pOut[2] = static_cast<uint8_t>((s2 * nScale) >> 16);
+        pOut[3] = static_cast<uint8_t>((s3 * nScale) >> 16);
+        const uint8_t* pAdd = pIn + std::min(i + r + 1, nCount - 1) * 4;
+        const uint8_t* pDrop = pIn + std::max(i - r, 0) * 4;
+        s0 += pAdd[0] - pDrop[0]; s1 += pAdd[1] - pDrop[1];
+        s2 += pAdd[2] - pDrop[2]; s3 += pAdd[3] - pDrop[3];
     }
 }
 
@@ -44,6 +45,8 @@ void CBlurEffect::EndEffect(_tagEffectEntry& entry)
 {
     m_vecRows.clear();
     m_vecRows.shrink_to_fit();
+    m_vecSums.clear();
+    m_vecSums.shrink_to_fit();
 }
 
 void CBlurEffect::ComputeFrame(_tagEffectEntry& entry)
@@ -58,9 +61,25 @@ void CBlurEffect::ComputeFrame(_tagEffectEntry& entry)
     } else {
         const size_t nRow = static_cast<size_t>(w) * 4;
         for (int y = 0; y < h; ++y)
-            BoxLine(entry.Source() + y * nRow, m_vecRows.data() + y * nRow, w, 4, r);
-        for (int x = 0; x < w; ++x)
-            BoxLine(m_vecRows.data() + x * 4, entry.Bits() + x * 4, h, nRow, r);
+            BoxRow(entry.Source() + y * nRow, m_vecRows.data() + y * nRow, w, r);
+        // Down the columns a whole row at a time, which keeps the memory access in order.
+        const uint32_t nScale = (1u << 16) / (2 * r + 1);
+        m_vecSums.assign(nRow, 0);
+        uint32_t* pSums = m_vecSums.data();
+        for (int i = -r; i <= r; ++i) {
+            const uint8_t* pIn = m_vecRows.data() + std::clamp(i, 0, h - 1) * nRow;
+            for (size_t k = 0; k < nRow; ++k)
+                pSums[k] += pIn[k];
+        }
+        for (int y = 0; y < h; ++y) {
+            uint8_t* pOut = entry.Bits() + y * nRow;
+            const uint8_t* pAdd = m_vecRows.data() + std::min(y + r + 1, h - 1) * nRow;
+            const uint8_t* pDrop = m_vecRows.data() + std::max(y - r, 0) * nRow;
+            for (size_t k = 0; k < nRow; ++k) {
+                pOut[k] = static_cast<uint8_t>((pSums[k] * nScale) >> 16);
+                pSums[k] += pAdd[k] - pDrop[k];
+            }
+        }
     }
     ScaleAlpha(entry.Bits(), w, h, p);
 }
@@ -70,7 +89,7 @@ void CZoomBlurEffect::InitEffect(_tagEffectEntry& entry)
     m_nFrames = 4;
     m_vecMapX.resize(static_cast<size_t>(ZOOM_SAMPLES) * entry.Width());
     m_vecMapY.resize(static_cast<size_t>(ZOOM_SAMPLES) * entry.Height());
-    m_vecSum.resize(static_cast<size_t>(entry.Width()) * 4);
+    m_vecSum.resize(static_cast<size_t>(entry.Width()) * 2);
 }
 
 void CZoomBlurEffect::EndEffect(_tagEffectEntry& entry)
@@ -98,28 +117,31 @@ void CZoomBlurEffect::ComputeFrame(_tagEffectEntry& entry)
             m_vecMapY[static_cast<size_t>(k) * h + y] =
                 std::clamp(static_cast<int>(h / 2.0 + (y + 0.5 - h / 2.0) * f), 0, h - 1);
     }
-    const int nAlpha = static_cast<int>(p * 256);
+    const uint32_t nAlpha = static_cast<uint32_t>(p * 256);
     const size_t nRow = static_cast<size_t>(w) * 4;
+    // Sums of two channels at a time in 16-bit lanes: eight samples of 255 fit.
+    static_assert(ZOOM_SAMPLES * 255 < 65536 && ZOOM_SAMPLES == 8);
     for (int y = 0; y < h; ++y) {
         std::fill(m_vecSum.begin(), m_vecSum.end(), 0u);
+        uint32_t* pRb = m_vecSum.data();
+        uint32_t* pGa = m_vecSum.data() + w;
         for (int k = 0; k < ZOOM_SAMPLES; ++k) {
             const uint8_t* pRow = entry.Source() + m_vecMapY[static_cast<size_t>(k) * h + y] * nRow;
             const int* pMap = &m_vecMapX[static_cast<size_t>(k) * w];
-            uint32_t* pSum = m_vecSum.data();
-            for (int x = 0; x < w; ++x, pSum += 4) {
-                const uint8_t* s = pRow + pMap[x];
-                pSum[0] += s[0];
-                pSum[1] += s[1];
-                pSum[2] += s[2];
-                pSum[3] += s[3];
+            for (int x = 0; x < w; ++x) {
+                uint32_t v;
+                std::memcpy(&v, pRow + pMap[x], 4);
+                pRb[x] += v & 0x00FF00FFu;
+                pGa[x] += (v >> 8) & 0x00FF00FFu;
             }
         }
         uint8_t* d = entry.Bits() + y * nRow;
-        for (size_t i = 0; i < nRow; i += 4) {
-            d[i] = static_cast<uint8_t>(m_vecSum[i] / ZOOM_SAMPLES);
-            d[i + 1] = static_cast<uint8_t>(m_vecSum[i + 1] / ZOOM_SAMPLES);
-            d[i + 2] = static_cast<uint8_t>(m_vecSum[i + 2] / ZOOM_SAMPLES);
-            d[i + 3] = static_cast<uint8_t>(((m_vecSum[i + 3] / ZOOM_SAMPLES) * nAlpha) >> 8);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t rb = (pRb[x] >> 3) & 0x00FF00FFu;
+            const uint32_t ga = (pGa[x] >> 3) & 0x00FF00FFu;
+            const uint32_t a = ((ga >> 16) * nAlpha) >> 8;
+            const uint32_t v = rb | ((ga & 0xFFu) << 8) | (a << 24);
+            std::memcpy(d + x * 4, &v, 4);
         }
     }
 }

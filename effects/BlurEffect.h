@@ -15,7 +15,8 @@ public:
 
 private:
     int m_nMaxRadius = 1;
-    std::vector<uint8_t> m_vecRows;  // the picture blurred along its rows
+    std::vector<uint8_t> m_vecRows;   // the picture blurred along its rows
+    std::vector<uint32_t> m_vecSums;  // running sums down every column
 };
 
 class CZoomBlurEffect : public CEffect {

@@ -42,19 +42,13 @@ void CPagePeelEffect::InitEffect(_tagEffectEntry& entry)
     const int w = entry.Width(), h = entry.Height();
     m_nFrames = std::max(w, h) >= 200 ? 12 : 8;
     m_mask.Create(w, h);
-    m_pLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(m_pLayer) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(m_pLayer);
-        m_pLayer = nullptr;
-    }
+    m_flap.Create(w, h);
 }
 
 void CPagePeelEffect::EndEffect(_tagEffectEntry& entry)
 {
     m_mask.Release();
-    if (m_pLayer != nullptr)
-        cairo_surface_destroy(m_pLayer);
-    m_pLayer = nullptr;
+    m_flap.Release();
 }
 
 void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry)
@@ -62,7 +56,7 @@ void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry)
     if (FinishOnLast(entry))
         return;
     const int w = entry.Width(), h = entry.Height();
-    if (!m_mask.IsValid() || m_pLayer == nullptr) {
+    if (!m_mask.IsValid() || !m_flap.IsValid()) {
         ClearPixels(entry.Bits(), w, h);
         return;
     }
@@ -82,49 +76,62 @@ void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry)
         vecFlap.push_back({pt.x - 2 * (dFold - s) * n.x, pt.y - 2 * (dFold - s) * n.y});
     }
 
-    // The picture shows where the page is gone (show) or where it still lies (hide).
+    // The picture shows where the page is gone (show) or where it still lies (hide); the flap
+    // covers part of the rest. Both shapes are drawn as coverage masks.
     cairo_t* pMask = m_mask.Begin();
     if (!vecPeeled.empty())
         AddPolygon(pMask, vecPeeled);
     cairo_fill(pMask);
     m_mask.End(pMask);
-    ApplyMask(entry.Bits(), entry.Source(), w, h, m_mask.Data(), m_mask.Stride(), !bShow);
-    if (vecPeeled.empty())
-        return;
+    cairo_t* pFlap = m_flap.Begin();
+    if (!vecFlap.empty())
+        AddPolygon(pFlap, vecFlap);
+    cairo_fill(pFlap);
+    m_flap.End(pFlap);
 
-    cairo_t* pLayer = cairo_create(m_pLayer);
-    cairo_set_operator(pLayer, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(pLayer);
-    cairo_set_operator(pLayer, CAIRO_OPERATOR_OVER);
-    const _tagPointF foot{corner.x - dFold * n.x, corner.y - dFold * n.y};
+    // Per pixel, the distance from the fold line (negative on the peeled side) gives the
+    // shadow the lifted page casts on the picture along the fold (show only) and the shading
+    // of the paper on the flap: grey at the fold, bright where the curl faces the light.
     const double dShadow = std::max(4.0, dDiagonal / 30);
-    if (bShow) {
-        // The lifted page casts a shadow on the picture along the fold.
-        AddPolygon(pLayer, vecPeeled);
-        cairo_pattern_t* pShadow = cairo_pattern_create_linear(
-            foot.x, foot.y, foot.x + dShadow * n.x, foot.y + dShadow * n.y);
-        cairo_pattern_add_color_stop_rgba(pShadow, 0, 0, 0, 0, 0.45);
-        cairo_pattern_add_color_stop_rgba(pShadow, 1, 0, 0, 0, 0);
-        cairo_set_source(pLayer, pShadow);
-        cairo_fill(pLayer);
-        cairo_pattern_destroy(pShadow);
-    }
-    // The back of the page: paper, brightest where the curl faces the light.
-    AddPolygon(pLayer, vecFlap);
     const double dReach = std::max(1.0, std::min(dFold, dDiagonal - dFold) + dShadow);
-    cairo_pattern_t* pPaper = cairo_pattern_create_linear(
-        foot.x, foot.y, foot.x - dReach * n.x, foot.y - dReach * n.y);
-    cairo_pattern_add_color_stop_rgba(pPaper, 0, 0.70, 0.70, 0.72, 1);
-    cairo_pattern_add_color_stop_rgba(pPaper, 0.35, 0.97, 0.97, 0.97, 1);
-    cairo_pattern_add_color_stop_rgba(pPaper, 1, 0.86, 0.86, 0.88, 1);
-    cairo_set_source(pLayer, pPaper);
-    cairo_fill_preserve(pLayer);
-    cairo_pattern_destroy(pPaper);
-    cairo_set_source_rgba(pLayer, 0, 0, 0, 0.25);
-    cairo_set_line_width(pLayer, 1.0);
-    cairo_stroke(pLayer);
-    cairo_destroy(pLayer);
-    cairo_surface_flush(m_pLayer);
-    CompositePremultipliedOver(entry.Bits(), w, h, cairo_image_surface_get_data(m_pLayer),
-                               cairo_image_surface_get_stride(m_pLayer));
+    const float fStepX = static_cast<float>(-n.x), fStepY = static_cast<float>(-n.y);
+    const float fBase = static_cast<float>(corner.x * n.x + corner.y * n.y - dFold);
+    const float fShadow = static_cast<float>(dShadow), fReach = static_cast<float>(dReach);
+    const uint8_t* pSrc = entry.Source();
+    uint8_t* pDst = entry.Bits();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* pM = m_mask.Data() + static_cast<size_t>(y) * m_mask.Stride();
+        const uint8_t* pF = m_flap.Data() + static_cast<size_t>(y) * m_flap.Stride();
+        float fDist = fBase + fStepY * (y + 0.5f) + fStepX * 0.5f;
+        for (int x = 0; x < w; ++x, fDist += fStepX) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            const int nCover = bShow ? pM[x] : 255 - pM[x];
+            int b = pSrc[i], g = pSrc[i + 1], r = pSrc[i + 2];
+            int a = (pSrc[i + 3] * nCover + 127) / 255;
+            if (bShow && fDist < 0 && fDist > -fShadow && a > 0) {
+                const int nKeep = static_cast<int>(256 * (1.0f - 0.45f * (1.0f + fDist / fShadow)));
+                b = b * nKeep >> 8;
+                g = g * nKeep >> 8;
+                r = r * nKeep >> 8;
+            }
+            const int nFlap = pF[x];
+            if (nFlap > 0) {
+                const float t = std::clamp(fDist / fReach, 0.0f, 1.0f);
+                const float fGrey = t < 0.35f ? 0.70f + (0.97f - 0.70f) * t / 0.35f
+                                              : 0.97f - (0.97f - 0.86f) * (t - 0.35f) / 0.65f;
+                const int nPaper = static_cast<int>(fGrey * 255);
+                // The paper over what is already there, in straight alpha.
+                const int nBack = a * (255 - nFlap) / 255;
+                const int nOut = nFlap + nBack;
+                b = (nPaper * nFlap + b * nBack) / nOut;
+                g = (nPaper * nFlap + g * nBack) / nOut;
+                r = (nPaper * nFlap + r * nBack) / nOut;
+                a = nOut;
+            }
+            pDst[i] = static_cast<uint8_t>(b);
+            pDst[i + 1] = static_cast<uint8_t>(g);
+            pDst[i + 2] = static_cast<uint8_t>(r);
+            pDst[i + 3] = static_cast<uint8_t>(a);
+        }
+    }
 }

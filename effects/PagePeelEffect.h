@@ -17,6 +17,6 @@ public:
     void EndEffect(_tagEffectEntry& entry) override;
 
 private:
-    CShapeMask m_mask;
-    cairo_surface_t* m_pLayer = nullptr;  // the flap and its shadow, premultiplied ARGB32
+    CShapeMask m_mask;  // where the page has been peeled off
+    CShapeMask m_flap;  // the folded-back flap
 };

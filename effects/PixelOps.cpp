@@ -371,25 +371,6 @@ void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, cons
     }
 }
 
-void CompositePremultipliedOver(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pLayer,
-                                int nLayerStride)
-{
-    for (int y = 0; y < nHeight; ++y) {
-        const uint8_t* l = pLayer + static_cast<size_t>(y) * nLayerStride;
-        uint8_t* d = pDst + static_cast<size_t>(y) * nWidth * 4;
-        for (int x = 0; x < nWidth; ++x, l += 4, d += 4) {
-            const int la = l[3];
-            if (la == 0)
-                continue;
-            const int nBack = d[3] * (255 - la) / 255;
-            const int nOutA = la + nBack;
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<uint8_t>(std::min(255, (l[k] * 255 + d[k] * nBack) / nOutA));
-            d[3] = static_cast<uint8_t>(nOutA);
-        }
-    }
-}
-
 void RectCorners(double x0, double y0, double x1, double y1, int nWidth, int nHeight,
                  _tagPoint3 out[4])
 {

@@ -49,10 +49,6 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
 void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, const uint8_t* pMask,
                int nMaskStride, bool bInvert);
 
-// Paints a premultiplied ARGB32 layer (nLayerStride bytes a row) over the straight-alpha pDst.
-void CompositePremultipliedOver(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pLayer,
-                                int nLayerStride);
-
 // A point in the effects' 3-D space: x to the right, y down, z away from the viewer, origin
 // at the picture's centre in the picture's plane.
 struct _tagPoint3 {

@@ -19,9 +19,14 @@ public:
 
 private:
     void Ripple();
+    // Index of the picture point (x, y) in the height fields, which have a rim of one cell.
+    size_t Cell(int x, int y) const
+    {
+        return static_cast<size_t>(y + 1) * (m_nWidth + 2) + static_cast<size_t>(x + 1);
+    }
 
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::vector<int> m_vecNow;   // water height now
+    std::vector<int> m_vecNow;   // water height now, with the rim
     std::vector<int> m_vecLast;  // water height one step before
 };

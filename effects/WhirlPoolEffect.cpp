@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "effects/PixelOps.h"
@@ -28,7 +29,8 @@ void CWhirlPoolEffect::ComputeFrame(_tagEffectEntry& entry)
         m_vecCos[r] = static_cast<float>(std::cos(a));
         m_vecSin[r] = static_cast<float>(std::sin(a));
     }
-    const int nAlpha = static_cast<int>(p * 256);
+    const uint32_t nAlpha = static_cast<uint32_t>(p * 256);
+    const float fWidth = static_cast<float>(w), fHeight = static_cast<float>(h);
     const float cx = w / 2.0f, cy = h / 2.0f;
     const uint8_t* s = entry.Source();
     uint8_t* d = entry.Bits();
@@ -41,17 +43,12 @@ void CWhirlPoolEffect::ComputeFrame(_tagEffectEntry& entry)
             // Each pixel shows the source pixel turned back by the twist at its radius.
             const float sx = cx + fx * m_vecCos[r] - fy * m_vecSin[r];
             const float sy = cy + fx * m_vecSin[r] + fy * m_vecCos[r];
-            uint8_t* o = d + (static_cast<size_t>(y) * w + x) * 4;
-            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
-            if (ix < 0 || iy < 0 || ix >= w || iy >= h) {
-                o[0] = o[1] = o[2] = o[3] = 0;
-                continue;
+            uint32_t v = 0;
+            if (sx >= 0 && sy >= 0 && sx < fWidth && sy < fHeight) {
+                std::memcpy(&v, s + (static_cast<size_t>(sy) * w + static_cast<size_t>(sx)) * 4, 4);
+                v = (v & 0x00FFFFFFu) | (((v >> 24) * nAlpha >> 8) << 24);
             }
-            const uint8_t* i = s + (static_cast<size_t>(iy) * w + ix) * 4;
-            o[0] = i[0];
-            o[1] = i[1];
-            o[2] = i[2];
-            o[3] = static_cast<uint8_t>((i[3] * nAlpha) >> 8);
+            std::memcpy(d + (static_cast<size_t>(y) * w + x) * 4, &v, 4);
         }
     }
 }

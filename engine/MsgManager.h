@@ -1,11 +1,19 @@
 // CMsgManager: the engine's coordinator between the download window and the
-// work threads. This part holds the manifest step; the job polling, merge
-// start, installer queue and install thread build on the same object.
+// work threads. It runs the manifest step, keeps the range jobs of the
+// current batch and polls them every 500 ms into download records, starts
+// the merge once when the last job has finished, creates the installer
+// runners for the merged (or reused) files and runs them one after another
+// on its install thread, and finally tells whether the product is installed.
 //
 // One instance: CSingleton<CMsgManager>. Public operations are called on the
 // window's thread. Everything it reports goes through its three signals,
 // which are emitted on the thread where the event happens; the window's
-// slots only copy and post. The destructor joins every thread it owns.
+// slots only copy and post. Order of what the window receives for one
+// batch: download records, the final 100 % record, MSG_STEP_MERGE,
+// MSG_STEP_DOWNLOAD (with the merged files), install records, then
+// MSG_STEP_INSTALL_DONE or MSG_STEP_INSTALL_FAILED; a range job that gives
+// up sends an error with MSG_STEP_DOWNLOAD instead. No download record
+// follows the final one. The destructor joins every thread it owns.
 #pragma once
 
 #include <atomic>
@@ -19,13 +27,29 @@
 #include <thread>
 #include <vector>
 
+#include <condition_variable>
+#include <deque>
+
 #include "engine/DownloadFile.h"
 #include "engine/DownloadInfo.h"
 #include "engine/Manifest.h"
+#include "installers/OLInteract.h"
+
+// Phase of the orchestrator.
+enum : int32_t {
+    PHASE_DOWNLOADING = 1,
+    PHASE_INSTALLING = 2,
+    PHASE_IDLE = 3,  // initial
+    PHASE_MERGING = 4,
+    PHASE_FINISHED = 5,
+};
 
 class CMsgManager {
 public:
     using ManifestDoneFn = boost::function<void(const std::map<std::string, unsigned>&)>;
+    using InfoFn = boost::function<void(const _tagDownloadInfo&)>;
+    using StepFn = boost::function<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)>;
+    using ErrorFn = boost::function<void(const int&, const E_MSG_STEP&)>;
 
     CMsgManager() = default;
     ~CMsgManager();
@@ -44,13 +68,83 @@ public:
     // request); only its effects on the context are kept.
     void FetchManifest(const std::string& url);
 
+    // Connects the window's three slots (replacing slots of an earlier
+    // call, so nothing is delivered twice), enters PHASE_DOWNLOADING and
+    // starts the tick thread unless it exists already. Jobs that finished
+    // before the first call are seen now: the merge waits for the slots.
+    void StartMonitor(const InfoFn& onInfo, const StepFn& onStep, const ErrorFn& onError);
+    // Ends the tick thread for good and joins it.
+    void StopMonitor();
+    // Sets the job's hooks to this object and adds it to the batch. Before
+    // the job is started and before StartMonitor.
+    void AddDownloadFile(const std::shared_ptr<CDownloadFile>& job);
+    // Start / Stop every job of the batch, in order, on a short thread of
+    // their own (an earlier one is joined first); never both at once.
+    void StartAll();
+    void StopAll();
+    // Queues the runner for an installer file (a merged or reused file)
+    // from the configuration's runner specification for its name. A file
+    // without a usable specification gets no runner and is not installed.
+    void CreateRunner(const std::wstring& path);
+    // Drops every queued runner.
+    void ClearRunners();
+    // Enters PHASE_INSTALLING and runs the queued runners on the install
+    // thread (an earlier install thread is joined first).
+    void StartInstall();
+    int32_t GetPhase() const { return m_nPhase; }
+
+    // One download record from every job of the batch (tick thread); and
+    // the final 100 % record (the thread of the job that finished last).
+    void OnTick();
+    void ReportComplete();
+
+    // The download record for the sums of one tick: percent, speed in
+    // bytes per second, total and received bytes. Pure; exposed for tests.
+    static _tagDownloadInfo ComposeDownloadRecord(double dPercent, double dSpeed, uint32_t nTotal, uint32_t nDone);
+
+    // The product executable's path: the installation folder and the
+    // executable name, with one backslash between them.
+    static std::wstring ProductExePath(const std::wstring& strInstallDir, const std::wstring& strExeName);
+
 private:
     void ManifestThread(std::string url, ManifestDoneFn done);
+    void TickLoop();
+    void StopTicks();
+    void OnRangeProgress(const _tagDownloadInfo& info);
+    void OnRangeFinished(const std::wstring& targetPath);
+    // Starts the merge once every job has finished (and the window listens).
+    void CheckAllFinished();
+    void OnRangeError(const int& code);
+    void OnMerged(const std::map<std::wstring, std::wstring>& result);
+    void OnRunnerProgress(const std::wstring& name, const double& percent);
+    void InstallLoop();
+    static void JoinIfOther(std::thread& thread);
 
+    std::thread m_tickThread;
+    std::thread m_stopAllThread;
+    std::thread m_startAllThread;
     std::thread m_manifestThread;
+    std::atomic<bool> m_bTickStop{false};
+    std::mutex m_mtxJobs;  // held while StartAll or StopAll walks the jobs
     boost::signals2::signal<void(const _tagDownloadInfo&)> m_sigInfo;
     boost::signals2::signal<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)> m_sigStep;
     boost::signals2::signal<void(const int&, const E_MSG_STEP&)> m_sigError;
     ManifestDoneFn m_fnManifestDone;  // window's thread only; the thread runs on a copy
-    std::string m_strManifestUrl;     // window's thread only; the thread runs on a copy
+    std::chrono::steady_clock::time_point m_tLastTick;  // tick thread (set before it starts)
+    // Filled by the window before StartMonitor and not changed while jobs run.
+    std::vector<std::shared_ptr<CDownloadFile>> m_vecJobs;
+    std::string m_strManifestUrl;  // window's thread only; the thread runs on a copy
+    std::atomic<int32_t> m_nPhase{PHASE_IDLE};
+    std::thread m_installThread;
+    std::mutex m_mtxFinished;    // serialises OnRangeFinished
+    bool m_bMergeStarted = false;  // guarded by m_mtxFinished; never cleared
+    bool m_bMonitorStarted = false;  // guarded by m_mtxFinished
+    std::mutex m_mtxRunners;       // guards m_queRunners
+    std::deque<std::unique_ptr<IOLInteract>> m_queRunners;
+
+    // A tick and the switch to merging never interleave, so that no download
+    // record follows the final one; the tick thread's pause ends at once
+    // when the ticks are stopped.
+    std::mutex m_mtxTick;
+    std::condition_variable m_cvTick;
 };

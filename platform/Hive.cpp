@@ -78,7 +78,9 @@ std::optional<std::wstring> ReadQuoted(const std::string& str, size_t& nPos) {
   return std::nullopt;
 }
 
-std::vector<uint8_t> Utf16Le(const std::wstring& str) {
+}  // namespace
+
+std::vector<uint8_t> MakeRegSzData(const std::wstring& str) {
   std::vector<uint8_t> vec;
   auto put = [&](uint32_t u) {
     vec.push_back(static_cast<uint8_t>(u & 0xFF));
@@ -96,6 +98,8 @@ std::vector<uint8_t> Utf16Le(const std::wstring& str) {
   put(0);
   return vec;
 }
+
+namespace {
 
 // The text of REG_SZ bytes written as sz:"...": zero-ended UTF-16LE without
 // inner zeros or broken surrogates; nullopt otherwise (then written as hex).
@@ -130,7 +134,7 @@ std::optional<_tagRegValue> ParseData(const std::string& str) {
     auto text = ReadQuoted(str, nPos);
     if (!text || nPos != str.size()) return std::nullopt;
     value.m_nType = REG_SZ;
-    value.m_vecData = Utf16Le(*text);
+    value.m_vecData = MakeRegSzData(*text);
     return value;
   }
   if (str.starts_with("dword:")) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -31,6 +32,9 @@ struct _tagHiveKey {
   std::wstring m_strPath;                              // as created
   std::map<std::wstring, _tagHiveValue> m_mapValues;   // by folded name
 };
+
+// REG_SZ data of a text: UTF-16LE with its terminating zero.
+std::vector<uint8_t> MakeRegSzData(const std::wstring& str);
 
 class CHive {
  public:

@@ -12,25 +12,6 @@ namespace {
 // Names must survive the UTF-8 hive file.
 bool IsStorable(const std::wstring& str) { return str.empty() || !ToUtf8(str).empty(); }
 
-std::vector<uint8_t> Utf16LeOf(const std::wstring& str) {
-  std::vector<uint8_t> vec;
-  auto put = [&](uint32_t u) {
-    vec.push_back(static_cast<uint8_t>(u & 0xFF));
-    vec.push_back(static_cast<uint8_t>(u >> 8));
-  };
-  for (wchar_t wc : str) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (c >= 0x10000) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  put(0);
-  return vec;
-}
-
 std::wstring TextOfUtf16Le(const std::vector<uint8_t>& vec) {
   std::wstring str;
   for (size_t i = 0; i + 1 < vec.size(); i += 2) {
@@ -158,7 +139,8 @@ bool CRegistryKey::SetDword(const std::wstring& strName, uint32_t nValue) const 
 }
 
 bool CRegistryKey::SetString(const std::wstring& strName, const std::wstring& strValue) const {
-  return SetValue(strName, _tagRegValue{REG_SZ, Utf16LeOf(strValue)});
+  if (!IsStorable(strValue)) return false;
+  return SetValue(strName, _tagRegValue{REG_SZ, MakeRegSzData(strValue)});
 }
 
 bool CRegistryKey::DeleteValue(const std::wstring& strName) const {

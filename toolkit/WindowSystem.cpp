@@ -389,9 +389,12 @@ BOOL GetMessageW(MSG* pMsg, HWND, UINT, UINT)
         if (TakeNext(pMsg, true, &bQuit))
             return bQuit ? FALSE : TRUE;
         int nWait = MsUntilNextTimer(*pQueue);
-        if (pQueue->m_bUiThread) {
+        if (pQueue->m_bUiThread && !Backend::IsHeadless()) {
             Backend::WaitEvents(nWait);
         } else {
+            // Without a display SDL can only poll; the queue's own signal wakes at once.
+            if (pQueue->m_bUiThread)
+                nWait = std::min(nWait, 10);
             std::unique_lock<std::mutex> lock(pQueue->m_mtx);
             pQueue->m_cv.wait_for(lock, std::chrono::milliseconds(nWait),
                                   [&] { return !pQueue->m_queMessages.empty() || pQueue->m_bQuit; });

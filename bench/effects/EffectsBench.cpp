@@ -6,13 +6,14 @@
 // time is the faster of the two runs, and the slowest frame of each number is reported with
 // its ratio to the copy. The five slowest are listed with whether each stays under 5 ms.
 // Only ComputeFrame is timed: requests are added (and the wave's set-up with its pauses done)
-// outside the clock.
+// outside the clock. Part two reads the thread's processor clock, so that time the thread
+// spends waiting for a processor on a busy machine does not count as work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "effects/WndEffect.h"
@@ -93,9 +94,15 @@ BENCHMARK(BM_CopyFrame)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFrame)->DenseRange(2, 85)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 
 // Per-frame times of one whole run, in milliseconds.
+double ThreadMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 std::vector<double> TimeRun(int nId, int nMode)
 {
-    using Clock = std::chrono::steady_clock;
     std::vector<uint8_t> vecBits = Picture();
     CWndEffect runner;
     CQuiet callback;
@@ -104,9 +111,9 @@ std::vector<double> TimeRun(int nId, int nMode)
     if (!runner.AddEffect(&param))
         return vecTimes;
     for (uint32_t t = 0; runner.GetEffectCount() > 0 && vecTimes.size() < 5000; t += 50) {
-        const auto tStart = Clock::now();
+        const double dStart = ThreadMs();
         runner.Step(&callback, t);
-        vecTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - tStart).count());
+        vecTimes.push_back(ThreadMs() - dStart);
         runner.FinishCheck(&callback);
     }
     return vecTimes;
@@ -118,11 +125,10 @@ double CopyMs()
     std::vector<uint8_t> vecBits(vecSource.size());
     double dBest = 1e9;
     for (int i = 0; i < 200; ++i) {
-        const auto tStart = std::chrono::steady_clock::now();
+        const double dStart = ThreadMs();
         std::memcpy(vecBits.data(), vecSource.data(), vecSource.size());
         benchmark::DoNotOptimize(vecBits.data());
-        dBest = std::min(dBest, std::chrono::duration<double, std::milli>(
-                                    std::chrono::steady_clock::now() - tStart).count());
+        dBest = std::min(dBest, ThreadMs() - dStart);
     }
     return dBest;
 }

@@ -223,6 +223,8 @@ TEST_F(RegistryTest, RefusedNamesAndUnwritableHive) {
   auto key = CRegistryKey::Create(E_HKEY_CURRENT_USER, L"K");
   ASSERT_TRUE(key);
   EXPECT_FALSE(key->SetDword(std::wstring(1, static_cast<wchar_t>(0xD800)), 1));
+  EXPECT_FALSE(key->SetString(L"v", std::wstring(1, static_cast<wchar_t>(0x110000))));
+  EXPECT_TRUE(key->GetValueNames().empty());
   EXPECT_FALSE(CRegistryKey::Create(E_HKEY_CURRENT_USER, std::wstring(L"K\\") + static_cast<wchar_t>(0xDC00)));
   // The registry folder cannot be written: writes fail, reads still work.
   // (Permissions do not bind the superuser.)

@@ -1,0 +1,184 @@
+// Toolkit speed, each figure beside a peer measured in the same run:
+//  - a full repaint of the 650 x 520 gallery window (images and text), against a
+//    plain cairo fill of the same surface (the floor of any repaint);
+//  - the latency of PostMessageW from a worker thread to the window's handler,
+//    against a condition-variable hand-off between the same two threads.
+// Runs without a display unless SDL_VIDEODRIVER says otherwise.
+#include "../../tests/toolkit/GalleryWindow.h"
+
+#include "toolkit/Gdi.h"
+#include "toolkit/Win32.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
+
+using namespace DuiLib;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+rwtest::CTestWindow* g_pGallery = nullptr;
+// Medians of each measurement, in microseconds, for the summary.
+double g_dRepaintUs = 0;
+double g_dFillUs = 0;
+double g_dPostUs = 0;
+double g_dCondVarUs = 0;
+
+double Median(std::vector<double> v);
+
+void BM_FullRepaintGallery(benchmark::State& state)
+{
+    std::vector<double> vecUs;
+    for (auto _ : state) {
+        auto tp = Clock::now();
+        ::InvalidateRect(*g_pGallery, nullptr, FALSE);
+        g_pGallery->m_pm.NeedUpdate();
+        ::UpdateWindow(*g_pGallery);
+        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
+    }
+    g_dRepaintUs = Median(vecUs);
+    state.counters["median_ms"] = g_dRepaintUs / 1000;
+}
+BENCHMARK(BM_FullRepaintGallery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_PeerCairoFill(benchmark::State& state)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 520);
+    std::vector<double> vecUs;
+    for (auto _ : state) {
+        auto tp = Clock::now();
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
+    }
+    cairo_surface_destroy(s);
+    g_dFillUs = Median(vecUs);
+    state.counters["median_ms"] = g_dFillUs / 1000;
+}
+BENCHMARK(BM_PeerCairoFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One worker posts a stamped message when told; the UI thread's loop handles it.
+void BM_PostMessageLatency(benchmark::State& state)
+{
+    std::atomic<int> nGo{0};
+    std::atomic<bool> bStop{false};
+    std::atomic<int64_t> nStamp{0};
+    HWND hWnd = *g_pGallery;
+    std::thread worker([&] {
+        int nSeen = 0;
+        while (!bStop) {
+            int n = nGo.load();
+            if (n == nSeen) {
+                std::this_thread::yield();
+                continue;
+            }
+            nSeen = n;
+            nStamp = Clock::now().time_since_epoch().count();
+            ::PostMessageW(hWnd, WM_USER + 77, 0, 0);
+        }
+    });
+    std::vector<double> vecUs;
+    bool bGot = false;
+    g_pGallery->m_fnOnMessage = [&](UINT uMsg, WPARAM, LPARAM) {
+        if (uMsg != WM_USER + 77)
+            return false;
+        vecUs.push_back((Clock::now().time_since_epoch().count() - nStamp.load()) / 1000.0);
+        bGot = true;
+        return true;
+    };
+    for (auto _ : state) {
+        bGot = false;
+        ++nGo;
+        MSG msg;
+        while (!bGot && ::GetMessageW(&msg, nullptr, 0, 0))
+            ::DispatchMessageW(&msg);
+    }
+    bStop = true;
+    worker.join();
+    g_pGallery->m_fnOnMessage = nullptr;
+    g_dPostUs = Median(vecUs);
+    state.counters["median_us"] = g_dPostUs;
+}
+BENCHMARK(BM_PostMessageLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_PeerCondVarLatency(benchmark::State& state)
+{
+    std::mutex mtx;
+    std::condition_variable cv;
+    bool bReady = false; // guarded by mtx
+    int64_t nStamp = 0;  // guarded by mtx
+    std::atomic<int> nGo{0};
+    std::atomic<bool> bStop{false};
+    std::thread worker([&] {
+        int nSeen = 0;
+        while (!bStop) {
+            int n = nGo.load();
+            if (n == nSeen) {
+                std::this_thread::yield();
+                continue;
+            }
+            nSeen = n;
+            {
+                std::lock_guard<std::mutex> lock(mtx);
+                nStamp = Clock::now().time_since_epoch().count();
+                bReady = true;
+            }
+            cv.notify_one();
+        }
+    });
+    std::vector<double> vecUs;
+    for (auto _ : state) {
+        ++nGo;
+        std::unique_lock<std::mutex> lock(mtx);
+        cv.wait(lock, [&] { return bReady; });
+        bReady = false;
+        vecUs.push_back((Clock::now().time_since_epoch().count() - nStamp) / 1000.0);
+    }
+    bStop = true;
+    worker.join();
+    g_dCondVarUs = Median(vecUs);
+    state.counters["median_us"] = g_dCondVarUs;
+}
+BENCHMARK(BM_PeerCondVarLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    rwtest::UseOffscreenDisplay();
+    std::filesystem::path dir = rwtest::MakeGalleryFolder("bench");
+    CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
+    rwtest::CTestWindow gallery(L"Gallery.xml");
+    if (!gallery.CreateAt(100, 100, 650, 520))
+        return 1;
+    g_pGallery = &gallery;
+    UITest::PumpPending();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nfull repaint 650x520: median %.2f ms (target under 8 ms); %.1f x a plain fill (%.3f ms)\n",
+                g_dRepaintUs / 1000, g_dFillUs > 0 ? g_dRepaintUs / g_dFillUs : 0.0, g_dFillUs / 1000);
+    std::printf("PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a condition "
+                "variable hand-off (%.1f us)\n",
+                g_dPostUs, g_dCondVarUs > 0 ? g_dPostUs / g_dCondVarUs : 0.0, g_dCondVarUs);
+    ::DestroyWindow(gallery);
+    std::filesystem::remove_all(dir);
+    return 0;
+}

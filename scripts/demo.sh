@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The installer's main job on this machine, against a local content host.
+#
+# Installs the Debian packages, builds (preset default), then prepares
+# demo-out/ (and writes nothing outside it):
+#   - a throwaway CA, a certificate for 127.0.0.1/localhost and nginx on a free
+#     loopback port serving the manifest (sections "free" and "free-x86"),
+#   - the framework-installer peer and the demo product installer, both signed
+#     with a throwaway code-signing CA; the product installer padded to over
+#     400 MiB so that it is fetched in parallel ranges,
+#   - a fresh machine folder, a profile folder of its own (its Downloads
+#     folder gets the installers) and a copy of the program whose skin trusts
+#     the two CAs and points at the host,
+# and starts reelwright-setup. With a display it shows the windows; without
+# one it runs under Xvfb, clicks through the flow and saves a screenshot of
+# every step. Everything it started is stopped at the end, on error and on
+# Ctrl+C.
+#
+#   ./scripts/demo.sh                  # set up, build, run
+#   RW_DEMO_SIZE_MIB=600 ./scripts/demo.sh   # another size of the product installer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+out="$root/demo-out"
+size_mib="${RW_DEMO_SIZE_MIB:-420}"
+[[ "$size_mib" =~ ^[0-9]+$ ]] || { echo "demo: RW_DEMO_SIZE_MIB must be a number of MiB" >&2; exit 2; }
+
+./scripts/install-deps.sh
+cmake --preset default >/dev/null
+# Build what the demo runs; the program's own target exists once its
+# sources are in the tree.
+targets=(rw-signtool rw-demo-setup rw-framework-peer rw-screenshot rw_skin)
+if cmake --build --preset default --target help 2>/dev/null | grep -q '^reelwright-setup:'; then
+  targets+=(reelwright-setup)
+fi
+cmake --build --preset default --parallel 2 --target "${targets[@]}"
+
+py_pid=""
+cleanup() {
+  # The helper stops nginx, Xvfb and the program itself; this covers the
+  # case where the helper is killed before it could.
+  if [ -n "$py_pid" ] && kill -0 "$py_pid" 2>/dev/null; then
+    kill -TERM "$py_pid" 2>/dev/null || true
+    wait "$py_pid" 2>/dev/null || true
+  fi
+  tools/contenthost/contenthost.sh stop "$out/host" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+python3 tools/e2e/rwe2e.py demo "$out" build/bin "$root" $((size_mib * 1024 * 1024)) &
+py_pid=$!
+set +e
+wait "$py_pid"
+rc=$?
+set -e
+py_pid=""
+case "$rc" in
+  0) echo "demo: done. Everything it made is in $out" ;;
+  3) echo "demo: the program is not built yet; see the message above." ;;
+  *) echo "demo: failed (code $rc); logs: $out/program.log, $out/host/error.log" >&2 ;;
+esac
+exit "$rc"

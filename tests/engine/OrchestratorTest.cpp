@@ -1,0 +1,170 @@
+// The orchestrator without a network: the download arithmetic, the merge
+// start by the last job, the install loop's outcome and its progress file.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <variant>
+
+#include "app/Singleton.h"
+#include "context/FileUtil.h"
+#include "context/InstallPublic.h"
+#include "engine/DownloadFile.h"
+#include "engine/DownloadPlan.h"
+#include "engine/MsgManager.h"
+#include "platform/Path.h"
+#include "platform/Utf8.h"
+#include "tests/engine/EngineTestEnv.h"
+#include "tests/engine/EventLog.h"
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(DownloadRecord, SpeedAndTimeTexts) {
+    struct Case {
+        double speed;
+        uint32_t total, done;
+        const char* strSpeed;
+        const char* strTime;
+    } const cases[] = {
+        {0.0, 1000, 10, "0.00B/s", "00:00:00"},
+        {512.0, 512, 0, "512.00B/s", "00:00:01"},
+        {1024.0, 3725 * 1024u, 0, "1024.00B/s", "01:02:05"},
+        {1048576.0, 0, 0, "1024.00KB/s", "00:00:00"},
+        {1.5 * 1048576.0, 0, 0, "1.50MB/s", "00:00:00"},
+        {2147483648.0, 0, 0, "2.00G/s", "00:00:00"},
+        {10.0, 3600000u, 0, "10.00B/s", "100:00:00"},
+        {1e-9, 4000000000u, 0, "0.00B/s", "999999:00:00"},
+    };
+    for (const Case& c : cases) {
+        const _tagDownloadInfo info = CMsgManager::ComposeDownloadRecord(42.5, c.speed, c.total, c.done);
+        EXPECT_EQ(info.nType, INFO_TYPE_DOWNLOAD);
+        EXPECT_EQ(info.dPercent, 42.5);
+        EXPECT_EQ(info.strSpeed, c.strSpeed) << c.speed;
+        EXPECT_EQ(info.strTime, c.strTime) << c.speed;
+        EXPECT_TRUE(info.wstrName.empty());
+    }
+}
+
+TEST(DownloadRecord, ProductExePathJoinsWithOneBackslash) {
+    EXPECT_EQ(CMsgManager::ProductExePath(L"C:\\Program Files\\Corvanta Reelwright", L"Corvanta Reelwright.exe"),
+              L"C:\\Program Files\\Corvanta Reelwright\\Corvanta Reelwright.exe");
+    EXPECT_EQ(CMsgManager::ProductExePath(L"C:\\Apps\\", L"a.exe"), L"C:\\Apps\\a.exe");
+}
+
+class Orchestrator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(Machine().strRoot + "/exe/skin_anima/Config.ini",
+                  "[Config]\r\ninstall_software_defaultexe_name=Corvanta Reelwright.exe\r\n");
+        CSingleton<CInstallPublic>::DestroyInstance();
+        m_pContext = CSingleton<CInstallPublic>::GetInstance();
+        m_pContext->LoadConfig(Machine().strExeDir);
+        m_strInstallDir = L"C:\\Program Files\\Corvanta Reelwright " + platform::FromUtf8(UniqueName());
+        m_pContext->SetInstallDir(m_strInstallDir);
+    }
+    fs::path HostInstallDir() const { return platform::ToHostPath(m_strInstallDir).value_or(""); }
+
+    CInstallPublic* m_pContext = nullptr;
+    std::wstring m_strInstallDir;
+};
+
+TEST_F(Orchestrator, AnEmptyRunnerQueueReportsByTheProductExecutableAlone) {
+    for (bool bPresent : {false, true}) {
+        if (bPresent) {
+            fs::create_directories(HostInstallDir());
+            WriteFile((HostInstallDir() / "Corvanta Reelwright.exe").string(), "exe");
+        }
+        CEventLog log;
+        CMsgManager manager;
+        log.Attach(manager);
+        manager.StartInstall();
+        ASSERT_TRUE(log.WaitForEnd(10s));
+        EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{bPresent ? MSG_STEP_INSTALL_DONE : MSG_STEP_INSTALL_FAILED}));
+        EXPECT_TRUE(log.Records().empty()) << "no tick records once installing";
+        EXPECT_EQ(manager.GetPhase(), PHASE_FINISHED);
+    }
+}
+
+TEST_F(Orchestrator, AStaleProgressFileIsDeletedBeforeTheFirstRunner) {
+    const std::string progress = Machine().strTemp + "/progress.txt";
+    WriteFile(progress, "100");
+    WriteFile(progress + "1", "100");
+    CEventLog log;
+    CMsgManager manager;
+    log.Attach(manager);
+    manager.StartInstall();
+    ASSERT_TRUE(log.WaitForEnd(10s));
+    EXPECT_FALSE(FileExists(progress));
+    EXPECT_FALSE(FileExists(progress + "1"));
+}
+
+// Jobs whose part files are complete already: started, they finish at once
+// (after a header request to a port nobody listens on).
+TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
+    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::shared_ptr<CDownloadFile>> jobs;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "together" + std::to_string(round) + "_" + std::to_string(i) + ".bin";
+            const std::wstring target = m_pContext->GetDownloadsDir() + platform::FromUtf8(name);
+            auto job = std::make_shared<CDownloadFile>(url + name, target);
+            job->Init(0, 4, 4);
+            WriteFile(Machine().strDownloads + "/" + name + "_0", "abcd");
+            jobs.push_back(job);
+        }
+        CEventLog log;
+        CMsgManager manager;
+        log.Attach(manager, /*bLater=*/true);
+        for (const auto& job : jobs) manager.AddDownloadFile(job);
+        for (const auto& job : jobs) job->Start();
+        // As the window does: the monitor starts after the jobs.
+        log.StartMonitor(manager);
+        ASSERT_TRUE(log.WaitForEnd(20s));
+        EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_FAILED}));
+        EXPECT_EQ(log.MergedFiles().size(), 3u);
+        const auto records = log.Records();
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().dPercent, 100.0);
+        EXPECT_EQ(records.back().strSpeed, "0.00B/s");
+        EXPECT_EQ(log.Order().front(), CEventLog::E_RECORD) << "the final record comes before the merge step";
+        for (const auto& job : jobs) {
+            EXPECT_EQ(ReadFile(platform::ToHostPath(job->GetTargetPath()).value_or("")), "abcd");
+            job->Stop();
+        }
+    }
+}
+
+TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
+    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    std::vector<std::shared_ptr<CDownloadFile>> jobs;
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "pause" + std::to_string(i) + ".bin";
+        auto job = std::make_shared<CDownloadFile>(url + name, m_pContext->GetDownloadsDir() + platform::FromUtf8(name));
+        job->Init(0, 4, 4);
+        jobs.push_back(job);
+    }
+    // The first is complete on disk; the second can never be fetched.
+    WriteFile(Machine().strDownloads + "/pause0.bin_0", "abcd");
+    CEventLog log;
+    CMsgManager manager;
+    log.Attach(manager);
+    for (const auto& job : jobs) manager.AddDownloadFile(job);
+    manager.StartAll();
+    ASSERT_TRUE(WaitFor([&] { return jobs[0]->IsFinished() && jobs[1]->GetState() == JobState::Running; }, 10s));
+    manager.StopAll();
+    ASSERT_TRUE(WaitFor([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
+    EXPECT_TRUE(jobs[0]->IsFinished()) << "a finished job stays finished";
+    WriteFile(Machine().strDownloads + "/pause1.bin_0", "wxyz");
+    manager.StartAll();
+    ASSERT_TRUE(log.WaitForStep(MSG_STEP_DOWNLOAD, 20s)) << "the resumed job finishes and the merge runs";
+    EXPECT_EQ(log.MergedFiles().size(), 2u);
+    ASSERT_TRUE(log.WaitForEnd(20s));
+    manager.StopAll();
+}
+
+}  // namespace
