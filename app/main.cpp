@@ -7,6 +7,7 @@
 #include "app/ProcessEnvironment.h"
 #include "app/Singleton.h"
 #include "context/InstallPublic.h"
+#include "context/InstallPublicPtr.h"
 #include "i18n/LanguageManager.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/Win32.h"
@@ -55,7 +56,7 @@ int main()
     InitProcessEnvironment();
     if (InitializeCom()) {
         // Holds the single-instance mapping for the whole life of the process.
-        static CInstallPublic s_guard;
+        static CInstallPublicPtr s_guard;
         if (!s_guard.IsAlreadyRunning(L"PullwayApp")) {
             CSingleton<CLanguageManager>::GetInstance()->LoadLanguageList();
             RunOptionsWindow();
