@@ -6,6 +6,8 @@
 // Both "\" and "/" separate components; "." and ".." are resolved lexically
 // and never climb above the drive root; a drive-relative path "C:foo" counts
 // from the drive's root; the prefix "\\?\" before a drive path is accepted.
+// Drive letters compare without regard to case; the other components keep
+// theirs, and the host's (case-sensitive) file system decides on them.
 // Paths that do not map (no drive letter, "\\server\share", "\\.\device",
 // relative paths, embedded zero characters, text that is not valid Unicode)
 // give no host path, and callers must treat them like missing paths.

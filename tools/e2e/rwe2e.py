@@ -399,6 +399,7 @@ class Screen:
     def __init__(self, stage, display):
         self.stage = stage
         self.display = display
+        self.current = None  # the window that screenshots show
         self.env = dict(os.environ, DISPLAY=display)
         if "XAUTHORITY" not in self.env and os.path.exists(os.path.expanduser("~/.Xauthority")):
             self.env["XAUTHORITY"] = os.path.expanduser("~/.Xauthority")
@@ -412,7 +413,9 @@ class Screen:
         return [int(w) for w in out.split()] if out else []
 
     def window(self, title, timeout=30):
-        return wait_for("the window \"%s\"" % title, lambda: (self.windows(title) or [None])[0], timeout)
+        wid = wait_for("the window \"%s\"" % title, lambda: (self.windows(title) or [None])[0], timeout)
+        self.current = wid
+        return wid
 
     def origin(self, wid):
         out = self.xdotool("getwindowgeometry", "--shell", wid)
@@ -455,7 +458,12 @@ class Screen:
     def shot(self, name):
         self.stage.shot_count += 1
         path = os.path.join(self.stage.shots, "%02d-%s.png" % (self.stage.shot_count, name))
-        subprocess.run([self.stage.tool("rw-screenshot"), "save", path], env=self.env, capture_output=True)
+        tool = self.stage.tool("rw-screenshot")
+        # The latest window as it shows on the screen; the whole screen when
+        # that window is gone.
+        if not self.current or subprocess.run([tool, "save", path, str(self.current)], env=self.env,
+                                              capture_output=True).returncode != 0:
+            subprocess.run([tool, "save", path], env=self.env, capture_output=True)
         return path
 
 
@@ -504,15 +512,29 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     screen.park_pointer()
     time.sleep(1.5)
     step("download-window")
-    shots_taken = {"installing": False}
+    taken = set()
+
+    def once(name, cond):
+        if name not in taken and cond():
+            taken.add(name)
+            step(name)
+
+    def parts_growing():
+        try:
+            return any("_" in n and n.rsplit("_", 1)[1].isdigit()
+                       and os.path.getsize(os.path.join(stage.downloads, n)) > 0
+                       for n in os.listdir(stage.downloads))
+        except OSError:
+            return False
 
     def complete():
         if proc.poll() is not None:
             raise Failure("the program ended before the complete page (exit code %s)\n%s"
                           % (proc.returncode, stage.program_log(product_log)))
-        if not shots_taken["installing"] and os.path.exists(stage.installed_exe()):
-            shots_taken["installing"] = True
-            step("installing")
+        once("downloading", parts_growing)
+        once("framework-install", lambda: os.path.exists(os.path.join(stage.downloads, FRAMEWORK_NAME))
+             and not os.path.exists(stage.installed_exe()))
+        once("product-install", lambda: os.path.exists(stage.installed_exe()))
         return screen.shows_button(frame, "StartNow", install_colour)
 
     wait_for("the complete page", complete, timeout, interval=0.5)

@@ -1,0 +1,175 @@
+#include "ui/AnimLayout.h"
+
+#include "effects/UiEffectManagerImpl.h"
+#include "toolkit/Gdi.h"
+#include "toolkit/PaintManager.h"
+#include "toolkit/RenderEngine.h"
+#include "toolkit/Win32.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace DuiLib {
+
+namespace {
+
+constexpr int FRAME_INTERVAL_MS = 50;
+
+// The pixels of a bitmap, or null; its size goes to *pBitmap.
+uint8_t* BitsOf(HBITMAP hBitmap, BITMAP* pBitmap)
+{
+    if (!hBitmap || GetObjectW(hBitmap, sizeof(BITMAP), pBitmap) == 0)
+        return nullptr;
+    return static_cast<uint8_t*>(pBitmap->bmBits);
+}
+
+} // namespace
+
+AnimLayout::AnimLayout()
+{
+    m_pEffectManager = &GetEffectManager();
+    m_pWndEffect = m_pEffectManager->CreateWndEffect();
+}
+
+AnimLayout::~AnimLayout()
+{
+    if (m_pWndEffect)
+        m_pWndEffect->ClearEffects();
+    m_pEffectManager->ReleaseWndEffect(m_pWndEffect);
+    ReleaseSnapshot();
+}
+
+LPCTSTR AnimLayout::GetClass() const { return L"AnimLayoutUI"; }
+
+void* AnimLayout::GetInterface(LPCTSTR pstrName)
+{
+    if (pstrName && std::wcscmp(pstrName, L"AnimLayout") == 0)
+        return this;
+    return CVerticalLayoutUI::GetInterface(pstrName);
+}
+
+void AnimLayout::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
+{
+    CVerticalLayoutUI::SetAttribute(pstrName, pstrValue);
+}
+
+int AnimLayout::DrawEffectId()
+{
+    int id = 0;
+    do {
+        id = std::rand() % 78 + 2;
+    } while (id == 78 || id == 25 || id == 77);
+    return id;
+}
+
+bool AnimLayout::StartEffect()
+{
+    if (m_bAnimating || !m_pManager || !m_pWndEffect)
+        return false;
+    m_hMemDC = CreateCompatibleDC(m_pManager->GetPaintDC());
+    m_hSnapshot = CRenderEngine::GenerateBitmap(m_pManager, this, GetPos());
+    BITMAP bm;
+    uint8_t* pBits = BitsOf(m_hSnapshot, &bm);
+    if (!pBits || bm.bmWidth <= 0 || bm.bmHeight <= 0) {
+        ReleaseSnapshot();
+        return false;
+    }
+    // The engine works on straight alpha; the snapshot is premultiplied.
+    UnpremultiplyPixels(pBits, static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    m_hFrame = CreateBitmap32(bm.bmWidth, bm.bmHeight, nullptr);
+    if (!m_hFrame) {
+        ReleaseSnapshot();
+        return false;
+    }
+    m_hOldBitmap = SelectObject(m_hMemDC, m_hFrame);
+
+    EffectParam param;
+    param.key = this;
+    param.hBitmap = m_hSnapshot;
+    param.hDC = m_hMemDC;
+    param.nWidth = bm.bmWidth;
+    param.nHeight = bm.bmHeight;
+    param.pBits = pBits;
+    param.nEffectId = DrawEffectId();
+    param.nFrameInterval = FRAME_INTERVAL_MS;
+    param.nMode = EFFECT_MODE_SHOW;
+    if (!m_pWndEffect->AddEffect(&param)) {
+        ReleaseSnapshot();
+        return false;
+    }
+    m_bAnimating = true;
+    m_pWndEffect->RunEffects(this, 0);
+    // An engine that ended without the end callback must not leave the control frozen.
+    if (m_bAnimating)
+        OnUiEffectEnd(this, param.nEffectId);
+    return true;
+}
+
+void AnimLayout::OnUiEffectBegin(void* /*key*/, int /*nEffectId*/) {}
+
+void AnimLayout::OnUiEffectEnd(void* key, int /*nEffectId*/)
+{
+    if (!key)
+        return;
+    m_bAnimating = false;
+    ReleaseSnapshot();
+    Invalidate();
+}
+
+void AnimLayout::OnUiEffectDraw()
+{
+    if (m_pManager && m_pManager->GetPaintWindow())
+        RedrawWindow(m_pManager->GetPaintWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint)
+{
+    if (!m_bAnimating) {
+        CContainerUI::DoPaint(hDC, rcPaint);
+        return;
+    }
+    BITMAP bmSource;
+    BITMAP bmFrame;
+    uint8_t* pSource = BitsOf(m_hSnapshot, &bmSource);
+    uint8_t* pFrame = BitsOf(m_hFrame, &bmFrame);
+    if (!pSource || !pFrame)
+        return;
+    // Premultiply a copy of the engine's frame for the blend.
+    cairo_surface_t* pSurface = GetBitmapSurface(m_hFrame);
+    cairo_surface_flush(pSurface);
+    const size_t nPixels = static_cast<size_t>(bmFrame.bmWidth) * bmFrame.bmHeight;
+    std::memcpy(pFrame, pSource, nPixels * 4);
+    PremultiplyPixels(pFrame, nPixels);
+    cairo_surface_mark_dirty(pSurface);
+
+    BLENDFUNCTION blend;
+    blend.BlendOp = AC_SRC_OVER;
+    blend.BlendFlags = 0;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    const RECT& rc = GetPos();
+    AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0, 0, rc.right - rc.left,
+               rc.bottom - rc.top, blend);
+}
+
+void AnimLayout::ReleaseSnapshot()
+{
+    if (m_hMemDC) {
+        if (m_hOldBitmap)
+            SelectObject(m_hMemDC, m_hOldBitmap);
+        DeleteDC(m_hMemDC);
+    }
+    m_hMemDC = nullptr;
+    m_hOldBitmap = nullptr;
+    if (m_hFrame)
+        DeleteObject(m_hFrame);
+    m_hFrame = nullptr;
+    if (m_hSnapshot)
+        DeleteObject(m_hSnapshot);
+    m_hSnapshot = nullptr;
+}
+
+} // namespace DuiLib
