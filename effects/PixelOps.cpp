@@ -354,6 +354,21 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
     }
 }
 
+void PremultiplyFrame(uint8_t* pDst, int nDstStride, const uint8_t* pSrc, int nWidth, int nHeight)
+{
+    for (int y = 0; y < nHeight; ++y) {
+        const uint8_t* s = pSrc + static_cast<size_t>(y) * nWidth * 4;
+        uint8_t* d = pDst + static_cast<size_t>(y) * nDstStride;
+        for (int x = 0; x < nWidth; ++x, s += 4, d += 4) {
+            const int a = s[3];
+            d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
+            d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
+            d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
+            d[3] = static_cast<uint8_t>(a);
+        }
+    }
+}
+
 void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, const uint8_t* pMask,
                int nMaskStride, bool bInvert)
 {

@@ -67,6 +67,17 @@ bool PushMessage(HWND hWnd, const MSG& msg)
     return true;
 }
 
+// Shows a window whose display waited for its first picture.
+void FinishPaint(HWND hWnd)
+{
+    if (!IsLive(hWnd) || !hWnd->m_bShowPending || !hWnd->m_bVisible)
+        return;
+    hWnd->m_bShowPending = false;
+    Backend::ShowNativeWindow(hWnd->m_pNative, true, hWnd->m_bShowActivate);
+    if (hWnd->m_pBackBuffer)
+        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer, hWnd->m_hRgn);
+}
+
 uint32_t NowMs()
 {
     return static_cast<uint32_t>(
@@ -165,7 +176,9 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int
         return nullptr;
     auto* hWnd = new HWND__;
     hWnd->m_pQueue = ThisQueue();
-    hWnd->m_pQueue->m_bUiThread = true;
+    // Set once, before the first window of the queue is published to other threads.
+    if (!hWnd->m_pQueue->m_bUiThread)
+        hWnd->m_pQueue->m_bUiThread = true;
     hWnd->m_fnProc = fnProc;
     hWnd->m_pUserData = pUserData;
     hWnd->m_hOwner = IsLive(hwndOwner) ? hwndOwner : nullptr;
@@ -452,7 +465,10 @@ LRESULT DispatchMessageW(const MSG* pMsg)
             return SendMessageW(hWnd, uNc, static_cast<WPARAM>(nHit), MAKELPARAM(pMsg->pt.x, pMsg->pt.y));
         }
     }
-    return hWnd->m_fnProc(hWnd, uMsg, pMsg->wParam, pMsg->lParam);
+    LRESULT lRes = hWnd->m_fnProc(hWnd, uMsg, pMsg->wParam, pMsg->lParam);
+    if (uMsg == WM_PAINT)
+        FinishPaint(hWnd);
+    return lRes;
 }
 
 short GetKeyState(int nVirtKey)
@@ -696,6 +712,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     switch (nCmdShow) {
     case SW_HIDE:
         hWnd->m_bVisible = false;
+        hWnd->m_bShowPending = false;
         Backend::ShowNativeWindow(hWnd->m_pNative, false, false);
         break;
     case SW_MINIMIZE:
@@ -707,8 +724,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         }
         break;
     case SW_MAXIMIZE:
+        if (!hWnd->m_bVisible) {
+            hWnd->m_bShowPending = true;
+            hWnd->m_bShowActivate = true;
+        }
         hWnd->m_bVisible = true;
-        Backend::ShowNativeWindow(hWnd->m_pNative, true, true);
+        if (!hWnd->m_bShowPending)
+            Backend::ShowNativeWindow(hWnd->m_pNative, true, true);
         if (hWnd->m_bIconic) {
             hWnd->m_bIconic = false;
             Backend::RestoreNativeWindow(hWnd->m_pNative);
@@ -716,6 +738,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         Maximize(hWnd);
         break;
     case SW_RESTORE:
+        if (!hWnd->m_bVisible) {
+            hWnd->m_bShowPending = true;
+            hWnd->m_bShowActivate = true;
+        }
         hWnd->m_bVisible = true;
         if (hWnd->m_bIconic) {
             hWnd->m_bIconic = false;
@@ -727,14 +753,18 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             ApplyBounds(hWnd, hWnd->m_rcRestore);
             SendSize(hWnd);
         }
-        Backend::ShowNativeWindow(hWnd->m_pNative, true, true);
+        if (!hWnd->m_bShowPending)
+            Backend::ShowNativeWindow(hWnd->m_pNative, true, true);
         break;
     default: {
         bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE;
         if (!hWnd->m_bVisible) {
             hWnd->m_bVisible = true;
             hWnd->m_bInvalid = true;
-            Backend::ShowNativeWindow(hWnd->m_pNative, true, bActivate);
+            // The display shows the window with its first picture, not before: no
+            // empty frame flashes up while the layout is built.
+            hWnd->m_bShowPending = true;
+            hWnd->m_bShowActivate = bActivate;
             SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
         }
         if (bActivate && IsLive(hWnd))
@@ -862,6 +892,7 @@ BOOL UpdateWindow(HWND hWnd)
     if (hWnd->m_bInvalid && hWnd->m_bVisible && !hWnd->m_bIconic) {
         hWnd->m_bInvalid = false;
         SendMessageW(hWnd, WM_PAINT, 0, 0);
+        FinishPaint(hWnd);
     }
     return TRUE;
 }

@@ -59,6 +59,8 @@ struct HWND__ {
     bool m_bDestroying = false;
     bool m_bInvalid = true;
     bool m_bMouseInside = false;
+    bool m_bShowPending = false; // shown, but the display waits for the first picture
+    bool m_bShowActivate = false;
     HRGN m_hRgn = nullptr;
     UINT m_nIconRes = 0;
     bool m_bDragging = false;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 using namespace DuiLib;
@@ -26,6 +27,7 @@ namespace {
 rwtest::CTestWindow* g_pGallery = nullptr;
 // Medians of each measurement, in microseconds, for the summary.
 double g_dRepaintUs = 0;
+double g_dRepaintCpuUs = 0; // processor time per repaint
 double g_dFillUs = 0;
 double g_dPostUs = 0;
 double g_dCondVarUs = 0;
@@ -35,6 +37,7 @@ double Median(std::vector<double> v);
 void BM_FullRepaintGallery(benchmark::State& state)
 {
     std::vector<double> vecUs;
+    std::clock_t nCpuStart = std::clock();
     for (auto _ : state) {
         auto tp = Clock::now();
         ::InvalidateRect(*g_pGallery, nullptr, FALSE);
@@ -43,6 +46,8 @@ void BM_FullRepaintGallery(benchmark::State& state)
         vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
     }
     g_dRepaintUs = Median(vecUs);
+    g_dRepaintCpuUs = 1e6 * static_cast<double>(std::clock() - nCpuStart) / CLOCKS_PER_SEC /
+                      static_cast<double>(std::max<size_t>(1, vecUs.size()));
     state.counters["median_ms"] = g_dRepaintUs / 1000;
 }
 BENCHMARK(BM_FullRepaintGallery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -173,8 +178,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nfull repaint 650x520: median %.2f ms (target under 8 ms); %.1f x a plain fill (%.3f ms)\n",
-                g_dRepaintUs / 1000, g_dFillUs > 0 ? g_dRepaintUs / g_dFillUs : 0.0, g_dFillUs / 1000);
+    std::printf("\nfull repaint 650x520: median %.2f ms wall, %.2f ms processor (target under 8 ms); %.1f x a "
+                "plain fill (%.3f ms)\n",
+                g_dRepaintUs / 1000, g_dRepaintCpuUs / 1000, g_dFillUs > 0 ? g_dRepaintUs / g_dFillUs : 0.0,
+                g_dFillUs / 1000);
     std::printf("PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a condition "
                 "variable hand-off (%.1f us)\n",
                 g_dPostUs, g_dCondVarUs > 0 ? g_dPostUs / g_dCondVarUs : 0.0, g_dCondVarUs);

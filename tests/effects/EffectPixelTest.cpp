@@ -81,6 +81,19 @@ TEST(PixelOps, DrawQuadIgnoresDegenerateAndFarAwayQuads)
     EXPECT_TRUE(AllTransparent(vecDst.data(), 100));
 }
 
+TEST(PixelOps, PremultiplyFrameScalesColoursByAlphaIntoAStridedBuffer)
+{
+    const uint8_t frame[8] = {200, 100, 50, 128, 10, 20, 30, 255};
+    uint8_t out[2 * 12];
+    std::memset(out, 0xEE, sizeof out);
+    PremultiplyFrame(out, 12, frame, 1, 2);
+    const uint8_t first[4] = {100, 50, 25, 128};
+    const uint8_t second[4] = {10, 20, 30, 255};
+    EXPECT_EQ(std::memcmp(out, first, 4), 0);
+    EXPECT_EQ(std::memcmp(out + 12, second, 4), 0);
+    EXPECT_EQ(out[4], 0xEE);  // the row's padding is left alone
+}
+
 TEST(Motion, SpringsFollowTheirFormulas)
 {
     Motion::CUnderDamp under;

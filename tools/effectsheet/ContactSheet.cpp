@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/PixelOps.h"
 #include "effects/WndEffect.h"
 
 namespace {
@@ -87,19 +88,9 @@ std::vector<uint8_t> GeneratedPicture(int w, int h)
 cairo_surface_t* SurfaceOfFrame(const uint8_t* pFrame, int w, int h)
 {
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    uint8_t* pData = cairo_image_surface_get_data(pSurface);
-    const int nStride = cairo_image_surface_get_stride(pSurface);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* s = pFrame + static_cast<size_t>(y) * w * 4;
-        uint8_t* d = pData + static_cast<size_t>(y) * nStride;
-        for (int x = 0; x < w; ++x, s += 4, d += 4) {
-            const int a = s[3];
-            d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
-            d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
-            d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
-            d[3] = static_cast<uint8_t>(a);
-        }
-    }
+    cairo_surface_flush(pSurface);
+    PremultiplyFrame(cairo_image_surface_get_data(pSurface), cairo_image_surface_get_stride(pSurface),
+                     pFrame, w, h);
     cairo_surface_mark_dirty(pSurface);
     return pSurface;
 }

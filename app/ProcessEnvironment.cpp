@@ -1,0 +1,74 @@
+#include "app/ProcessEnvironment.h"
+
+#include "app/Singleton.h"
+#include "context/InstallPublic.h"
+#include "toolkit/PaintManager.h"
+
+#include <curl/curl.h>
+
+#if __has_include("engine/FStream.h")
+#include "engine/FStream.h"
+#define RW_HAVE_FSTREAM 1
+#endif
+#if __has_include("engine/MsgManager.h")
+#include "engine/MsgManager.h"
+#define RW_HAVE_MSGMANAGER 1
+#endif
+
+#include <dlfcn.h>
+
+namespace {
+
+thread_local int t_nComInitCount = 0;
+
+// The DPI mode lives in a system library that only some systems have; where
+// the library or its function is missing the step is skipped.
+void SetDpiUnaware()
+{
+    void* pLibrary = dlopen("Shcore.dll", RTLD_LAZY | RTLD_LOCAL);
+    if (!pLibrary)
+        return;
+    using FnSetAwareness = long (*)(int);
+    if (auto fn = reinterpret_cast<FnSetAwareness>(dlsym(pLibrary, "SetProcessDpiAwareness")))
+        fn(0);
+}
+
+} // namespace
+
+void InitProcessEnvironment()
+{
+    curl_global_init(CURL_GLOBAL_ALL);
+    std::wstring strFolder = DuiLib::CPaintManagerUI::GetInstancePath().Str();
+    CSingleton<CInstallPublic>::GetInstance()->LoadConfig(strFolder);
+    SetDpiUnaware();
+}
+
+void ReleaseProcessEnvironment()
+{
+    UninitializeCom();
+    curl_global_cleanup();
+    CSingleton<CInstallPublic>::DestroyInstance();
+#ifdef RW_HAVE_FSTREAM
+    CSingleton<CFStream>::DestroyInstance();
+#endif
+#ifdef RW_HAVE_MSGMANAGER
+    CSingleton<CMsgManager>::DestroyInstance();
+#endif
+}
+
+bool InitializeCom()
+{
+    ++t_nComInitCount;
+    return true;
+}
+
+void UninitializeCom()
+{
+    if (t_nComInitCount > 0)
+        --t_nComInitCount;
+}
+
+bool IsComInitialized()
+{
+    return t_nComInitCount > 0;
+}

@@ -1,0 +1,23 @@
+// Process-wide settings of the installer, made once by the entry on the main
+// thread before the first window and undone after the last one.
+//
+// InitProcessEnvironment: libcurl's global initialisation, the configuration
+// load into the installation context (which creates the context), and the DPI
+// mode (skipped where the system offers no DPI library, as on this platform).
+// ReleaseProcessEnvironment: COM and libcurl shutdown, then the release of the
+// context, the part-file merger and, last, the orchestrator (which joins its
+// threads).
+// COM does not exist on this platform: initialising it is recorded and always
+// succeeds, so the entry keeps the order of its steps.
+#pragma once
+
+void InitProcessEnvironment();
+void ReleaseProcessEnvironment();
+
+// Initialises COM for the calling thread (single-threaded apartment); true on
+// success. Every call, successful or not, is matched by UninitializeCom in
+// ReleaseProcessEnvironment.
+bool InitializeCom();
+void UninitializeCom();
+// Whether COM is initialised on this thread now.
+bool IsComInitialized();

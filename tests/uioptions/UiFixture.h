@@ -1,0 +1,56 @@
+// What the options-window and dialog tests share: a machine folder and a fresh
+// installation context per test, the shipped skin beside the test program, a
+// browser stand-in that records the addresses it is asked to open, and helpers
+// that click controls by name, answer a modal dialog from inside its loop and
+// save screenshots. Windows run without a display.
+#pragma once
+
+#include "toolkit/UIlib.h"
+#include "toolkit/UITest.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+class CUiFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The user's language as the system reports it ("en", "ja", ...).
+    static void SetUserLanguage(const char* pCode);
+    // Opens the options window with its top-left corner at (x, y) and waits until
+    // the licence line has been laid out. The window deletes itself when closed:
+    // use the pointer only while IsWindow(hWnd).
+    CMainWindow* OpenMainWindow(HWND& hWnd, int x = 100, int y = 100);
+    static DuiLib::CControlUI* Find(DuiLib::CPaintManagerUI& pm, const wchar_t* pName);
+    // Clicks the centre of a named control; false when the control is missing.
+    static bool ClickControl(HWND hWnd, DuiLib::CPaintManagerUI& pm, const wchar_t* pName);
+    static bool PumpUntilClosed(HWND hWnd, int nTimeoutMs = 5000);
+    static void CloseMainWindow(HWND hWnd);
+    static void DrainQuit();
+    // Runs fn once on the first confirmation dialog that becomes active (from
+    // inside its modal loop).
+    void WhenDialogShows(std::function<void(CConfirmDialog&)> fn);
+    bool DialogWasShown() const { return m_bDialogSeen; }
+    // Addresses the browser stand-in was started with, one a line.
+    std::string WaitForOpenedPages(size_t nLines, int nTimeoutMs = 5000) const;
+    static void SaveScreenshot(HWND hWnd, const std::string& strName);
+    // Registers a previous installation the way the product's installer does.
+    static void RegisterPreviousInstall();
+    // Creates a host folder of the test's machine (drive_d, ...).
+    void MakeHostFolder(const std::string& strRelative) const;
+    std::string HostPath(const std::string& strRelative) const { return m_strMachine + "/" + strRelative; }
+
+    std::string m_strRoot;
+    std::string m_strMachine;
+    std::string m_strPagesFile;
+    bool m_bDialogSeen = false;
+
+private:
+    class CProbe;
+    CProbe* m_pProbe = nullptr;
+};
