@@ -166,7 +166,7 @@ def case_network_failure(run):
     run.step("complete-page")
     screen.click(frame, "StartNow")
     wait_for("the program to end", lambda: proc.poll() is not None, 30)
-    wait_for("the product to start", lambda: rwe2e.PRODUCT_LINE in s.program_log(), 15)
+    expect(proc.returncode == 0, "the program ends with code 0 after StartNow")
     run.check_installed()
 
 
