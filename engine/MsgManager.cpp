@@ -33,7 +33,11 @@ void CMsgManager::JoinIfOther(std::thread& thread) {
 CMsgManager::~CMsgManager() {
     StopTicks();
     JoinIfOther(m_tickThread);
-    JoinIfOther(m_installThread);
+    {
+        // The merge thread may be starting the install thread right now.
+        std::lock_guard<std::mutex> lock(m_mtxInstall);
+        JoinIfOther(m_installThread);
+    }
     JoinIfOther(m_stopAllThread);
     JoinIfOther(m_startAllThread);
     JoinIfOther(m_manifestThread);
@@ -296,6 +300,7 @@ void CMsgManager::StartInstall() {
         std::lock_guard<std::mutex> lock(m_mtxTick);
         m_nPhase = PHASE_INSTALLING;
     }
+    std::lock_guard<std::mutex> lock(m_mtxInstall);
     JoinIfOther(m_installThread);
     m_installThread = std::thread(&CMsgManager::InstallLoop, this);
 }

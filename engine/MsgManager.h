@@ -135,7 +135,8 @@ private:
     std::vector<std::shared_ptr<CDownloadFile>> m_vecJobs;
     std::string m_strManifestUrl;  // window's thread only; the thread runs on a copy
     std::atomic<int32_t> m_nPhase{PHASE_IDLE};
-    std::thread m_installThread;
+    std::thread m_installThread;  // guarded by m_mtxInstall (window and merge threads start it)
+    std::mutex m_mtxInstall;
     std::mutex m_mtxFinished;    // serialises OnRangeFinished
     bool m_bMergeStarted = false;  // guarded by m_mtxFinished; never cleared
     bool m_bMonitorStarted = false;  // guarded by m_mtxFinished

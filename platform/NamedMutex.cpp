@@ -1,6 +1,7 @@
 #include "platform/NamedMutex.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -41,22 +42,34 @@ uint32_t CNamedMutex::Take(uint32_t nTimeoutMs) {
   } else if (nTimeoutMs == INFINITE) {
     rc = pthread_mutex_lock(pMutex);
   } else {
+    // A robust mutex waits against the real-time clock.
     timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += nTimeoutMs / 1000;
     deadline.tv_nsec += static_cast<long>(nTimeoutMs % 1000) * 1000000L;
     if (deadline.tv_nsec >= 1000000000L) {
       deadline.tv_sec += 1;
       deadline.tv_nsec -= 1000000000L;
     }
-    rc = pthread_mutex_clocklock(pMutex, CLOCK_MONOTONIC, &deadline);
+    rc = pthread_mutex_timedlock(pMutex, &deadline);
   }
+  const pid_t nSelf = gettid();
+  auto owned = [&] {
+    if (m_nOwner.load() == nSelf) {
+      ++m_nDepth;
+    } else {
+      m_nOwner = nSelf;
+      m_nDepth = 1;
+    }
+  };
   switch (rc) {
     case 0:
+      owned();
       return WAIT_OBJECT_0;
     case EOWNERDEAD:
       // Without this every later lock fails with ENOTRECOVERABLE.
       pthread_mutex_consistent(pMutex);
+      owned();
       return WAIT_ABANDONED_0;
     case EBUSY:
     case ETIMEDOUT:
@@ -67,7 +80,8 @@ uint32_t CNamedMutex::Take(uint32_t nTimeoutMs) {
 }
 
 bool CNamedMutex::Unlock() {
-  if (!m_segment.IsOpen()) return false;
+  if (!m_segment.IsOpen() || m_nOwner.load() != gettid() || m_nDepth == 0) return false;
+  if (--m_nDepth == 0) m_nOwner = 0;
   return pthread_mutex_unlock(MutexOf(m_segment)) == 0;
 }
 

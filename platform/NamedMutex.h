@@ -7,9 +7,14 @@
 // segment, made consistent again by the wait that finds it abandoned.
 //
 // One CNamedMutex is one handle; one thread at a time may use it. The
-// thread that locked must unlock.
+// thread that locked must unlock, through the same handle; any other
+// Unlock is refused (false) and never reaches the shared mutex.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/NamedSegment.h"
@@ -37,6 +42,8 @@ class CNamedMutex : public IWaitable {
 
  private:
   CNamedSegment m_segment;
+  std::atomic<pid_t> m_nOwner{0};  // thread that holds it through this handle
+  uint32_t m_nDepth = 0;           // recursion depth; owner thread only
 };
 
 }  // namespace platform

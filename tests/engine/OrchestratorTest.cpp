@@ -152,8 +152,8 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     WriteFile(Machine().strDownloads + "/pause0.bin_0", "abcd");
     CEventLog log;
     CMsgManager manager;
-    log.Attach(manager);
     for (const auto& job : jobs) manager.AddDownloadFile(job);
+    log.Attach(manager);
     manager.StartAll();
     ASSERT_TRUE(WaitFor([&] { return jobs[0]->IsFinished() && jobs[1]->GetState() == JobState::Running; }, 10s));
     manager.StopAll();

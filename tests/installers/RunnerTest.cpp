@@ -166,7 +166,7 @@ TEST_P(ProductRun, InstallsWithTheExactCommandLineAndFollowsProgressTo100) {
 
 INSTANTIATE_TEST_SUITE_P(NetFrameFlag, ProductRun, ::testing::Bool());
 
-TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProduct) {
+TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProductAndMakesTheFolder) {
   rwtest::CInstallerWorld world;
   const fs::path copy = world.Root() / "product" / "Corvanta Reelwright.exe";
   fs::create_directories(copy.parent_path());
@@ -178,9 +178,13 @@ TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProduct) {
   platform::CProcess& higher = first.GetId() < second.GetId() ? second : first;
 
   const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
+  // This installer does not make the folder: the runner must have made it.
+  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "no_mkdir=1\nstep_ms=5\n");
   CConfigOLInteract runner(installer, world.ProgressFile(), L"", {});
   EXPECT_TRUE(runner.Run());
   runner.Wait();
+  EXPECT_TRUE(fs::is_regular_file(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir()) /
+                                  "Corvanta Reelwright.exe"));
   EXPECT_TRUE(lower.Wait(5000)) << "the first one in the snapshot is ended";
   EXPECT_FALSE(higher.Wait(200)) << "the second one keeps running";
   higher.Terminate(0);
@@ -190,7 +194,7 @@ TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProduct) {
 TEST(ProductRunner, AFailingInstallerEndsThePollWithoutReaching100) {
   rwtest::CInstallerWorld world;
   const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
-  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=20\n");
+  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=150\n");
   CReports reports;
   CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
   const auto t0 = Clock::now();

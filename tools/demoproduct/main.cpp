@@ -24,6 +24,7 @@
 //   exe_name=NAME  name of the product executable (default
 //                  "Corvanta Reelwright.exe", as the skin's Config.ini says)
 //   fail_at / stall_at / stop_at = percent (defaults 40 / 50 / 60)
+//   no_mkdir=1     does not create the installation folder itself
 // Exit codes: 0 installed, 1 failed as told, 2 bad command line, 3 the
 // installation could not be written.
 #include <sys/stat.h>
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
   const int nStopAt = std::atoi(setting("stop_at", "60").c_str());
 
   std::error_code ec;
-  fs::create_directories(*dir, ec);
+  // no_mkdir=1: rely on the caller to have made the folder (for tests).
+  if (setting("no_mkdir", "0") != "1") fs::create_directories(*dir, ec);
   std::string strLog = "Corvanta Reelwright demo setup\n";
   strLog += "Language: " + platform::ToUtf8(o.strLang) + "\n";
   strLog += "agreeImprove: " + std::to_string(o.nAgree) + "\n";

@@ -1,0 +1,321 @@
+// The download window as a whole: its pages, the manifest decision, reuse of
+// complete downloads, the real demo installer run to the complete or the
+// failure page, the buttons, and close requests in every phase. The window
+// runs without a display; installers are real signed processes.
+#include "PanelWindow.h"
+
+#include "app/Singleton.h"
+#include "context/FileUtil.h"
+#include "context/InstallPublic.h"
+#include "engine/MsgManager.h"
+#include "i18n/LanguageManager.h"
+#include "engine/TransferSettings.h"
+#include "platform/Registry.h"
+#include "tests/installers/InstallerFixture.h"
+#include "toolkit/UITest.h"
+#include "ui/DownloadFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace DuiLib;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int64_t SERVER_TIME = 1700000000;
+const char* const kSetupName = "CorvantaReelwrightSetup.exe";
+
+int ClosedPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+long MsSince(Clock::time_point t)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rwtest::UseBuiltSkin();
+        rwtest::UseLanguage(m_strLanguage);
+        m_strClosedUrl = "https://127.0.0.1:" + std::to_string(ClosedPort());
+        WriteConfig();
+        // A machine with .NET Framework 4.8: only the product installer is wanted.
+        auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE,
+                                                  L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
+        ASSERT_TRUE(key && key->SetDword(L"Release", 528040));
+        _tagTransferLimits limits;
+        limits.nRetryPauseMs = 50;
+        limits.nQueryTimeoutMs = 1000;
+        SetTransferLimits(limits);
+    }
+
+    void WriteConfig()
+    {
+        rwtest::WriteFile(m_world.Root() / "app" / "skin_anima" / "Config.ini",
+                          "[Config]\n"
+                          "install_software_defaultdir_name=\\Corvanta Reelwright\n"
+                          "install_software_defaultexe_name=Corvanta Reelwright.exe\n"
+                          "insatll_software_name=CorvantaReelwrightSetup\n"
+                          "install_netframe_name=ndp462\n"
+                          "exe=CConfigOLInteract,Corvanta Reelwright\n"
+                          "[Settings]\n"
+                          "manifest_url=" + m_strClosedUrl + "/app_config/rw/rw-update-checking.ini\n"
+                          "trust_file=test-roots.pem\n");
+        CSingleton<CInstallPublic>::DestroyInstance();
+        Ctx().LoadConfig(platform::ToWindowsPath((m_world.Root() / "app").string()) + L"\\");
+        m_strInstallDir = platform::ToWindowsPath((m_world.Root() / "Program Files" / "Corvanta Reelwright").string());
+        Ctx().SetInstallDir(m_strInstallDir);
+    }
+
+    static CInstallPublic& Ctx() { return *CSingleton<CInstallPublic>::GetInstance(); }
+
+    // The frame lives for the rest of the process, as the entry keeps it.
+    CDownloadFrame* CreateFrame()
+    {
+        m_pFrame = new CDownloadFrame();
+        m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100, 650, 520);
+        return m_pFrame;
+    }
+
+    CControlUI* Find(const wchar_t* pName) { return m_pFrame->m_pm.FindControl(pName); }
+    bool Visible(const wchar_t* pName)
+    {
+        CControlUI* p = Find(pName);
+        return p && p->IsVisible();
+    }
+    std::wstring Background() { return Find(L"VerticalLayout_background")->GetBkImage(); }
+    bool Pump(const std::function<bool()>& fn, int nMs) { return UITest::PumpUntil(fn, nMs); }
+
+    void Click(const wchar_t* pName)
+    {
+        m_pFrame->m_pm.UpdateLayout();
+        CControlUI* p = Find(pName);
+        ASSERT_TRUE(p && p->IsVisible()) << "no visible " << platform::ToUtf8(pName);
+        const RECT& rc = p->GetPos();
+        UITest::Click(m_pFrame->GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+
+    void Screenshot(const std::string& strPage)
+    {
+        UITest::PumpPending();
+        UITest::SaveWindowPng(m_pFrame->GetHWND(),
+                              rwtest::ScreenshotFolder() + "/" + strPage + "_" + m_strLanguage + ".png");
+    }
+
+    // Puts the signed demo installer into Downloads as a complete earlier
+    // download (server time and length as the manifest step recorded them).
+    unsigned PlaceReusableSetup(const std::string& strBehaviour)
+    {
+        const std::wstring strPath = m_world.PlaceInstaller(RW_DEMO_SETUP, kSetupName, "signer");
+        if (!strBehaviour.empty())
+            rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"), strBehaviour);
+        EXPECT_TRUE(CFileUtil::SetFileWriteTime(strPath, SERVER_TIME));
+        Ctx().SetRemoteFileTime(kSetupName, SERVER_TIME);
+        return static_cast<unsigned>(fs::file_size(m_world.Downloads() / kSetupName));
+    }
+
+    // Hands a manifest table to the window as the manifest thread does, instead
+    // of the fetch that the start timer would make.
+    void DeliverManifest(const std::map<std::string, unsigned>& table)
+    {
+        ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+        std::thread manifestThread([&] { m_pFrame->OnManifest(table); });
+        manifestThread.join();
+    }
+
+    std::string m_strLanguage = "en";
+    rwtest::CInstallerWorld m_world;
+    std::string m_strClosedUrl;
+    std::wstring m_strInstallDir;
+    CDownloadFrame* m_pFrame = nullptr;
+};
+
+class FrameLanguageTest : public FrameTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        m_strLanguage = GetParam();
+        FrameTest::SetUp();
+    }
+};
+
+TEST_F(FrameTest, StartsOnTheRunningPageWithTheInitialPanel)
+{
+    CreateFrame();
+    ASSERT_NE(m_pFrame->GetHWND(), nullptr);
+    EXPECT_TRUE(Visible(L"DownloadCtrl"));
+    EXPECT_TRUE(Visible(L"AnimLayout"));
+    EXPECT_TRUE(Visible(L"minbtn"));
+    EXPECT_FALSE(Visible(L"closebtn"));
+    EXPECT_FALSE(Visible(L"Title"));
+    EXPECT_FALSE(Visible(L"Download_Page_Offline"));
+    EXPECT_EQ(std::wstring(Find(L"Restartdownload")->GetText().Str()), L"Retry");
+    EXPECT_EQ(CSingleton<CMsgManager>::GetInstance()->GetPhase(), PHASE_IDLE);
+    // Nothing has started: a close request closes at once.
+    ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
+}
+
+TEST_P(FrameLanguageTest, EmptyManifestShowsTheOfflinePageAndRetryFetchesAgainAfterHalfASecond)
+{
+    const auto tStart = Clock::now();
+    CreateFrame();
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 15000));
+    EXPECT_GE(MsSince(tStart), 950) << "the manifest is asked for one second after the start";
+    EXPECT_EQ(Ctx().GetStage(), 3);
+    EXPECT_TRUE(Visible(L"HorzontalLayout_Download_Offline"));
+    EXPECT_TRUE(Visible(L"Title"));
+    EXPECT_TRUE(Visible(L"closebtn"));
+    EXPECT_FALSE(Visible(L"minbtn"));
+    EXPECT_FALSE(Visible(L"AnimLayout"));
+    EXPECT_FALSE(Visible(L"DownloadCtrl"));
+    EXPECT_EQ(Background(), L"file='NetFaild.png'");
+    Screenshot("offline");
+
+    Click(L"Restartdownload");
+    ASSERT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
+    const auto tRetry = Clock::now();
+    EXPECT_EQ(Ctx().GetStage(), 1);
+    EXPECT_TRUE(Visible(L"AnimLayout"));
+    EXPECT_TRUE(Visible(L"minbtn"));
+    EXPECT_EQ(Background(), L"");
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 15000));
+    EXPECT_GE(MsSince(tRetry), 450) << "the fetch is repeated after 500 ms, not at once";
+
+    // A failure page closes at once on a close request.
+    ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
+}
+
+TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowStartsTheProduct)
+{
+    const unsigned nSize = PlaceReusableSetup("step_ms=150\n");
+    CreateFrame();
+    Screenshot("running");
+    const std::string strUrl = m_strClosedUrl + "/rw/" + kSetupName + "?v=1";
+    DeliverManifest({{m_strClosedUrl + "/rw/ndp462-web.exe", 1000}, {strUrl, nSize}});
+
+    // Installing: a close request is ignored.
+    ASSERT_TRUE(Pump([&] { return CSingleton<CMsgManager>::GetInstance()->GetPhase() == PHASE_INSTALLING; }, 5000));
+    ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
+    bool bSawInstalling = false;
+    bool bSawSpeed = false;
+    const std::wstring strInstalling = CSingleton<CLanguageManager>::GetInstance()->Translate(L"Installing...");
+    ASSERT_TRUE(Pump(
+        [&] {
+            CControlUI* pRoot = static_cast<IContainerUI*>(Find(L"DownloadCtrl")->GetInterface(L"IContainer"))->GetItemAt(0);
+            auto* pPanel = static_cast<IContainerUI*>(pRoot->GetInterface(L"IContainer"));
+            if (pPanel->GetItemAt(0)->GetText().Str() == strInstalling && !bSawInstalling) {
+                bSawInstalling = true;
+                Screenshot("installing");
+            }
+            bSawSpeed = bSawSpeed || pPanel->GetItemAt(3)->IsVisible();
+            return Visible(L"Download_Page_Over");
+        },
+        60000));
+    EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while installing";
+    EXPECT_TRUE(bSawInstalling);
+    EXPECT_FALSE(bSawSpeed) << "nothing was downloaded, so no speed is shown";
+    for (const auto& entry : fs::directory_iterator(m_world.Downloads()))
+        EXPECT_EQ(entry.path().string().find("_0"), std::string::npos) << "no part file: " << entry.path();
+
+    EXPECT_TRUE(Visible(L"StartNow"));
+    EXPECT_TRUE(Visible(L"closebtn"));
+    EXPECT_FALSE(Visible(L"AnimLayout"));
+    EXPECT_EQ(Background(), L"file='Download.png'");
+    Screenshot("complete");
+
+    // The product records the folder it was started in.
+    const fs::path installDir = rwtest::CInstallerWorld::Host(m_strInstallDir);
+    const fs::path exe = installDir / "Corvanta Reelwright.exe";
+    ASSERT_TRUE(fs::exists(exe));
+    const fs::path marker = m_world.Root() / "started-in.txt";
+    rwtest::WriteFile(exe, "#!/bin/sh\npwd > '" + marker.string() + "'\n");
+    fs::permissions(exe, fs::perms::owner_all);
+    Click(L"StartNow");
+    ASSERT_TRUE(Pump([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10000));
+    EXPECT_EQ(rwtest::ReadFile(marker), installDir.string() + "\n");
+    EXPECT_EQ(Ctx().GetResult(), 1);
+    EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "StartNow ends the loop without destroying the window";
+}
+
+TEST_P(FrameLanguageTest, FailingInstallerShowsTheFailurePageAndQuitEndsTheInstaller)
+{
+    const unsigned nSize = PlaceReusableSetup("mode=fail\nfail_at=30\n");
+    CreateFrame();
+    DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, nSize}});
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Error"); }, 60000));
+    EXPECT_EQ(Ctx().GetStage(), 3);
+    EXPECT_TRUE(Visible(L"HorzontalLayout_Install_Error"));
+    EXPECT_TRUE(Visible(L"RestartInstall"));
+    EXPECT_FALSE(Visible(L"Download_Page_Over"));
+    EXPECT_EQ(Background(), L"file='InstallFaild.png'");
+    Screenshot("failure");
+    Ctx().SetResult(7);
+    Click(L"RestartInstall");
+    EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
+    EXPECT_EQ(Ctx().GetResult(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrameLanguageTest, ::testing::Values("en", "ja"));
+
+TEST_F(FrameTest, AJobThatGivesUpShowsTheOfflinePageAndRetryResumesTheSameJobs)
+{
+    CreateFrame();
+    // A file the host names but nobody serves: its job fails three times.
+    DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, 4096}});
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 30000));
+    EXPECT_EQ(Ctx().GetStage(), 3);
+    const fs::path part = m_world.Downloads() / (std::string(kSetupName) + "_0");
+    // Serve the file now, as a part file that is already complete: resuming
+    // the same job finds it finished, and the flow goes on to merge it.
+    rwtest::WriteFile(part, std::string(4096, 'x'));
+    Click(L"Restartdownload");
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Error") || Visible(L"Download_Page_Over"); }, 30000));
+    EXPECT_TRUE(fs::exists(m_world.Downloads() / kSetupName)) << "the resumed job was merged";
+    EXPECT_TRUE(Visible(L"Download_Page_Error")) << "a file of x bytes installs nothing";
+}
+
+TEST_F(FrameTest, AFileOfSizeZeroEmptiesTheFlow)
+{
+    CreateFrame();
+    DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, 0}});
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 10000));
+    EXPECT_EQ(CSingleton<CMsgManager>::GetInstance()->GetPhase(), PHASE_IDLE);
+}
+
+TEST_F(FrameTest, UnknownTimersAndStepsAreIgnored)
+{
+    CreateFrame();
+    ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+    ::SendMessageW(m_pFrame->GetHWND(), WM_TIMER, 9, 0);
+    ::SendMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP, CDownloadFrame::WM_DOWNLOAD_STEP, 9);
+    ::SendMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP, CDownloadFrame::WM_DOWNLOAD_STEP, 0);
+    EXPECT_TRUE(Visible(L"DownloadCtrl"));
+    EXPECT_FALSE(Visible(L"Download_Page_Offline"));
+    EXPECT_FALSE(Visible(L"Download_Page_Over"));
+}
+
+} // namespace
