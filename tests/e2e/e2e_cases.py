@@ -13,6 +13,7 @@ in FOLDER/shots.
 import argparse
 import filecmp
 import os
+import signal
 import sys
 import time
 
@@ -21,6 +22,9 @@ import rwe2e  # noqa: E402
 from rwe2e import Failure, log, wait_for  # noqa: E402
 
 SKIP = 77
+# Below CTest's time-out, so that a case that hangs still stops its nginx,
+# Xvfb and program (nginx runs as a daemon that CTest would not end).
+CASE_BUDGET_S = 330
 # Small enough to stay fast, large enough to be cut in its middle when the
 # host is slowed to 1 MiB/s.
 SMALL_PRODUCT = 6 * 1024 * 1024
@@ -212,6 +216,12 @@ def main():
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
         return SKIP
+    def out_of_time(*_):
+        raise Failure("the case took longer than %ds" % CASE_BUDGET_S)
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.alarm(CASE_BUDGET_S)
     with Run(args) as run:
         try:
             CASES[args.case](run)
