@@ -212,7 +212,7 @@ def main():
     parser.add_argument("--stage", required=True)
     args = parser.parse_args()
     stage = rwe2e.Stage(args.stage, args.bin, args.src)
-    missing = stage.missing_pieces(need_program=True)
+    missing = stage.missing_pieces(need_program=True, need_download_window=args.case != "second_instance")
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
         return SKIP
