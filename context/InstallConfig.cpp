@@ -1,6 +1,6 @@
 // Configuration load of the installation context: the [Config] section of
 // skin_anima\Config.ini with the product's names, addresses and runner
-// runner entries, the [Settings] section with our deployment's addresses, and
+// entries, the [Settings] section with our deployment's addresses, and
 // the installation folder derived from Program Files.
 #include <array>
 #include <cwchar>
