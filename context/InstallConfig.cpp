@@ -1,6 +1,6 @@
 // Configuration load of the installation context: the [Config] section of
 // skin_anima\Config.ini with the product's names, addresses and runner
-// specifications, the [Settings] section with our deployment's addresses, and
+// entries, the [Settings] section with our deployment's addresses, and
 // the installation folder derived from Program Files.
 #include <array>
 #include <cwchar>
@@ -63,7 +63,7 @@ void CInstallPublic::ApplyConfigSection(const wchar_t* pSection, size_t nCount) 
             bRecognised = true;
             break;
         }
-        // Runner specifications: the first entry of a name stays.
+        // Runner entries: the first entry of a name stays.
         if (!bRecognised) m_mapConfigExtra.emplace(std::move(strKey), std::move(strValue));
     }
 }

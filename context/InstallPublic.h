@@ -81,7 +81,7 @@ public:
     // (leading blanks and a sign allowed, stops at the first other character,
     // no digits read as 0), equals 1: the .NET Framework step is switched off.
     bool IsNetFrameFlagSet() const;
-    // Runner specification for a downloaded file: the entry named after the
+    // Runner entry for a downloaded file: the entry named after the
     // file, else the entry "exe", else an empty string. Exact, case-sensitive.
     std::wstring GetRunnerSpec(const std::wstring& strKey) const;
 

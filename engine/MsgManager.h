@@ -83,8 +83,8 @@ public:
     void StartAll();
     void StopAll();
     // Queues the runner for an installer file (a merged or reused file)
-    // from the configuration's runner specification for its name. A file
-    // without a usable specification gets no runner and is not installed.
+    // from the configuration's runner entry for its name. A file
+    // without a usable runner entry gets no runner and is not installed.
     void CreateRunner(const std::wstring& path);
     // Drops every queued runner.
     void ClearRunners();

@@ -1,5 +1,5 @@
 // COLInteractFactory: makes installer runners from their text
-// specification "ClassName[,Display name]" (from the skin configuration).
+// entry "ClassName[,Display name]" (from the skin configuration).
 // Two classes are registered: "CConfigOLInteract" (the product installer)
 // and "CCInnosetupOLInteract" (the chained framework installer).
 //
@@ -22,13 +22,13 @@ class COLInteractFactory {
 
   COLInteractFactory();
 
-  // A new runner for the specification, or null when its class name is
-  // not registered (or the specification is empty). Note the order: the
+  // A new runner for the entry, or null when its class name is
+  // not registered (or the entry is empty). Note the order: the
   // progress file comes before the installer here.
   IOLInteract* Create(const std::wstring& strSpec, const std::wstring& strProgressFile,
                       const std::wstring& strInstaller, const RunnerProgressFn& fnProgress) const;
 
-  // Splits a specification at its first comma into class name and display
+  // Splits a runner entry at its first comma into class name and display
   // name; without a comma, or with the comma first, all of it is the class
   // name and the display name is empty.
   static void SplitSpec(const std::wstring& strSpec, std::wstring& strClass, std::wstring& strDisplayName);

@@ -87,7 +87,7 @@ TEST_F(LoadConfigTest, SettingsGivePrivacyPagesAndTrustFile) {
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"en"), L"https://www.example/privacy.html?cv_lang=");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"zh_CN"), L"https://www.example/privacy.html?cv_lang=");
     EXPECT_EQ(ctx.GetTrustFile(), L"C:\\Setup\\skin_anima\\test-ca.pem");
-    // The settings are not runner specifications.
+    // The settings are not runner entries.
     EXPECT_EQ(ctx.GetRunnerSpec(L"manifest_url"), L"");
 }
 

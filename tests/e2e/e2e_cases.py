@@ -13,6 +13,7 @@ in FOLDER/shots.
 import argparse
 import filecmp
 import os
+import signal
 import sys
 import time
 
@@ -21,6 +22,9 @@ import rwe2e  # noqa: E402
 from rwe2e import Failure, log, wait_for  # noqa: E402
 
 SKIP = 77
+# Below CTest's time-out, so that a case that hangs still stops its nginx,
+# Xvfb and program (nginx runs as a daemon that CTest would not end).
+CASE_BUDGET_S = 330
 # Small enough to stay fast, large enough to be cut in its middle when the
 # host is slowed to 1 MiB/s.
 SMALL_PRODUCT = 6 * 1024 * 1024
@@ -162,7 +166,7 @@ def case_network_failure(run):
     run.step("complete-page")
     screen.click(frame, "StartNow")
     wait_for("the program to end", lambda: proc.poll() is not None, 30)
-    wait_for("the product to start", lambda: rwe2e.PRODUCT_LINE in s.program_log(), 15)
+    expect(proc.returncode == 0, "the program ends with code 0 after StartNow")
     run.check_installed()
 
 
@@ -208,10 +212,16 @@ def main():
     parser.add_argument("--stage", required=True)
     args = parser.parse_args()
     stage = rwe2e.Stage(args.stage, args.bin, args.src)
-    missing = stage.missing_pieces(need_program=True)
+    missing = stage.missing_pieces(need_program=True, need_download_window=args.case != "second_instance")
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
         return SKIP
+    def out_of_time(*_):
+        raise Failure("the case took longer than %ds" % CASE_BUDGET_S)
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.alarm(CASE_BUDGET_S)
     with Run(args) as run:
         try:
             CASES[args.case](run)

@@ -352,4 +352,20 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_FAILED_INIT}) << port;
         EXPECT_EQ(FileSize(Target("Tls" + std::to_string(port) + ".exe_0")), 0);
     }
+
+    // A range request sent on to such a host fails the TLS check itself.
+    for (int port : {Host().nWrongNamePort, Host().nUntrustedPort}) {
+        std::string file = "TlsRedirect" + std::to_string(port) + ".exe";
+        std::string redirected = Source(file, 1000);
+        std::string to = "https://127.0.0.1:" + std::to_string(port) + redirected;
+        ASSERT_TRUE(ScriptFault(R"({"path": ")" + redirected + R"(", "get": [{"status": 302, "location": ")" + to +
+                                R"("}]})"));
+        JobList jobs = Jobs(Host().strFaultUrl + redirected, file, 1000, 1);
+        CJobWatch watch;
+        watch.Attach(jobs);
+        ASSERT_TRUE(jobs[0]->Start());
+        ASSERT_TRUE(watch.WaitErrors(1)) << port;
+        EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_PEER_FAILED_VERIFICATION}) << port;
+        EXPECT_EQ(FileSize(Target(file + "_0")), 0);
+    }
 }

@@ -118,7 +118,9 @@ TEST(NamedMutex, ADeadOwnerLeavesItAbandonedAndTheNextWaitGetsIt) {
   EXPECT_EQ(m.Lock(50), platform::WAIT_TIMEOUT);
   child.Terminate(9);
   ASSERT_TRUE(child.Wait(10000));
-  EXPECT_EQ(m.Lock(10000), platform::WAIT_ABANDONED_0);
+  // The owner is gone, so this returns at once (and the plain lock is the
+  // one whose abandoned case the thread checker follows).
+  EXPECT_EQ(m.Lock(platform::INFINITE), platform::WAIT_ABANDONED_0);
   EXPECT_TRUE(m.Unlock());
   EXPECT_EQ(m.Lock(1000), platform::WAIT_OBJECT_0) << "usable again after an abandoned wait";
   EXPECT_TRUE(m.Unlock());
