@@ -145,6 +145,10 @@ void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint)
     PremultiplyPixels(pFrame, nPixels);
     cairo_surface_mark_dirty(pSurface);
 
+    // What the frame has not revealed yet shows the stage colour, not whatever
+    // the parent painted below the stage.
+    PaintBkColor(hDC);
+
     BLENDFUNCTION blend;
     blend.BlendOp = AC_SRC_OVER;
     blend.BlendFlags = 0;
