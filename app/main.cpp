@@ -11,12 +11,8 @@
 #include "i18n/LanguageManager.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/Win32.h"
-#include "ui/MainWindow.h"
-
-#if __has_include("ui/DownloadFrame.h")
 #include "ui/DownloadFrame.h"
-#define RW_HAVE_DOWNLOAD_FRAME 1
-#endif
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -34,14 +30,12 @@ void RunOptionsWindow()
 
 void RunDownloadWindow()
 {
-#ifdef RW_HAVE_DOWNLOAD_FRAME
     auto* pFrame = new CDownloadFrame();
     pFrame->Create(nullptr, L"Online Download", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
     _tagPoint pt = CSingleton<CInstallPublic>::GetInstance()->GetWindowOrigin();
     ::SetWindowPos(pFrame->GetHWND(), nullptr, pt.x, pt.y, 650, 400, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(pFrame->GetHWND(), SW_SHOW);
     DuiLib::CPaintManagerUI::MessageLoop();
-#endif
 }
 
 } // namespace
