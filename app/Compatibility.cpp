@@ -1,7 +1,7 @@
 #include "app/Compatibility.h"
 
 #include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 bool MarkCompatibilityAssistant() {
   const auto key = platform::CRegistryKey::Open(

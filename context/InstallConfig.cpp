@@ -9,7 +9,7 @@
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "platform/ProfileFile.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 namespace {
 

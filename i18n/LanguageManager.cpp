@@ -12,7 +12,7 @@
 
 #include "i18n/CatalogueFile.h"
 #include "platform/Path.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/UserLanguage.h"
 #include "platform/Utf8.h"
 

@@ -7,7 +7,7 @@
 #include "toolkit/TextLayout.h"
 #include "toolkit/Win32.h"
 #include "platform/Path.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/Utf8.h"
 
 #include <cairo.h>

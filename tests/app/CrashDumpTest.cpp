@@ -7,7 +7,7 @@
 #include "app/ExceptionHandler.h"
 #include "platform/Path.h"
 #include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/MachineFixture.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/Machine.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/Utf8.h"
 #include "tests/platform/MachineFixture.h"
 
@@ -75,7 +75,7 @@ TEST_F(PathTest, HostPathsGetTheirWindowsForm) {
   EXPECT_EQ(*ToHostPath(ToWindowsPath(m_strMachine + "/drive_d/q")), m_strMachine + "/drive_d/q");
 }
 
-TEST_F(PathTest, SpecialFolders) {
+TEST_F(PathTest, KnownFolders) {
   setenv("HOME", "/home/ann", 1);
   EXPECT_EQ(platform::GetProfileFolder(), L"Z:\\home\\ann");
   setenv("TMPDIR", m_strRoot.c_str(), 1);
