@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/Path.h"
 #include "platform/Shell.h"
@@ -77,14 +78,19 @@ TEST(Process, SnapshotFindsLongNamesWithBlanksWithoutRegardToCase) {
   const fs::path exe = CopyHelper("Corvanta Reelwright.exe");
   platform::CProcess p;
   ASSERT_TRUE(p.Start(exe.string(), {exe.string(), "sleep", "20000"}, ""));
+  // Right after the fork the child may not have run exec yet and still shows
+  // the test's own name, so look again until the name appears or 5 s pass.
   bool bFound = false;
-  for (const auto& e : platform::SnapshotProcesses()) {
-    if (e.nPid == p.GetId()) {
-      EXPECT_TRUE(platform::EqualsNoCase(e.strExeFile, L"corvanta REELWRIGHT.EXE"));
-      bFound = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!bFound && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& e : platform::SnapshotProcesses()) {
+      if (e.nPid == p.GetId() && platform::EqualsNoCase(e.strExeFile, L"corvanta REELWRIGHT.EXE"))
+        bFound = true;
     }
+    if (!bFound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(bFound);
+  EXPECT_TRUE(bFound) << "the snapshot names the process by its long executable name";
   EXPECT_TRUE(platform::TerminateProcessById(p.GetId()));
   EXPECT_TRUE(p.Wait(10000));
 }
