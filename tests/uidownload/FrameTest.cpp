@@ -25,6 +25,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
@@ -95,6 +96,8 @@ protected:
     CDownloadFrame* CreateFrame()
     {
         m_pFrame = new CDownloadFrame();
+        static auto* s_pKept = new std::vector<CDownloadFrame*>();
+        s_pKept->push_back(m_pFrame);
         m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100, 650, 520);
         return m_pFrame;
     }
