@@ -184,7 +184,9 @@ TEST_P(HostManifestTest, AFailedManifestShowsTheOfflinePageAndRetryFetchesItAgai
     EXPECT_EQ(Ctx().GetStage(), 3);
     EXPECT_EQ(Phase(), PHASE_IDLE);
     EXPECT_EQ(Background(), L"file='NetFaild.png'");
-    EXPECT_EQ(Logged("GET", Path("app_config/rw/rw-update-checking.ini")), 1);
+    // nginx logs a request once it has answered it, which may come a moment
+    // after the window has the answer.
+    EXPECT_TRUE(Pump([&] { return Logged("GET", Path("app_config/rw/rw-update-checking.ini")) == 1; }, 5000));
 
     PublishManifest(Url(kSetupName));
     Click(L"Restartdownload");
@@ -231,7 +233,7 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
     EXPECT_EQ(static_cast<long>(fs::file_size(PartFile())), 3 * nCut) << "every byte that arrived is kept";
 
     Click(L"Restartdownload");
-    EXPECT_FALSE(Visible(L"Download_Page_Offline"));
+    EXPECT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
     EXPECT_TRUE(Visible(L"Download_Page_Over"));
     EXPECT_TRUE(SameBytes(Downloaded(), Served(kSetupName)));

@@ -20,7 +20,7 @@
 #   RW_FAULTSERVER_PORT           (with --faults) the scriptable fault server,
 #   RW_FAULTSERVER_URL            same certificate, same document root
 # HEAD answers carry Content-Length and Last-Modified; byte ranges are
-# honoured. Files under /slow/ go out at 256 KiB/s per connection, for
+# honoured. Files under /slow/ go out at 1 MiB/s per connection, for
 # tests that need a transfer still running. Requests to the trusted port
 # are logged in <statedir>/access.log, one line each:
 #   [time] "METHOD /path HTTP/x" status bytes-sent "Range header"
@@ -153,7 +153,7 @@ http {
     ssl_certificate_key $d/server.key;
     root $root;
     access_log $d/access.log rw;
-    location /slow/ { limit_rate 256k; }
+    location /slow/ { limit_rate 1m; }
   }
   server {
     listen 127.0.0.1:$p2 ssl;
