@@ -117,6 +117,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_strName.empty())
+            return;
         std::error_code ec;
         fs::remove_all(fs::path(Host().strDocRoot) / m_strName, ec);
         fs::remove_all(fs::path(Host().strDocRoot) / "slow" / m_strName, ec);
