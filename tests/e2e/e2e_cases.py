@@ -13,6 +13,7 @@ in FOLDER/shots, or in the folder --shots names.
 import argparse
 import filecmp
 import os
+import shutil
 import signal
 import sys
 import time
@@ -270,18 +271,26 @@ def tour(run):
     (installation-check dialog, network-failure page) and one whose
     installer fails (installation-failure page)."""
     s = run.stage
-    # 6 MiB at 512 KiB/s: the download outlasts the slideshow's first change.
-    run.setup(framework_installed=True, limit_rate="512k")
+    # 6 MiB at 256 KiB/s: the download (24 s) outlasts the slideshow's first
+    # change (8 s) with room to spare.
+    run.setup(framework_installed=True, limit_rate="256k")
     screen = run.screen
     s.write_behaviour(SLOW_INSTALL)
+    # A few folders on drive C, as a machine has, for the folder browser.
+    for name in ("Program Files", "Program Files (x86)", "Users", "Windows"):
+        os.makedirs(os.path.join(s.machine, "drive_c", name), exist_ok=True)
 
     # The first run: the options window and its dialogs.
     proc = run.start()
     wid, colour = open_options(run, proc)
     expect(screen.geometry(wid)[3] == 520, "the options window opens collapsed")
     run.step("options")
+    origin = screen.origin(wid)
     screen.click(wid, "CustomInstall")
     wait_for("the custom area to open", lambda: screen.geometry(wid)[3] == 640, 10)
+    time.sleep(0.3)
+    expect(screen.origin(wid) == origin, "the options window grows where it is (at %s, found %s)"
+           % (origin, screen.origin(wid)))
     screen.park_pointer()
     time.sleep(0.5)
     run.step("options-custom")
@@ -289,16 +298,18 @@ def tour(run):
     browser = dialog_over(run, wid, rwe2e.FOLDER_BROWSER_TITLE, "folder-browser")
     screen.click_at(browser, *rwe2e.FOLDER_BROWSER_CANCEL, what="Cancel")
     screen.wait_gone(rwe2e.FOLDER_BROWSER_TITLE)
-    # The language list opens inside the window over what lies below the combo.
-    below_combo = (136, 460, 376, 620)
-    closed = screen.signature(wid, below_combo)
+    # The language list opens inside the window, over what lies above or
+    # below the combo.
+    around_combo = (136, 224, 376, 636)
+    closed = screen.signature(wid, around_combo, 6)
     screen.click(wid, "Languagecombo")
-    wait_for("the language list to open", lambda: screen.signature(wid, below_combo) != closed, 10, 0.2)
+    wait_for("the language list to open", lambda: screen.signature(wid, around_combo, 6) != closed, 10, 0.2)
     screen.park_pointer()
     time.sleep(0.3)
     run.step("language-list")
-    screen.key("Escape")
-    wait_for("the language list to close", lambda: screen.signature(wid, below_combo) == closed, 10, 0.2)
+    screen.click(wid, "Languagecombo")
+    screen.park_pointer()
+    wait_for("the language list to close", lambda: screen.signature(wid, around_combo, 6) == closed, 10, 0.2)
     screen.click(wid, "closebtn")
     quit_dialog = dialog_over(run, wid, rwe2e.QUIT_DIALOG_TITLE, "quit-dialog")
     screen.click(quit_dialog, "Cancelbtn", "QuitUI.xml")
@@ -335,9 +346,12 @@ def tour(run):
     run.step("complete")
     screen.click(frame, "closebtn", "DownloadUI.xml")
     close_dialog = dialog_over(run, frame, rwe2e.CLOSE_DIALOG_TITLE, "close-dialog")
-    screen.click(close_dialog, "Cancelbtn", "CloseUI.xml")
+    # Its own close button keeps the window ("Later On" starts the product
+    # and ends, "Close" just ends).
+    screen.click(close_dialog, "closebtn", "CloseUI.xml")
     screen.wait_gone(rwe2e.CLOSE_DIALOG_TITLE)
-    expect(screen.shows_button(frame, "StartNow", colour), "\"Later On\" keeps the complete page")
+    expect(proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+           "the dialog's close button keeps the complete page")
     screen.click(frame, "StartNow")
     wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
     expect(os.path.exists(s.installed_exe()), "the product is installed")
@@ -354,9 +368,12 @@ def tour(run):
     screen.click(frame, "closebtn", "DownloadUI.xml")
     wait_for("the program to end after Close", lambda: proc.poll() is not None, 30)
 
-    # The third run, with the host back and an installer that fails.
+    # The third run, with the host back and an installer that fails. The
+    # outcome is judged by the product's executable, so the earlier
+    # installation's folder goes first (its uninstall entry stays).
     s.restart_host()
     s.write_behaviour("mode=fail\n")
+    shutil.rmtree(os.path.dirname(s.installed_exe()))
     proc = run.start("third.log")
     frame, colour = install_past_check_dialog(run, proc)
     wait_for("the installation-failure page", lambda: proc.poll() is None and screen.signature(

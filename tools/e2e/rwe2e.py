@@ -521,10 +521,6 @@ class Screen:
         x, y = self.point(name, POINTS, layout)
         self.click_at(wid, x, y, name)
 
-    def key(self, name):
-        self.xdotool("key", name)
-        log("pressed " + name)
-
     def park_pointer(self):
         self.xdotool("mousemove", "--sync", 2, 2)
 
