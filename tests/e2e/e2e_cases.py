@@ -277,8 +277,8 @@ def tour(run):
     screen = run.screen
     s.write_behaviour(SLOW_INSTALL)
     # A few folders on drive C, as a machine has, for the folder browser.
-    for name in ("Program Files", "Program Files (x86)", "Users", "Windows"):
-        os.makedirs(os.path.join(s.machine, "drive_c", name), exist_ok=True)
+    for name in ("Program Files\\Common Files", "Program Files\\Corvanta", "Program Files (x86)", "Users", "Windows"):
+        os.makedirs(os.path.join(s.machine, "drive_c", *name.split("\\")), exist_ok=True)
 
     # The first run: the options window and its dialogs.
     proc = run.start()
