@@ -29,8 +29,8 @@ const wchar_t* const kLayout =
               hotbkcolor="#FFF0F2F5" borderround="8,8"/>
     </HorizontalLayout>
     <HorizontalLayout height="36" inset="18,0,18,0" childpadding="8">
-      <Button name="upbtn" width="36" text="&#x2191;" textcolor="#FF374151" bkcolor="#FFF3F4F6"
-              hotbkcolor="#FFE5E7EB" pushedbkcolor="#FFD1D5DB" borderround="8,8"/>
+      <Button name="upbtn" width="36" text="&#x2191;" textcolor="#FF5E6577" hottextcolor="#FF5B3DF5" bkcolor="#FFFFFFFF"
+              hotbkcolor="#FFF6F4FF" pushedbkcolor="#FFECE8FF" bordercolor="#FFD3D7DF" bordersize="1" borderround="8,8"/>
       <Edit name="path" textcolor="#FF1F2329"/>
     </HorizontalLayout>
     <FolderList name="folders" padding="18,12,18,0"/>

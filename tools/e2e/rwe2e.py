@@ -261,11 +261,15 @@ class Stage:
     def fresh(self):
         """Removes what an earlier run left and makes the folders anew."""
         self.stop_host()
-        for old in (self.root, self.shots):
-            if os.path.isdir(old):
-                shutil.rmtree(old)
+        if os.path.isdir(self.root):
+            shutil.rmtree(self.root)
         for sub in ("www", "signing", "machine", "home", "tmp", "app", "shots"):
-            os.makedirs(getattr(self, sub))
+            os.makedirs(getattr(self, sub), exist_ok=True)
+        # A folder of screenshots outside the stage loses only the pictures
+        # of an earlier run.
+        for name in os.listdir(self.shots):
+            if re.match(r"^\d\d-.*\.png$", name):
+                os.remove(os.path.join(self.shots, name))
         os.makedirs(self.downloads)
 
     def sign(self, path):
