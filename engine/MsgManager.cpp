@@ -110,18 +110,27 @@ void CMsgManager::AddDownloadFile(const std::shared_ptr<CDownloadFile>& job) {
     m_vecJobs.push_back(job);
 }
 
-void CMsgManager::StartAll() {
-    JoinIfOther(m_startAllThread);
-    m_startAllThread = std::thread([this] {
+std::thread CMsgManager::AfterEarlierWalks(std::function<void()> fnWalk) {
+    // The new thread takes the threads of the earlier requests along and
+    // waits for them: a start asked for right after a stop must not take
+    // the jobs' lock first and then be undone by the stop.
+    return std::thread([this, start = std::move(m_startAllThread), stop = std::move(m_stopAllThread),
+                        fnWalk = std::move(fnWalk)]() mutable {
+        if (start.joinable()) start.join();
+        if (stop.joinable()) stop.join();
         std::lock_guard<std::mutex> lock(m_mtxJobs);
+        fnWalk();
+    });
+}
+
+void CMsgManager::StartAll() {
+    m_startAllThread = AfterEarlierWalks([this] {
         for (const auto& job : m_vecJobs) job->Start();
     });
 }
 
 void CMsgManager::StopAll() {
-    JoinIfOther(m_stopAllThread);
-    m_stopAllThread = std::thread([this] {
-        std::lock_guard<std::mutex> lock(m_mtxJobs);
+    m_stopAllThread = AfterEarlierWalks([this] {
         for (const auto& job : m_vecJobs) job->Stop();
     });
 }

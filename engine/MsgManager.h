@@ -20,6 +20,7 @@
 #include <boost/function.hpp>
 #include <boost/signals2/signal.hpp>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,7 +80,8 @@ public:
     // the job is started and before StartMonitor.
     void AddDownloadFile(const std::shared_ptr<CDownloadFile>& job);
     // Start / Stop every job of the batch, in order, on a short thread of
-    // their own (an earlier one is joined first); never both at once.
+    // their own; never both at once, and in the order they were asked for
+    // (each thread first waits for the earlier ones). The caller never waits.
     void StartAll();
     void StopAll();
     // Queues the runner for an installer file (a merged or reused file)
@@ -119,6 +121,9 @@ private:
     void OnRunnerProgress(const std::wstring& name, const double& percent);
     void InstallLoop();
     static void JoinIfOther(std::thread& thread);
+    // A thread that waits for the earlier start-all and stop-all threads
+    // (it takes them over) and then runs fnWalk holding m_mtxJobs.
+    std::thread AfterEarlierWalks(std::function<void()> fnWalk);
 
     std::thread m_tickThread;
     std::thread m_stopAllThread;

@@ -145,6 +145,19 @@ std::string CLanguageManager::GetUserLanguageCode() const {
     return platform::GetUserLanguageCode();
 }
 
+std::string CLanguageManager::ListedCodeFor(const std::string& strUserCode) const {
+    if (strUserCode.empty()) return {};
+    const std::wstring strCode = platform::FromUtf8(strUserCode);
+    std::wstring strSameLanguage;
+    for (const auto& [strName, strListed] : m_mapLanguages) {
+        if (strListed == strCode) return strUserCode;
+        if (strSameLanguage.empty() && strListed.size() > strCode.size() &&
+            strListed.starts_with(strCode) && strListed[strCode.size()] == L'_')
+            strSameLanguage = strListed;
+    }
+    return platform::ToUtf8(strSameLanguage);
+}
+
 void CLanguageManager::SetLocale(const std::string& strCode,
                                  const std::wstring& strCatalogueFolder) {
     if (strCode.empty()) return;

@@ -57,6 +57,13 @@ public:
     // string when the system names none.
     std::string GetUserLanguageCode() const;
 
+    // The listed code that stands for a user's language code: the code itself
+    // when the list has it, else the listed code of the same language with a
+    // country (the account's bare "zh" is the list's "zh_CN"), the first such
+    // code by display name when there are several; empty when the language is
+    // not listed.
+    std::string ListedCodeFor(const std::string& strUserCode) const;
+
     // Makes strCode (UTF-8, such as "de" or "zh_CN") the UI language, with the
     // catalogues under strCatalogueFolder (a Windows path). An empty code
     // keeps the current language. A code that is not of the form "ll" or

@@ -82,9 +82,16 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h)
     SDL_WindowShapeMode mode;
     mode.mode = ShapeModeBinarizeAlpha;
     mode.parameters.binarizationCutoff = 128;
+    // Where the window belongs: SDL parks a shaped window off the screen
+    // while it is resized, until its next shape, so the display's idea of
+    // the position may be that parking place.
     int x = 0;
     int yPos = 0;
     SDL_GetWindowPosition(pWindow, &x, &yPos);
+    if (HWND hWnd = FindWindowOfNative(pWindow)) {
+        x = hWnd->m_rcWindow.left;
+        yPos = hWnd->m_rcWindow.top;
+    }
     if (SDL_SetWindowShape(pWindow, pMask, &mode) == 0) {
         state = TShapeState{rcRegion, szCorner, w, h, true};
         // The first shape moves the window to where it was created; keep it where it is.

@@ -17,29 +17,30 @@ using namespace DuiLib;
 namespace {
 
 // The layout of the dialog: the shell's dialog is not part of the skin, so its
-// look lives here. Texts come from the catalogue.
+// look lives here, in the skin's fonts and colours. Texts come from the catalogue.
 const wchar_t* const kLayout =
     LR"(<Window size="480,440" caption="0,0,0,48" roundcorner="12,12">
-  <Font id="0" name="Noto Sans CJK SC" size="13" default="true"/>
-  <Font id="1" name="Noto Sans CJK SC" size="15" bold="true"/>
-  <VerticalLayout bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFD5DAE1" borderround="12,12">
+  <Font id="0" name="Noto Sans CJK JP" size="13" default="true"/>
+  <Font id="1" name="Noto Sans CJK JP" size="15" bold="true"/>
+  <VerticalLayout bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9CED8" borderround="12,12">
     <HorizontalLayout height="48" inset="18,8,10,8">
-      <Label name="title" font="1" textcolor="#FF1F2329" endellipsis="true"/>
+      <Label name="title" font="1" textcolor="#FF1B1E28" endellipsis="true"/>
       <Button name="closebtn" width="32" text="&#x2715;" textcolor="#FF6B7280" hottextcolor="#FF1F2329"
               hotbkcolor="#FFF0F2F5" borderround="8,8"/>
     </HorizontalLayout>
     <HorizontalLayout height="36" inset="18,0,18,0" childpadding="8">
-      <Button name="upbtn" width="36" text="&#x2191;" textcolor="#FF374151" bkcolor="#FFF3F4F6"
-              hotbkcolor="#FFE5E7EB" pushedbkcolor="#FFD1D5DB" borderround="8,8"/>
+      <Button name="upbtn" width="36" text="&#x2191;" textcolor="#FF5E6577" hottextcolor="#FF5B3DF5" bkcolor="#FFFFFFFF"
+              hotbkcolor="#FFF6F4FF" pushedbkcolor="#FFECE8FF" bordercolor="#FFD3D7DF" bordersize="1" borderround="8,8"/>
       <Edit name="path" textcolor="#FF1F2329"/>
     </HorizontalLayout>
     <FolderList name="folders" padding="18,12,18,0"/>
     <HorizontalLayout height="68" inset="18,16,18,16" childpadding="10">
       <Control/>
-      <Button name="cancelbtn" width="100" textcolor="#FF374151" bkcolor="#FFF3F4F6" hotbkcolor="#FFE5E7EB"
-              pushedbkcolor="#FFD1D5DB" borderround="8,8" userdata="Cancel"/>
-      <Button name="okbtn" width="100" textcolor="#FFFFFFFF" bkcolor="#FF3D7BFF" hotbkcolor="#FF2F6AF0"
-              pushedbkcolor="#FF2459D6" disabledbkcolor="#FFB8CCF7" borderround="8,8" userdata="OK"/>
+      <Button name="cancelbtn" width="100" textcolor="#FF1B1E28" bkcolor="#FFFFFFFF" hotbkcolor="#FFF6F4FF"
+              pushedbkcolor="#FFECE8FF" bordercolor="#FFD3D7DF" bordersize="1" borderround="8,8" userdata="Cancel"/>
+      <Button name="okbtn" width="100" textcolor="#FFFFFFFF" bkcolor="#FF5B3DF5" hotbkcolor="#FF6C52F5"
+              pushedbkcolor="#FF4A2FD8" disabledbkcolor="#FFE6E8EE" disabledtextcolor="#FFA0A6B3" borderround="8,8"
+              userdata="OK"/>
     </HorizontalLayout>
   </VerticalLayout>
 </Window>)";

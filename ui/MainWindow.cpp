@@ -154,7 +154,11 @@ void CMainWindow::InitControls()
         if (auto* pCheck = pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr)
             pCheck->SetCheck(true, false);
     }
+    // The account names a bare language ("zh"); the list may name it with a
+    // country ("zh_CN").
     std::string strCode = Languages()->GetUserLanguageCode();
+    if (std::string strListed = Languages()->ListedCodeFor(strCode); !strListed.empty())
+        strCode = std::move(strListed);
     ApplyLanguage(strCode);
     FillLanguageCombo(strCode);
     ::SetTimer(m_hWnd, LICENSE_LAYOUT_TIMER, 10, nullptr);

@@ -1,18 +1,19 @@
 """End-to-end runs of the built installer under Xvfb, clicked with real X
 input (xdotool), against nginx over TLS with signed installers.
 
-    e2e_cases.py CASE --bin BUILD/bin --src SOURCE --stage FOLDER
+    e2e_cases.py CASE --bin BUILD/bin --src SOURCE --stage FOLDER [--shots FOLDER]
 
 Each case works in its own stage folder (machine folder, profile, temporary
 folder, content host on free ports, its own Xvfb display) and ends every
 process it started. Exit code 0 passed, 1 failed, 77 skipped (a piece is not
 built or installed yet; the message names it). Screenshots of each step stay
-in FOLDER/shots.
+in FOLDER/shots, or in the folder --shots names.
 """
 
 import argparse
 import filecmp
 import os
+import shutil
 import signal
 import sys
 import time
@@ -34,8 +35,8 @@ INSTALL_LOCATION = "C:\\Program Files\\Corvanta Reelwright\\"
 class Run:
     """One case: the stage, the display and what was started."""
 
-    def __init__(self, args):
-        self.stage = rwe2e.Stage(args.stage, args.bin, args.src)
+    def __init__(self, args, lang="en"):
+        self.stage = rwe2e.Stage(args.stage, args.bin, args.src, lang=lang, shots=args.shots)
         self.xvfb = None
         self.procs = []
 
@@ -201,6 +202,197 @@ def case_second_install(run):
     run.check_installed()
 
 
+# ---- The screenshot tour ---------------------------------------------------
+
+# Client rectangles that tell pages apart by their pictures: the slideshow
+# while it runs, and the icon above the texts of the failure pages.
+SLIDE_AREA = (0, 40, 650, 400)
+PAGE_ART = (290, 60, 360, 125)
+# The demo installer's pace on the installing page: 11 steps of 0.4 s.
+SLOW_INSTALL = "mode=ok\nstep_ms=400\n"
+
+
+def wait_stable(what, read, differs_from=None, timeout=30, settle=0.4):
+    """The value of read() once two reads settle apart agree (and differ
+    from differs_from when given): a picture whose transition is over."""
+    state = {"last": None}
+
+    def settled():
+        value = read()
+        last, state["last"] = state["last"], value
+        return value if value == last and value != differs_from else None
+
+    return wait_for(what, settled, timeout, settle)
+
+
+def open_options(run, proc):
+    """Waits for the options window to be drawn; returns it and the colour
+    of its primary button."""
+    screen = run.screen
+    wid = screen.window(rwe2e.OPTIONS_TITLE, 60)
+    screen.park_pointer()
+    colour = wait_for("the options window to be drawn", lambda: screen.button_colour(wid, "InstallNow"), 30)
+    time.sleep(0.5)
+    colour = screen.button_colour(wid, "InstallNow") or colour
+    expect(proc.poll() is None, "the options window is shown")
+    return wid, colour
+
+
+def dialog_over(run, owner, title, name):
+    """Waits for the dialog title over owner and saves both; returns the
+    dialog."""
+    screen = run.screen
+    dlg = wait_for("the dialog \"%s\"" % title, lambda: (screen.windows(title) or [None])[0], 30)
+    screen.park_pointer()
+    time.sleep(0.5)
+    log("screenshot " + screen.shot(name, [owner, dlg]))
+    return dlg
+
+
+def install_past_check_dialog(run, proc, shot_name=None):
+    """Options window -> "Install Now" -> installation-check dialog (saved
+    as shot_name when given) -> "Yes" -> the download window."""
+    screen = run.screen
+    wid, colour = open_options(run, proc)
+    screen.click(wid, "InstallNow")
+    dlg = dialog_over(run, wid, rwe2e.INSTALL_CHECK_TITLE, shot_name) if shot_name else \
+        screen.window(rwe2e.INSTALL_CHECK_TITLE, 30)
+    screen.click(dlg, "Quitbtn")
+    frame = screen.window(rwe2e.DOWNLOAD_TITLE, 60)
+    screen.park_pointer()
+    return frame, colour
+
+
+def tour(run):
+    """Every window, page and dialog of the program in one language, one
+    picture each, in three runs of the program: a fresh install (options
+    window and its dialogs, downloading, installing, complete page and its
+    close dialog), a second install while the content host is down
+    (installation-check dialog, network-failure page) and one whose
+    installer fails (installation-failure page)."""
+    s = run.stage
+    # 6 MiB at 256 KiB/s: the download (24 s) outlasts the slideshow's first
+    # change (8 s) with room to spare.
+    run.setup(framework_installed=True, limit_rate="256k")
+    screen = run.screen
+    s.write_behaviour(SLOW_INSTALL)
+    # A few folders on drive C, as a machine has, for the folder browser.
+    for name in ("Program Files\\Common Files", "Program Files\\Corvanta", "Program Files (x86)", "Users", "Windows"):
+        os.makedirs(os.path.join(s.machine, "drive_c", *name.split("\\")), exist_ok=True)
+
+    # The first run: the options window and its dialogs.
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    expect(screen.geometry(wid)[3] == 520, "the options window opens collapsed")
+    run.step("options")
+    origin = screen.origin(wid)
+    screen.click(wid, "CustomInstall")
+    wait_for("the custom area to open", lambda: screen.geometry(wid)[3] == 640, 10)
+    time.sleep(0.3)
+    expect(screen.origin(wid) == origin, "the options window grows where it is (at %s, found %s)"
+           % (origin, screen.origin(wid)))
+    screen.park_pointer()
+    time.sleep(0.5)
+    run.step("options-custom")
+    screen.click(wid, "filepathbtn")
+    browser = dialog_over(run, wid, rwe2e.FOLDER_BROWSER_TITLE, "folder-browser")
+    screen.click_at(browser, *rwe2e.FOLDER_BROWSER_CANCEL, what="Cancel")
+    screen.wait_gone(rwe2e.FOLDER_BROWSER_TITLE)
+    # The language list opens inside the window, over what lies above or
+    # below the combo.
+    around_combo = (136, 224, 376, 636)
+    closed = screen.signature(wid, around_combo, 6)
+    screen.click(wid, "Languagecombo")
+    wait_for("the language list to open", lambda: screen.signature(wid, around_combo, 6) != closed, 10, 0.2)
+    screen.park_pointer()
+    time.sleep(0.3)
+    run.step("language-list")
+    screen.click(wid, "Languagecombo")
+    screen.park_pointer()
+    wait_for("the language list to close", lambda: screen.signature(wid, around_combo, 6) == closed, 10, 0.2)
+    screen.click(wid, "closebtn")
+    quit_dialog = dialog_over(run, wid, rwe2e.QUIT_DIALOG_TITLE, "quit-dialog")
+    screen.click(quit_dialog, "Cancelbtn", "QuitUI.xml")
+    screen.wait_gone(rwe2e.QUIT_DIALOG_TITLE)
+    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_TITLE), "\"No\" keeps the options window")
+
+    # The download window: downloading (two slides), installing, complete.
+    screen.click(wid, "InstallNow")
+    frame = screen.window(rwe2e.DOWNLOAD_TITLE, 60)
+    screen.park_pointer()
+    product = os.path.join(s.downloads, rwe2e.PRODUCT_NAME)
+
+    def part_bytes():
+        return sum(os.path.getsize(os.path.join(s.downloads, n)) for n in os.listdir(s.downloads)
+                   if n.startswith(rwe2e.PRODUCT_NAME + "_"))
+
+    def downloading():
+        return not os.path.exists(product) and part_bytes() > 0
+
+    wait_for("the download to start", downloading, 30, 0.2)
+    first_slide = wait_stable("the first slide", lambda: screen.signature(frame, SLIDE_AREA))
+    expect(downloading(), "the first slide shows while the installer downloads")
+    run.step("downloading")
+    second_slide = wait_stable("the next slide", lambda: screen.signature(frame, SLIDE_AREA), first_slide, 30)
+    run.step("downloading-next-slide")
+    expect(downloading() and second_slide != first_slide, "the next slide shows while the installer downloads")
+    wait_for("the installer to run", lambda: os.path.exists(product), 60, 0.2)
+    time.sleep(1.5)
+    run.step("installing")
+    expect(proc.poll() is None and not screen.shows_button(frame, "StartNow", colour),
+           "the installing page shows while the installer runs")
+    wait_for("the complete page", lambda: screen.shows_button(frame, "StartNow", colour), 60, 0.5)
+    time.sleep(0.5)
+    run.step("complete")
+    screen.click(frame, "closebtn", "DownloadUI.xml")
+    close_dialog = dialog_over(run, frame, rwe2e.CLOSE_DIALOG_TITLE, "close-dialog")
+    # Its own close button keeps the window ("Later On" starts the product
+    # and ends, "Close" just ends).
+    screen.click(close_dialog, "closebtn", "CloseUI.xml")
+    screen.wait_gone(rwe2e.CLOSE_DIALOG_TITLE)
+    expect(proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+           "the dialog's close button keeps the complete page")
+    screen.click(frame, "StartNow")
+    wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
+    expect(os.path.exists(s.installed_exe()), "the product is installed")
+
+    # The second run, with the content host down: the installation-check
+    # dialog, then the network-failure page when the manifest does not come.
+    s.kill_host()
+    proc = run.start("second.log")
+    frame, colour = install_past_check_dialog(run, proc, "installation-check-dialog")
+    wait_for("the network-failure page", lambda: screen.shows_button(frame, "Restartdownload", colour), 30, 0.5)
+    time.sleep(0.5)
+    offline_art = screen.signature(frame, PAGE_ART)
+    run.step("network-failure")
+    screen.click(frame, "closebtn", "DownloadUI.xml")
+    wait_for("the program to end after Close", lambda: proc.poll() is not None, 30)
+
+    # The third run, with the host back and an installer that fails. The
+    # outcome is judged by the product's executable, so the earlier
+    # installation's folder goes first (its uninstall entry stays).
+    s.restart_host()
+    s.write_behaviour("mode=fail\n")
+    shutil.rmtree(os.path.dirname(s.installed_exe()))
+    proc = run.start("third.log")
+    frame, colour = install_past_check_dialog(run, proc)
+    wait_for("the installation-failure page", lambda: proc.poll() is None and screen.signature(
+        frame, PAGE_ART) != offline_art and screen.shows_button(frame, "RestartInstall", colour), 60, 0.5)
+    time.sleep(0.5)
+    run.step("installation-failure")
+    screen.click(frame, "RestartInstall")
+    wait_for("the program to end after Quit", lambda: proc.poll() is not None, 30)
+
+
+# The language of a tour is the end of its name.
+def case_screenshot_tour_en(run):
+    tour(run)
+
+
+def case_screenshot_tour_ja(run):
+    tour(run)
+
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
@@ -210,8 +402,9 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--src", required=True)
     parser.add_argument("--stage", required=True)
+    parser.add_argument("--shots", help="folder of the screenshots (default: STAGE/shots)")
     args = parser.parse_args()
-    stage = rwe2e.Stage(args.stage, args.bin, args.src)
+    stage = rwe2e.Stage(args.stage, args.bin, args.src, shots=args.shots)
     missing = stage.missing_pieces(need_program=True, need_download_window=args.case != "second_instance")
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
@@ -222,7 +415,8 @@ def main():
     signal.signal(signal.SIGALRM, out_of_time)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     signal.alarm(CASE_BUDGET_S)
-    with Run(args) as run:
+    lang = args.case.rsplit("_", 1)[1] if args.case.startswith("screenshot_tour_") else "en"
+    with Run(args, lang) as run:
         try:
             CASES[args.case](run)
         except Failure as e:

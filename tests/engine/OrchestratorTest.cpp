@@ -13,6 +13,7 @@
 #include "engine/DownloadFile.h"
 #include "engine/DownloadPlan.h"
 #include "engine/MsgManager.h"
+#include "engine/TransferSettings.h"
 #include "platform/Path.h"
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
@@ -164,6 +165,33 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     ASSERT_TRUE(log.WaitForStep(MSG_STEP_DOWNLOAD, 20s)) << "the resumed job finishes and the merge runs";
     EXPECT_EQ(log.MergedFiles().size(), 2u);
     ASSERT_TRUE(log.WaitForEnd(20s));
+    manager.StopAll();
+}
+
+// The window stops every job when one gives up and starts them again on
+// "Restartdownload", which may come at once: the start must not overtake the
+// stop, or the jobs stay stopped behind the running page.
+TEST_F(Orchestrator, StartAllRightAfterStopAllLeavesTheJobsRunning) {
+    _tagTransferLimits limits;
+    limits.nRetryPauseMs = 1;
+    limits.nPassPauseMs = 1;
+    SetTransferLimits(limits);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/order.bin";
+    auto job = std::make_shared<CDownloadFile>(url, m_pContext->GetDownloadsDir() + L"order.bin");
+    job->Init(0, 4, 4);
+    CEventLog log;
+    CMsgManager manager;
+    manager.AddDownloadFile(job);
+    log.Attach(manager);
+    manager.StartAll();
+    // Every start ends in one error: three refused connections.
+    ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == 1; }, 10s));
+    for (size_t nRound = 2; nRound <= 30; ++nRound) {
+        manager.StopAll();
+        manager.StartAll();
+        ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == nRound; }, 10s)) << "round " << nRound;
+        ASSERT_EQ(job->GetState(), JobState::Running) << "round " << nRound;
+    }
     manager.StopAll();
 }
 

@@ -168,6 +168,27 @@ TEST(LanguageList, MissingUnmappedOrOversizedFileLeavesListUnchanged) {
     EXPECT_EQ(manager.GetLanguageList(), before);
 }
 
+TEST(LanguageList, ListedCodeOfTheUsersLanguage) {
+    CTempFolder temp;
+    rwtest::WriteFileBytes(temp.Path() + "/Language.ini",
+                           kHead + "English=en\r\nPortugu\xC3\xAAs=pt_PT\r\nBrasileiro=pt_BR\r\n"
+                                   "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87=zh_CN\r\n"
+                                   "Tagalog=tl\r\n");
+    CLanguageManager manager;
+    manager.LoadLanguageList(temp.WindowsPath("Language.ini"));
+    const struct {
+        const char* pszUser;
+        const char* pszListed;
+    } cases[] = {
+        {"en", "en"},     {"zh", "zh_CN"}, {"zh_CN", "zh_CN"}, {"pt", "pt_BR"},  // first by display name
+        {"t", ""},        {"z", ""},       {"ko", ""},         {"", ""},
+        {"zh_TW", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager.ListedCodeFor(c.pszUser), c.pszListed) << c.pszUser;
+    EXPECT_EQ(CLanguageManager().ListedCodeFor("en"), "") << "nothing is listed before a load";
+}
+
 TEST(LanguageList, UserLanguageIsTheBareCodeOfTheAccount) {
     const char* pszOld = std::getenv("LANGUAGE");
     const std::string strOld = pszOld ? pszOld : "";

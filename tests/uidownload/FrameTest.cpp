@@ -2,18 +2,10 @@
 // complete downloads, the real demo installer run to the complete or the
 // failure page, the buttons, and close requests in every phase. The window
 // runs without a display; installers are real signed processes.
-#include "PanelWindow.h"
+#include "FrameFixture.h"
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
-#include "context/InstallPublic.h"
-#include "engine/MsgManager.h"
 #include "i18n/LanguageManager.h"
-#include "engine/TransferSettings.h"
-#include "platform/Registry.h"
-#include "tests/installers/InstallerFixture.h"
-#include "toolkit/UITest.h"
-#include "ui/DownloadFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +14,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using rwtest::kSetupName;
+using rwtest::MsSince;
 
 namespace {
 
 constexpr int64_t SERVER_TIME = 1700000000;
-const char* const kSetupName = "CorvantaReelwrightSetup.exe";
 
 int ClosedPort()
 {
@@ -49,82 +40,14 @@ int ClosedPort()
     return ntohs(addr.sin_port);
 }
 
-long MsSince(Clock::time_point t)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
-
-class FrameTest : public ::testing::Test {
+// The window with downloads that go to a loopback port nobody listens on.
+class FrameTest : public rwtest::CFrameFixture {
 protected:
     void SetUp() override
     {
-        rwtest::UseBuiltSkin();
-        rwtest::UseLanguage(m_strLanguage);
+        rwtest::CFrameFixture::SetUp();
         m_strClosedUrl = "https://127.0.0.1:" + std::to_string(ClosedPort());
-        WriteConfig();
-        // A machine with .NET Framework 4.8: only the product installer is wanted.
-        auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE,
-                                                  L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
-        ASSERT_TRUE(key && key->SetDword(L"Release", 528040));
-        _tagTransferLimits limits;
-        limits.nRetryPauseMs = 50;
-        limits.nQueryTimeoutMs = 1000;
-        SetTransferLimits(limits);
-    }
-
-    void WriteConfig()
-    {
-        rwtest::WriteFile(m_world.Root() / "app" / "skin_anima" / "Config.ini",
-                          "[Config]\n"
-                          "install_software_defaultdir_name=\\Corvanta Reelwright\n"
-                          "install_software_defaultexe_name=Corvanta Reelwright.exe\n"
-                          "insatll_software_name=CorvantaReelwrightSetup\n"
-                          "install_netframe_name=ndp462\n"
-                          "exe=CConfigOLInteract,Corvanta Reelwright\n"
-                          "[Settings]\n"
-                          "manifest_url=" + m_strClosedUrl + "/app_config/rw/rw-update-checking.ini\n"
-                          "trust_file=test-roots.pem\n");
-        CSingleton<CInstallPublic>::DestroyInstance();
-        Ctx().LoadConfig(platform::ToWindowsPath((m_world.Root() / "app").string()) + L"\\");
-        m_strInstallDir = platform::ToWindowsPath((m_world.Root() / "Program Files" / "Corvanta Reelwright").string());
-        Ctx().SetInstallDir(m_strInstallDir);
-    }
-
-    static CInstallPublic& Ctx() { return *CSingleton<CInstallPublic>::GetInstance(); }
-
-    // The frame lives for the rest of the process, as the entry keeps it.
-    CDownloadFrame* CreateFrame()
-    {
-        m_pFrame = new CDownloadFrame();
-        static auto* s_pKept = new std::vector<CDownloadFrame*>();
-        s_pKept->push_back(m_pFrame);
-        m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100, 650, 520);
-        return m_pFrame;
-    }
-
-    CControlUI* Find(const wchar_t* pName) { return m_pFrame->m_pm.FindControl(pName); }
-    bool Visible(const wchar_t* pName)
-    {
-        CControlUI* p = Find(pName);
-        return p && p->IsVisible();
-    }
-    std::wstring Background() { return Find(L"VerticalLayout_background")->GetBkImage(); }
-    bool Pump(const std::function<bool()>& fn, int nMs) { return UITest::PumpUntil(fn, nMs); }
-
-    void Click(const wchar_t* pName)
-    {
-        m_pFrame->m_pm.UpdateLayout();
-        CControlUI* p = Find(pName);
-        ASSERT_TRUE(p && p->IsVisible()) << "no visible " << platform::ToUtf8(pName);
-        const RECT& rc = p->GetPos();
-        UITest::Click(m_pFrame->GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    }
-
-    void Screenshot(const std::string& strPage)
-    {
-        UITest::PumpPending();
-        UITest::SaveWindowPng(m_pFrame->GetHWND(),
-                              rwtest::ScreenshotFolder() + "/" + strPage + "_" + m_strLanguage + ".png");
+        WriteConfig(m_strClosedUrl + "/app_config/rw/rw-update-checking.ini");
     }
 
     // Puts the signed demo installer into Downloads as a complete earlier
@@ -148,11 +71,7 @@ protected:
         manifestThread.join();
     }
 
-    std::string m_strLanguage = "en";
-    rwtest::CInstallerWorld m_world;
     std::string m_strClosedUrl;
-    std::wstring m_strInstallDir;
-    CDownloadFrame* m_pFrame = nullptr;
 };
 
 class FrameLanguageTest : public FrameTest, public ::testing::WithParamInterface<const char*> {

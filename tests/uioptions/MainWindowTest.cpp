@@ -199,6 +199,17 @@ TEST_F(MainWindowTest, UserLanguageComesFirstAndIsSelected)
     EXPECT_EQ(nEnglish, 1);
     CloseMainWindow(hWnd);
 
+    // The account names Chinese without a country; the list has it as zh_CN.
+    SetUserLanguage("zh_CN.UTF-8");
+    pMain = OpenMainWindow(hWnd);
+    pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
+    EXPECT_EQ(pCombo->GetItemAt(0)->GetUserData().Str(), L"zh_CN");
+    EXPECT_EQ(pCombo->GetCurSel(), 0);
+    EXPECT_EQ(Context()->GetLanguage(), L"zh_CN");
+    EXPECT_EQ(pCombo->GetCount(), 7);
+    EXPECT_NE(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
+    CloseMainWindow(hWnd);
+
     SetUserLanguage("ko");
     pMain = OpenMainWindow(hWnd);
     pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));

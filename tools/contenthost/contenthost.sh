@@ -16,10 +16,15 @@
 #   RW_CONTENTHOST_CA             PEM of the test CA (the one to trust)
 #   RW_CONTENTHOST_OTHER_CA       PEM of the second CA
 #   RW_CONTENTHOST_DOCROOT        the served folder
+#   RW_CONTENTHOST_ACCESS_LOG     the request log of the trusted port
 #   RW_FAULTSERVER_PORT           (with --faults) the scriptable fault server,
 #   RW_FAULTSERVER_URL            same certificate, same document root
 # HEAD answers carry Content-Length and Last-Modified; byte ranges are
-# honoured. nginx runs as the calling user (root included) with every path
+# honoured. Files under /slow/ go out at 1 MiB/s per connection, for
+# tests that need a transfer still running. Requests to the trusted port
+# are logged in <statedir>/access.log, one line each:
+#   [time] "METHOD /path HTTP/x" status bytes-sent "Range header"
+# nginx runs as the calling user (root included) with every path
 # inside <statedir>; the machine's own nginx service is not touched.
 set -euo pipefail
 
@@ -129,6 +134,7 @@ pid $d/nginx.pid;
 error_log $d/error.log warn;
 events { worker_connections 256; }
 http {
+  log_format rw '[\$time_local] "\$request" \$status \$body_bytes_sent "\$http_range"';
   access_log off;
   client_body_temp_path $d/tmp/body;
   proxy_temp_path $d/tmp/proxy;
@@ -146,6 +152,8 @@ http {
     ssl_certificate $d/server.pem;
     ssl_certificate_key $d/server.key;
     root $root;
+    access_log $d/access.log rw;
+    location /slow/ { limit_rate 1m; }
   }
   server {
     listen 127.0.0.1:$p2 ssl;
@@ -200,6 +208,7 @@ cmd_start() {
     read -r p1 p2 p3 <<<"$(free_ports 3)"
     write_nginx_conf "$state" "$root" "$p1" "$p2" "$p3"
     : >"$state/error.log"
+    : >"$state/access.log"
     if nginx -p "$state" -c "$state/nginx.conf" -e "$state/error.log" 2>>"$state/error.log" \
         && wait_https "$p1" "$state/ca.pem"; then
       started=1
@@ -232,6 +241,7 @@ cmd_start() {
     echo "RW_CONTENTHOST_CA=$state/ca.pem"
     echo "RW_CONTENTHOST_OTHER_CA=$state/other-ca.pem"
     echo "RW_CONTENTHOST_DOCROOT=$root"
+    echo "RW_CONTENTHOST_ACCESS_LOG=$state/access.log"
     if [ -n "$fport" ]; then
       echo "RW_FAULTSERVER_PORT=$fport"
       echo "RW_FAULTSERVER_URL=https://127.0.0.1:$fport"

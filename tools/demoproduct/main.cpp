@@ -10,8 +10,9 @@
 // "InstallLocation" in the registry, as the real installer does.
 //
 // The same file is the demo product: started under the product's name (or
-// with --product) it announces itself and ends; with --stay it runs until
-// it is killed.
+// with --product) it announces itself, appends what it sees to
+// "product-starts.txt" beside itself (one line per start, "cwd=" and the
+// working folder) and ends; with --stay it runs until it is killed.
 //
 // A text file beside the installer, named like it plus ".behaviour", with
 // key=value lines, changes what it does (for tests):
@@ -94,7 +95,17 @@ void WriteProgress(const std::string& strHost, int nPercent) {
   out << nPercent << "\r\n";
 }
 
-int RunProduct(bool bStay) {
+// Appends the working folder the product was started in to the record
+// beside the executable, for tests that check how it was started.
+void RecordStart(const std::string& strSelf) {
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  std::ofstream out(fs::path(strSelf).parent_path() / "product-starts.txt", std::ios::binary | std::ios::app);
+  out << "cwd=" << (ec ? std::string() : cwd.string()) << "\n";
+}
+
+int RunProduct(const std::string& strSelf, bool bStay) {
+  RecordStart(strSelf);
   std::printf("Corvanta Reelwright (demo product) is running.\n");
   std::fflush(stdout);
   while (bStay) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -113,10 +124,11 @@ int main(int argc, char** argv) {
   const std::string strExeName = setting("exe_name", "Corvanta Reelwright.exe");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--product") == 0 || std::strcmp(argv[i], "--stay") == 0) {
-      return RunProduct(std::strcmp(argv[i], "--stay") == 0 || (i + 1 < argc && std::strcmp(argv[i + 1], "--stay") == 0));
+      return RunProduct(strSelf, std::strcmp(argv[i], "--stay") == 0 ||
+                                     (i + 1 < argc && std::strcmp(argv[i + 1], "--stay") == 0));
     }
   }
-  if (fs::path(strSelf).filename() == strExeName) return RunProduct(false);
+  if (fs::path(strSelf).filename() == strExeName) return RunProduct(strSelf, false);
 
   _tagOptions o;
   if (!ParseOptions(argc, argv, o)) {

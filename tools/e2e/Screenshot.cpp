@@ -1,7 +1,10 @@
 // rw-screenshot: reads the screen of the X display named by $DISPLAY.
 //
-//   rw-screenshot save OUT.png [WINDOW-ID]   the whole screen, or one window
-//                                            as it shows on the screen
+//   rw-screenshot save OUT.png [WINDOW-ID...]
+//                                            the whole screen, or the smallest
+//                                            rectangle that holds the windows
+//                                            (a dialog over its owner) as it
+//                                            shows on the screen
 //   rw-screenshot pixel X Y                  prints the colour at screen
 //                                            point (X, Y) as RRGGBB
 // Exit code 0 on success, 1 on failure (no display, no such window,
@@ -10,15 +13,17 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: rw-screenshot save OUT.png [WINDOW-ID] | rw-screenshot pixel X Y\n");
+    std::fprintf(stderr, "usage: rw-screenshot save OUT.png [WINDOW-ID...] | rw-screenshot pixel X Y\n");
     return 2;
 }
 
@@ -53,11 +58,27 @@ uint32_t PixelAt(XImage* pImage, int x, int y) {
     return (channel(p, pImage->red_mask) << 16) | (channel(p, pImage->green_mask) << 8) | channel(p, pImage->blue_mask);
 }
 
-int Save(Display* pDisplay, const char* szOut, Window nWindow) {
-    int x, y, w, h;
-    if (!WindowRect(pDisplay, nWindow, x, y, w, h)) {
-        std::fprintf(stderr, "rw-screenshot: no such window\n");
+int Save(Display* pDisplay, const char* szOut, const std::vector<Window>& vecWindows) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (vecWindows.empty() && !WindowRect(pDisplay, 0, x, y, w, h)) {
+        std::fprintf(stderr, "rw-screenshot: cannot read the screen size\n");
         return 1;
+    }
+    for (size_t i = 0; i < vecWindows.size(); ++i) {
+        int wx, wy, ww, wh;
+        if (!WindowRect(pDisplay, vecWindows[i], wx, wy, ww, wh)) {
+            std::fprintf(stderr, "rw-screenshot: no such window\n");
+            return 1;
+        }
+        if (i == 0) {
+            x = wx, y = wy, w = ww, h = wh;
+            continue;
+        }
+        const int nRight = std::max(x + w, wx + ww), nBottom = std::max(y + h, wy + wh);
+        x = std::min(x, wx);
+        y = std::min(y, wy);
+        w = nRight - x;
+        h = nBottom - y;
     }
     // Read from the root, clipped to the screen, so that the picture is what
     // the user sees (other windows on top included).
@@ -125,8 +146,14 @@ int main(int argc, char** argv) {
     XSetErrorHandler(OnXError);
     int nResult = 2;
     long a = 0, b = 0;
-    if (strCommand == "save" && (argc == 3 || (argc == 4 && ParseInt(argv[3], a)))) {
-        nResult = Save(pDisplay, argv[2], static_cast<Window>(a));
+    std::vector<Window> vecWindows;
+    bool bWindowsOk = true;
+    for (int i = 3; strCommand == "save" && i < argc; ++i) {
+        bWindowsOk = bWindowsOk && ParseInt(argv[i], a) && a > 0;
+        vecWindows.push_back(static_cast<Window>(a));
+    }
+    if (strCommand == "save" && bWindowsOk) {
+        nResult = Save(pDisplay, argv[2], vecWindows);
     } else if (strCommand == "pixel" && argc == 4 && ParseInt(argv[2], a) && ParseInt(argv[3], b)) {
         nResult = Pixel(pDisplay, static_cast<int>(a), static_cast<int>(b));
     } else {

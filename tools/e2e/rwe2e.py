@@ -43,6 +43,14 @@ PRODUCT_LINE = "Corvanta Reelwright (demo product) is running."
 OPTIONS_TITLE = "Online installation"
 DOWNLOAD_TITLE = "Online Download"
 INSTALL_CHECK_TITLE = "CInstallCheckDialog"
+QUIT_DIALOG_TITLE = "CQuitDialog"
+CLOSE_DIALOG_TITLE = "CCloseDialog"
+FOLDER_BROWSER_TITLE = "FolderBrowser"
+
+# The program takes its language from the locale variables; a stage runs it
+# in one of these (English unless told otherwise).
+LOCALES = {"en": "en_US.UTF-8", "de": "de_DE.UTF-8", "fr": "fr_FR.UTF-8", "es": "es_ES.UTF-8",
+           "it": "it_IT.UTF-8", "ja": "ja_JP.UTF-8", "zh_CN": "zh_CN.UTF-8"}
 
 # Click points in client coordinates, from the skin's layouts (650 x 520
 # windows). "InstallNow" is laid out in a flow: 36-pixel insets, a 220-pixel
@@ -50,6 +58,10 @@ INSTALL_CHECK_TITLE = "CInstallCheckDialog"
 # float at fixed positions.
 POINTS = {
     "InstallNow": (325, 274),
+    "Languagecombo": (256, 444),     # 240 x 32 after the 100-pixel label, at y 428
+    "CustomInstall": (514, 444),     # 200 x 32 at the right end of that row
+    "filepathbtn": (593, 524),       # 42 x 32 at the right end of the custom area
+    "closebtn": (626, 20),           # (610,4)-(642,36) in the 220-pixel header
     "StartNow": (325, 402),          # (225,380)-(425,424) of DownloadUI.xml
     "Restartdownload": (437, 402),   # (337,10)-(537,54) in a container at y 370
     "Quitbtn": (562, 475),           # (510,458)-(614,492) of InstallCheckUI.xml
@@ -65,7 +77,12 @@ BUTTON_PROBE = {
 
 
 LAYOUT_OF = {"InstallNow": "MainUI.xml", "StartNow": "DownloadUI.xml",
-             "Restartdownload": "DownloadUI.xml", "Quitbtn": "InstallCheckUI.xml"}
+             "Restartdownload": "DownloadUI.xml", "RestartInstall": "DownloadUI.xml",
+             "Quitbtn": "InstallCheckUI.xml"}
+# The folder browser's layout lives in the program (ui/FolderBrowser.cpp):
+# a 480 x 440 dialog whose bottom row (68 high, insets 18/16) ends in
+# "Cancel" and "OK", 100 wide each and 10 apart.
+FOLDER_BROWSER_CANCEL = (302, 406)
 
 
 def layout_rect(skin, layout, name):
@@ -201,12 +218,17 @@ def write_netfx_release(machine_dir, release):
 # ---- The stage -------------------------------------------------------------
 
 class Stage:
-    def __init__(self, root, bindir, srcdir):
+    def __init__(self, root, bindir, srcdir, lang="en", shots=None):
+        if lang not in LOCALES:
+            raise ValueError("no locale for the language %r" % lang)
         self.root = os.path.abspath(root)
         self.bindir = os.path.abspath(bindir)
         self.srcdir = os.path.abspath(srcdir)
+        self.lang = lang
         for sub in ("www", "host", "signing", "machine", "home", "tmp", "app", "shots"):
             setattr(self, sub, os.path.join(self.root, sub))
+        if shots:
+            self.shots = os.path.abspath(shots)
         self.downloads = os.path.join(self.home, "Downloads")
         self.host_env = {}
         self.url = None
@@ -242,7 +264,12 @@ class Stage:
         if os.path.isdir(self.root):
             shutil.rmtree(self.root)
         for sub in ("www", "signing", "machine", "home", "tmp", "app", "shots"):
-            os.makedirs(getattr(self, sub))
+            os.makedirs(getattr(self, sub), exist_ok=True)
+        # A folder of screenshots outside the stage loses only the pictures
+        # of an earlier run.
+        for name in os.listdir(self.shots):
+            if re.match(r"^\d\d-.*\.png$", name):
+                os.remove(os.path.join(self.shots, name))
         os.makedirs(self.downloads)
 
     def sign(self, path):
@@ -365,7 +392,7 @@ class Stage:
         if "XAUTHORITY" not in env and os.path.exists(os.path.expanduser("~/.Xauthority")):
             env["XAUTHORITY"] = os.path.expanduser("~/.Xauthority")
         env.update({"RW_MACHINE_DIR": self.machine, "HOME": self.home, "TMPDIR": self.tmp,
-                    "LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": "en_US.UTF-8"})
+                    "LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": LOCALES[self.lang]})
         env.pop("SDL_VIDEODRIVER", None)
         if display:
             env["DISPLAY"] = display
@@ -383,6 +410,12 @@ class Stage:
                 return f.read()
         except OSError:
             return ""
+
+    def write_behaviour(self, text):
+        """Tells the demo product installer in Downloads how to behave when
+        it runs (see tools/demoproduct)."""
+        with open(os.path.join(self.downloads, PRODUCT_NAME + ".behaviour"), "w") as f:
+            f.write(text)
 
     def installed_exe(self):
         return os.path.join(self.machine, INSTALL_DIR, PRODUCT_EXE)
@@ -453,32 +486,44 @@ class Screen:
         self.current = wid
         return wid
 
-    def origin(self, wid):
+    def wait_gone(self, title, timeout=10):
+        wait_for("the window \"%s\" to close" % title, lambda: not self.windows(title), timeout)
+
+    def geometry(self, wid):
+        """Screen rectangle (x, y, width, height) of a window."""
         out = self.xdotool("getwindowgeometry", "--shell", wid)
         if not out:
             raise Failure("the window %d is gone" % wid)
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["X"]), int(values["Y"])
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def point(self, name, table):
+    def origin(self, wid):
+        return self.geometry(wid)[:2]
+
+    def point(self, name, table, layout=None):
         """The click or probe point of a control: from the layout of the
-        program's skin when the control floats, else from the table."""
-        rect = layout_rect(os.path.join(self.stage.app, "skin_anima"), LAYOUT_OF[name], name)
+        program's skin (layout, else the one LAYOUT_OF names) when the
+        control floats, else from the table."""
+        layout = layout or LAYOUT_OF.get(name)
+        rect = layout and layout_rect(os.path.join(self.stage.app, "skin_anima"), layout, name)
         if not rect:
             return table[name]
         if table is BUTTON_PROBE:
             return rect[0] + 10, (rect[1] + rect[3]) // 2
         return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
-    def click(self, wid, name):
-        x, y = self.point(name, POINTS)
+    def click_at(self, wid, x, y, what):
         ox, oy = self.origin(wid)
         # Press and release as a user does, with the pointer resting first
         # so the button sees it enter.
         self.xdotool("mousemove", "--sync", ox + x, oy + y)
         time.sleep(0.15)
         self.xdotool("click", "1")
-        log("clicked " + name)
+        log("clicked " + what)
+
+    def click(self, wid, name, layout=None):
+        x, y = self.point(name, POINTS, layout)
+        self.click_at(wid, x, y, name)
 
     def park_pointer(self):
         self.xdotool("mousemove", "--sync", 2, 2)
@@ -493,6 +538,16 @@ class Screen:
         x, y = self.point(name, BUTTON_PROBE)
         return self.pixel(ox + x, oy + y)
 
+    def signature(self, wid, rect, steps=4):
+        """Colours of a grid of steps x steps points inside a client
+        rectangle (left, top, right, bottom): tells whether what it shows
+        changed."""
+        ox, oy = self.origin(wid)
+        left, top, right, bottom = rect
+        return tuple(self.pixel(ox + left + (right - left) * (2 * i + 1) // (2 * steps),
+                                oy + top + (bottom - top) * (2 * j + 1) // (2 * steps))
+                     for j in range(steps) for i in range(steps))
+
     def shows_button(self, wid, name, reference):
         """Whether the window shows the primary button name, judged by the
         colour of the same picture seen earlier (reference)."""
@@ -501,14 +556,16 @@ class Screen:
             return False
         return all(abs(((colour >> s) & 255) - ((reference >> s) & 255)) <= 24 for s in (0, 8, 16))
 
-    def shot(self, name):
+    def shot(self, name, windows=None):
+        """Saves windows (a dialog with its owner: the rectangle that holds
+        both), by default the latest window, as they show on the screen;
+        the whole screen when a window is gone."""
         self.stage.shot_count += 1
         path = os.path.join(self.stage.shots, "%02d-%s.png" % (self.stage.shot_count, name))
         tool = self.stage.tool("rw-screenshot")
-        # The latest window as it shows on the screen; the whole screen when
-        # that window is gone.
-        if not self.current or subprocess.run([tool, "save", path, str(self.current)], env=self.env,
-                                              capture_output=True).returncode != 0:
+        ids = [str(w) for w in (windows or [self.current]) if w]
+        if not ids or subprocess.run([tool, "save", path] + ids, env=self.env,
+                                     capture_output=True).returncode != 0:
             subprocess.run([tool, "save", path], env=self.env, capture_output=True)
         return path
 

@@ -1,0 +1,66 @@
+// Shared ground of the download-window tests: a temporary machine with its
+// profile, Downloads and temporary folders, a throwaway code-signing CA whose
+// root the skin's trust file holds, a machine with .NET Framework 4.8 (only
+// the product installer is wanted), short transfer limits, and the window
+// itself, created without a display and driven by control name. UI thread
+// only; one window per test process, kept to its end as the entry keeps it.
+#pragma once
+
+#include "PanelWindow.h"
+
+#include "app/Singleton.h"
+#include "context/InstallPublic.h"
+#include "engine/MsgManager.h"
+#include "tests/installers/InstallerFixture.h"
+#include "toolkit/UITest.h"
+#include "ui/DownloadFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace rwtest {
+
+inline constexpr const char* kSetupName = "CorvantaReelwrightSetup.exe";
+
+long MsSince(std::chrono::steady_clock::time_point t);
+
+class CFrameFixture : public ::testing::Test {
+protected:
+    // Skin, language, the framework release in the registry and short limits;
+    // the derived test then writes the configuration with its manifest URL.
+    void SetUp() override;
+
+    // Writes the skin's Config.ini naming strManifestUrl and loads it into a
+    // fresh context, with the installation folder under the test's root.
+    void WriteConfig(const std::string& strManifestUrl);
+
+    static CInstallPublic& Ctx() { return *CSingleton<CInstallPublic>::GetInstance(); }
+    static int32_t Phase() { return CSingleton<CMsgManager>::GetInstance()->GetPhase(); }
+
+    CDownloadFrame* CreateFrame();
+    DuiLib::CControlUI* Find(const wchar_t* pName) { return m_pFrame->m_pm.FindControl(pName); }
+    bool Visible(const wchar_t* pName);
+    std::wstring Background() { return Find(L"VerticalLayout_background")->GetBkImage(); }
+    bool Pump(const std::function<bool()>& fn, int nMs) { return DuiLib::UITest::PumpUntil(fn, nMs); }
+    // Clicks the middle of a visible control, as the mouse would.
+    void Click(const wchar_t* pName);
+    void Screenshot(const std::string& strPage);
+
+    // Signs a copy of the demo installer as "signer" at target (host path).
+    void SignDemoSetup(const std::filesystem::path& target);
+    // Host path of the installation folder and of the record the demo product
+    // writes there when it is started.
+    std::filesystem::path InstallDir() const { return CInstallerWorld::Host(m_strInstallDir); }
+    std::filesystem::path ProductStarts() const { return InstallDir() / "product-starts.txt"; }
+
+    std::string m_strLanguage = "en";
+    CInstallerWorld m_world;
+    std::wstring m_strInstallDir;
+    CDownloadFrame* m_pFrame = nullptr;
+};
+
+} // namespace rwtest
