@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -153,6 +154,15 @@ protected:
         while (std::getline(in, strLine))
             n += strLine.find(strNeedle) != std::string::npos ? 1 : 0;
         return n;
+    }
+
+    // Text of child i of the progress panel (1 bar, 2 time, 3 speed, 4 percent).
+    std::wstring PanelText(int i)
+    {
+        using namespace DuiLib;
+        auto* pCtrl = static_cast<IContainerUI*>(Find(L"DownloadCtrl")->GetInterface(L"IContainer"));
+        auto* pPanel = static_cast<IContainerUI*>(pCtrl->GetItemAt(0)->GetInterface(L"IContainer"));
+        return std::wstring(pPanel->GetItemAt(i)->GetText().Str());
     }
 
     fs::path Downloaded() const { return m_world.Downloads() / kSetupName; }
@@ -300,7 +310,20 @@ TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsThe
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while downloading";
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING) << "the close request came while the transfer ran";
 
-    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
+    // Meanwhile the panel follows the transfer: a percent on its way and a
+    // speed in kilobytes or megabytes.
+    const std::wregex speed(L"[0-9]+\\.[0-9]{2}(KB|MB)/s");
+    bool bSawProgress = false;
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (!bSawProgress && Phase() == PHASE_DOWNLOADING) {
+                const long nPercent = std::wcstol(PanelText(4).c_str(), nullptr, 10);
+                bSawProgress = nPercent > 0 && nPercent < 100 && std::regex_match(PanelText(3), speed);
+            }
+            return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error");
+        },
+        90000));
+    EXPECT_TRUE(bSawProgress);
     ASSERT_TRUE(Visible(L"Download_Page_Error"));
     EXPECT_EQ(Ctx().GetStage(), 3);
     EXPECT_TRUE(Visible(L"RestartInstall"));
