@@ -273,7 +273,7 @@ TEST_F(HostFrameTest, AReusedFileIsNotFetchedAndStartNowStartsTheProductInItsFol
     fs::last_write_time(Served(kSetupName), tServer);
     fs::copy_file(Served(kSetupName), Downloaded());
     fs::last_write_time(Downloaded(), tServer);
-    SetBehaviour("step_ms=150\n");
+    SetBehaviour("step_ms=250\n");
     PublishManifest(Url(kSetupName));
 
     CreateFrame();
