@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl
   libboost-dev libboost-locale-dev libboost-filesystem-dev libboost-thread-dev
   # toolkit and skin
-  libsdl2-dev libcairo2-dev libpango1.0-dev libpugixml-dev
+  libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libpugixml-dev
   librsvg2-bin gettext fonts-noto-cjk fonts-dejavu-core
   # test peers and the demo content host
   nginx-light python3 curl aria2 xvfb xdotool procps

@@ -3,6 +3,7 @@
 #include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkit/X11ErrorFilter.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -299,6 +300,8 @@ bool EnsureInit()
     const char* pDriver = SDL_GetCurrentVideoDriver();
     g_bHeadless = pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
     g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
+    if (g_bShapes)
+        InstallX11ErrorFilter();
     g_nWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_bInit = true;
