@@ -30,7 +30,11 @@ void RunOptionsWindow()
 
 void RunDownloadWindow()
 {
-    auto* pFrame = new CDownloadFrame();
+    // Kept for the life of the process: the orchestrator's threads may still
+    // call the frame's slots after its window has gone.
+    static CDownloadFrame* s_pFrame = nullptr;
+    s_pFrame = new CDownloadFrame();
+    CDownloadFrame* pFrame = s_pFrame;
     pFrame->Create(nullptr, L"Online Download", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
     _tagPoint pt = CSingleton<CInstallPublic>::GetInstance()->GetWindowOrigin();
     ::SetWindowPos(pFrame->GetHWND(), nullptr, pt.x, pt.y, 650, 400, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

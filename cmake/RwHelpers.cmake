@@ -26,12 +26,46 @@ function(rw_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # Instrumented code runs several times slower (pixel loops the most).
+  if(RW_TEST_TIMEOUT_FACTOR)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${RW_TEST_TIMEOUT_FACTOR}")
+  endif()
   set(props LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(RW_TEST_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${RW_TEST_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     PROPERTIES ${props})
+endfunction()
+
+# rw_test_environment(<tests>...)
+# Gives tests made with add_test the environment every test of a sanitizer
+# build runs in (RW_TEST_ENVIRONMENT; rw_add_gtest sets it by itself).
+function(rw_test_environment)
+  if(RW_TEST_ENVIRONMENT)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "${RW_TEST_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# rw_sanitizer_attach(<dir>)
+# Links the sanitizer support objects into every executable defined in <dir>
+# and the folders below it, so that programs a test starts (helpers, peers,
+# tools) check with the same suppressions as the test programs.
+function(rw_sanitizer_attach dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_libraries(${t} PRIVATE rw_sanitizer_support)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    rw_sanitizer_attach(${d})
+  endforeach()
 endfunction()

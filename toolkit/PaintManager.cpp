@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <unordered_map>
 
 namespace DuiLib {
@@ -25,8 +26,13 @@ namespace {
 HINSTANCE g_hInstance = nullptr;
 CDuiString g_sResourcePath; // UI thread only
 
+struct TSurfaceRelease {
+    void operator()(cairo_surface_t* pSurface) const { cairo_surface_destroy(pSurface); }
+};
+// The cache owns its surfaces, so that they go with it when the process ends.
 struct TCachedImage {
-    TImageInfo info;
+    TImageInfo info; // info.pSurface is the surface below
+    std::unique_ptr<cairo_surface_t, TSurfaceRelease> pOwned;
     bool bMissing = false;
 };
 std::unordered_map<std::string, TCachedImage> g_mapImages; // UI thread only
@@ -259,21 +265,18 @@ const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR pstrName)
             cached.bMissing = true;
             std::fprintf(stderr, "toolkit: cannot load image %s\n", strPath.c_str());
         } else {
+            cached.pOwned.reset(pSurface);
             cached.info.pSurface = pSurface;
             cached.info.nX = cairo_image_surface_get_width(pSurface);
             cached.info.nY = cairo_image_surface_get_height(pSurface);
         }
-        it = g_mapImages.emplace(strPath, cached).first;
+        it = g_mapImages.emplace(strPath, std::move(cached)).first;
     }
     return it->second.bMissing ? nullptr : &it->second.info;
 }
 
 void CPaintManagerUI::ClearImageCache()
 {
-    for (auto& kv : g_mapImages) {
-        if (kv.second.info.pSurface)
-            cairo_surface_destroy(kv.second.info.pSurface);
-    }
     g_mapImages.clear();
 }
 

@@ -5,6 +5,8 @@
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
 
+#include <vector>
+
 namespace fs = std::filesystem;
 using namespace DuiLib;
 
@@ -51,6 +53,9 @@ void CFrameFixture::WriteConfig(const std::string& strManifestUrl)
 CDownloadFrame* CFrameFixture::CreateFrame()
 {
     m_pFrame = new CDownloadFrame();
+    // The frame lives for the rest of the process, as the entry keeps it.
+    static auto* s_pKept = new std::vector<CDownloadFrame*>();
+    s_pKept->push_back(m_pFrame);
     m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100, 650, 520);
     return m_pFrame;
 }
