@@ -326,6 +326,7 @@ void CMsgManager::InstallLoop() {
     // A file left by an earlier run must not be read as progress.
     if (CFileUtil::IsExistingFile(progressPath)) CFileUtil::RemoveFile(progressPath);
 
+    bool bRunnerFailed = false;
     for (;;) {
         std::unique_ptr<IOLInteract> runner;
         {
@@ -336,6 +337,7 @@ void CMsgManager::InstallLoop() {
         }
         runner->Run();
         runner->Wait();
+        bRunnerFailed = bRunnerFailed || runner->HasFailed();
     }
 
     CFileUtil::RemoveFile(progressPath);
@@ -347,6 +349,9 @@ void CMsgManager::InstallLoop() {
     }
     m_cvTick.notify_all();
     const std::wstring exe = ProductExePath(pContext->GetInstallDir(), pContext->GetDefaultExeName());
-    const bool bInstalled = !pContext->GetDefaultExeName().empty() && CFileUtil::IsExistingFile(exe);
+    // The executable alone would also be there after a failed run over an
+    // earlier installation.
+    const bool bInstalled =
+        !bRunnerFailed && !pContext->GetDefaultExeName().empty() && CFileUtil::IsExistingFile(exe);
     m_sigStep(std::map<std::wstring, std::wstring>(), bInstalled ? MSG_STEP_INSTALL_DONE : MSG_STEP_INSTALL_FAILED);
 }

@@ -86,6 +86,7 @@ double CConfigOLInteract::ParseLeadingNumber(const std::string& strText) {
 }
 
 bool CConfigOLInteract::Run() {
+  m_bFailed = true;
   if (!IsInstallerTrusted()) return false;
 
   TerminateFirstProcessNamed(L"Corvanta Reelwright.exe");
@@ -104,7 +105,15 @@ bool CConfigOLInteract::Run() {
   }
   m_bPollStop = false;
   m_pollThread = std::thread(&CConfigOLInteract::PollLoop, this);
-  if (process.IsValid()) process.Wait(platform::INFINITE);
+  if (process.IsValid()) {
+    process.Wait(platform::INFINITE);
+    uint32_t nExitCode = 1;
+    if (process.GetExitCode(nExitCode) && nExitCode == 0) {
+      m_bFailed = false;
+    } else {
+      std::fprintf(stderr, "product installer ended with code %u\n", static_cast<unsigned>(nExitCode));
+    }
+  }
   m_bPollStop = true;
   return true;
 }

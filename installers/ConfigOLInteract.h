@@ -2,8 +2,10 @@
 // running copy of the product, starts the installer hidden with its fixed
 // silent command line, follows its progress file on a poll thread (every
 // 100 ms, until a value of 100 or the installer's end) and returns when the
-// installer process has ended. The installer's exit code is not read: the
-// orchestrator judges success by the product executable.
+// installer process has ended. The run has failed when the installer was
+// refused, could not be started or ended with a code other than 0; the
+// orchestrator also requires the product executable afterwards, so a failed
+// run over an earlier installation is not taken for a new one.
 //
 // Threads: Run on the install thread; PollProgress and the progress
 // callback on the poll thread while Run waits.
@@ -18,6 +20,7 @@ class CConfigOLInteract : public IOLInteract {
   using IOLInteract::IOLInteract;
 
   bool Run() override;
+  bool HasFailed() const override { return m_bFailed; }
   // One poll of the progress file (through its copy, the progress file's
   // path followed by "1"): the leading decimal number of its first bytes,
   // reported through the callback; 0.0 and no report when nothing was read.
@@ -41,4 +44,6 @@ class CConfigOLInteract : public IOLInteract {
 
  private:
   void PollLoop();
+
+  bool m_bFailed = false;
 };

@@ -32,6 +32,9 @@ class IOLInteract {
   virtual void Wait();
   // The installer's current percent.
   virtual double PollProgress() = 0;
+  // After Run: true when the installer was refused or could not be started,
+  // or ended with a failure. A runner that had nothing to do has not failed.
+  virtual bool HasFailed() const { return false; }
 
   // The name reported with each value: the display name, or the installer
   // path when the display name is empty.

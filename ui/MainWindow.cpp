@@ -155,10 +155,11 @@ void CMainWindow::InitControls()
             pCheck->SetCheck(true, false);
     }
     // The account names a bare language ("zh"); the list may name it with a
-    // country ("zh_CN").
-    std::string strCode = Languages()->GetUserLanguageCode();
-    if (std::string strListed = Languages()->ListedCodeFor(strCode); !strListed.empty())
-        strCode = std::move(strListed);
+    // country ("zh_CN"). A language the list does not offer, or none, shows
+    // English, the layout's own first item.
+    std::string strCode = Languages()->ListedCodeFor(Languages()->GetUserLanguageCode());
+    if (strCode.empty())
+        strCode = "en";
     ApplyLanguage(strCode);
     FillLanguageCombo(strCode);
     ::SetTimer(m_hWnd, LICENSE_LAYOUT_TIMER, 10, nullptr);

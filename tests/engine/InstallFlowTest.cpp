@@ -197,6 +197,14 @@ TEST_F(InstallFlow, AFailingProductInstallerEndsInInstallFailed) {
     EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_FAILED}))
         << log.Trace();
     EXPECT_FALSE(fs::exists(InstallDir() / "Corvanta Reelwright.exe"));
+
+    // Over an earlier installation the executable is there already: a failed
+    // run must still end in the failure page, not in "complete".
+    fs::create_directories(InstallDir());
+    WriteFile((InstallDir() / "Corvanta Reelwright.exe").string(), "earlier installation");
+    CEventLog again;
+    RunFlow(again);
+    EXPECT_EQ(again.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_INSTALL_FAILED})) << again.Trace();
 }
 
 }  // namespace

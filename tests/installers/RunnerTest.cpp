@@ -183,6 +183,7 @@ TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProductAndMakesTheFolder) {
   CConfigOLInteract runner(installer, world.ProgressFile(), L"", {});
   EXPECT_TRUE(runner.Run());
   runner.Wait();
+  EXPECT_FALSE(runner.HasFailed());
   EXPECT_TRUE(fs::is_regular_file(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir()) /
                                   "Corvanta Reelwright.exe"));
   EXPECT_TRUE(lower.Wait(5000)) << "the first one in the snapshot is ended";
@@ -200,6 +201,7 @@ TEST(ProductRunner, AFailingInstallerEndsThePollWithoutReaching100) {
   const auto t0 = Clock::now();
   EXPECT_TRUE(runner.Run());
   runner.Wait();
+  EXPECT_TRUE(runner.HasFailed()) << "the installer ended with code 1";
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));
   const auto items = reports.Take();
   ASSERT_FALSE(items.empty());
@@ -229,6 +231,7 @@ TEST(ProductRunner, UntrustedInstallersAreNeverStarted) {
     CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
     EXPECT_FALSE(runner.Run()) << c.name;
     runner.Wait();
+    EXPECT_TRUE(runner.HasFailed()) << c.name;
     EXPECT_TRUE(reports.Take().empty()) << c.name;
     EXPECT_FALSE(fs::exists(world.Host(world.ProgressFile()))) << c.name << " must not have run";
     EXPECT_FALSE(fs::exists(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir())));
@@ -240,6 +243,7 @@ TEST(ProductRunner, AMissingInstallerReturnsAtOnce) {
   CConfigOLInteract runner(L"C:\\missing\\setup.exe", world.ProgressFile(), L"", {});
   EXPECT_FALSE(runner.Run()) << "a file that is not there cannot pass the trust check";
   runner.Wait();
+  EXPECT_TRUE(runner.HasFailed());
 }
 
 }  // namespace

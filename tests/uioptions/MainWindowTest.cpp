@@ -217,6 +217,10 @@ TEST_F(MainWindowTest, UserLanguageComesFirstAndIsSelected)
     EXPECT_EQ(pCombo->GetCurSel(), 0);
     EXPECT_EQ(Context()->GetLanguage(), L"en");
     EXPECT_EQ(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
+    EXPECT_EQ(CSingleton<CLanguageManager>::GetInstance()->Translate(
+                  L"Quit setup and start Corvanta Clipmorph immediately."),
+              L"Quit setup and start Corvanta Reelwright immediately.")
+        << "the English wording applies to a language the list does not offer";
     CloseMainWindow(hWnd);
 }
 
