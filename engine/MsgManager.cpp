@@ -107,6 +107,8 @@ void CMsgManager::AddDownloadFile(const std::shared_ptr<CDownloadFile>& job) {
     job->SetCallbacks([this](const _tagDownloadInfo& info) { OnRangeProgress(info); },
                       [this](const std::wstring& target) { OnRangeFinished(target); },
                       [this](const int& code) { OnRangeError(code); });
+    // A start or stop thread of an earlier batch may still be walking the jobs.
+    std::lock_guard<std::mutex> lock(m_mtxJobs);
     m_vecJobs.push_back(job);
 }
 

@@ -130,7 +130,7 @@ private:
     std::thread m_startAllThread;
     std::thread m_manifestThread;
     std::atomic<bool> m_bTickStop{false};
-    std::mutex m_mtxJobs;  // held while StartAll or StopAll walks the jobs
+    std::mutex m_mtxJobs;  // held while StartAll or StopAll walks the jobs, and by AddDownloadFile
     boost::signals2::signal<void(const _tagDownloadInfo&)> m_sigInfo;
     boost::signals2::signal<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)> m_sigStep;
     boost::signals2::signal<void(const int&, const E_MSG_STEP&)> m_sigError;
