@@ -3,8 +3,6 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "engine/TransferSettings.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
+#include "tests/support/ContentHostClient.h"
 
 namespace fs = std::filesystem;
 
@@ -29,17 +28,6 @@ namespace {
 
 _tagMachine g_machine;
 _tagContentHost g_host;
-
-std::map<std::string, std::string> ReadStateFile(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
 
 class CEngineEnvironment : public ::testing::Environment {
 public:
@@ -60,7 +48,7 @@ public:
         ::setenv(platform::kMachineDirEnv, (g_machine.strRoot + "/machine").c_str(), 1);
         g_machine.strExeDir = platform::ToWindowsPath(g_machine.strRoot + "/exe/");
 
-        auto values = ReadStateFile(RW_CONTENTHOST_STATE);
+        auto values = rwtest::ReadContentHostState(RW_CONTENTHOST_STATE);
         if (!values["RW_CONTENTHOST_URL"].empty() && !values["RW_FAULTSERVER_URL"].empty()) {
             g_host.bUp = true;
             g_host.strUrl = values["RW_CONTENTHOST_URL"];
@@ -85,28 +73,12 @@ public:
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new CEngineEnvironment);
 
-size_t AppendTo(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 // One control request to the fault server; the body of the answer, or
 // nothing when it failed.
 bool FaultRequest(const std::string& path, const std::string* pPost, std::string& body) {
-    CURL* h = curl_easy_init();
-    if (!h) return false;
-    std::string url = g_host.strFaultUrl + path;
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_CAINFO, g_host.strCa.c_str());
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendTo);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    if (pPost) curl_easy_setopt(h, CURLOPT_POSTFIELDS, pPost->c_str());
-    CURLcode rc = curl_easy_perform(h);
-    long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_cleanup(h);
-    return rc == CURLE_OK && code == 200;
+    std::optional<std::string> answer = rwtest::FaultControl(g_host.strFaultUrl, g_host.strCa, path, pPost);
+    if (answer) body = std::move(*answer);
+    return answer.has_value();
 }
 
 }  // namespace
@@ -215,15 +187,7 @@ std::string FaultLog(const std::string& path) {
 }
 
 int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    return rwtest::ClosedPort();
 }
 
 std::wstring WinPath(const std::string& hostPath) {

@@ -6,13 +6,10 @@
 
 #include "context/FileUtil.h"
 #include "i18n/LanguageManager.h"
+#include "tests/support/ContentHostClient.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -27,26 +24,13 @@ namespace {
 
 constexpr int64_t SERVER_TIME = 1700000000;
 
-int ClosedPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // The window with downloads that go to a loopback port nobody listens on.
 class FrameTest : public rwtest::CFrameFixture {
 protected:
     void SetUp() override
     {
         rwtest::CFrameFixture::SetUp();
-        m_strClosedUrl = "https://127.0.0.1:" + std::to_string(ClosedPort());
+        m_strClosedUrl = "https://127.0.0.1:" + std::to_string(rwtest::ClosedPort());
         WriteConfig(m_strClosedUrl + "/app_config/rw/rw-update-checking.ini");
     }
 

@@ -6,6 +6,7 @@
 // complete page starting the product, the installation-failure page, and
 // close requests while the work runs.
 #include "FrameFixture.h"
+#include "tests/support/ContentHostClient.h"
 
 #include "engine/TransferSettings.h"
 #include "platform/Utf8.h"
@@ -38,14 +39,7 @@ struct _tagHost {
 const _tagHost& Host()
 {
     static const _tagHost s_host = [] {
-        std::map<std::string, std::string> values;
-        std::ifstream in(RW_CONTENTHOST_STATE);
-        std::string strLine;
-        while (std::getline(in, strLine)) {
-            const size_t nEq = strLine.find('=');
-            if (nEq != std::string::npos)
-                values[strLine.substr(0, nEq)] = strLine.substr(nEq + 1);
-        }
+        std::map<std::string, std::string> values = rwtest::ReadContentHostState(RW_CONTENTHOST_STATE);
         _tagHost host;
         host.strUrl = values["RW_CONTENTHOST_URL"];
         host.strFaultUrl = values["RW_FAULTSERVER_URL"];
@@ -58,35 +52,11 @@ const _tagHost& Host()
     return s_host;
 }
 
-size_t AppendTo(char* pData, size_t nSize, size_t nCount, void* pUser)
-{
-    static_cast<std::string*>(pUser)->append(pData, nSize * nCount);
-    return nSize * nCount;
-}
-
 // One control request to the fault server (a POST when pPost is given); the
 // body of a 200 answer, nothing otherwise.
 std::optional<std::string> FaultControl(const std::string& strPath, const std::string* pPost)
 {
-    CURL* h = curl_easy_init();
-    if (!h)
-        return std::nullopt;
-    std::string strBody;
-    const std::string strUrl = Host().strFaultUrl + strPath;
-    curl_easy_setopt(h, CURLOPT_URL, strUrl.c_str());
-    curl_easy_setopt(h, CURLOPT_CAINFO, Host().strCa.c_str());
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendTo);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &strBody);
-    if (pPost)
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, pPost->c_str());
-    const CURLcode rc = curl_easy_perform(h);
-    long nCode = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nCode);
-    curl_easy_cleanup(h);
-    if (rc != CURLE_OK || nCode != 200)
-        return std::nullopt;
-    return strBody;
+    return rwtest::FaultControl(Host().strFaultUrl, Host().strCa, strPath, pPost);
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b)
