@@ -14,18 +14,18 @@ char g_szDumpPath[PATH_MAX];
 }  // namespace
 
 long UnhandledExceptionHandler(const platform::_tagCrashInfo* pInfo) {
-  if (pInfo && g_szDumpPath[0]) platform::WriteCrashDump(g_szDumpPath, *pInfo);
-  return 1;
+    if (pInfo && g_szDumpPath[0]) platform::WriteCrashDump(g_szDumpPath, *pInfo);
+    return 1;
 }
 
 bool InstallUnhandledExceptionHandler() {
-  const auto host = platform::ToHostPath(kDumpFilePath);
-  const bool bMapped = host && host->size() < sizeof g_szDumpPath;
-  if (bMapped) {
-    std::memcpy(g_szDumpPath, host->c_str(), host->size() + 1);
-  } else {
-    g_szDumpPath[0] = '\0';
-  }
-  platform::SetUnhandledExceptionFilter(UnhandledExceptionHandler);
-  return bMapped;
+    const auto host = platform::ToHostPath(kDumpFilePath);
+    const bool bMapped = host && host->size() < sizeof g_szDumpPath;
+    if (bMapped) {
+        std::memcpy(g_szDumpPath, host->c_str(), host->size() + 1);
+    } else {
+        g_szDumpPath[0] = '\0';
+    }
+    platform::SetUnhandledExceptionFilter(UnhandledExceptionHandler);
+    return bMapped;
 }

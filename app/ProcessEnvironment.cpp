@@ -1,10 +1,10 @@
 #include "app/ProcessEnvironment.h"
 
+#include <curl/curl.h>
+
 #include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "toolkit/PaintManager.h"
-
-#include <curl/curl.h>
 
 #if __has_include("engine/FStream.h")
 #include "engine/FStream.h"
@@ -23,28 +23,24 @@ thread_local int t_nComInitCount = 0;
 
 // The DPI mode lives in a system library that only some systems have; where
 // the library or its function is missing the step is skipped.
-void SetDpiUnaware()
-{
+void SetDpiUnaware() {
     void* pLibrary = dlopen("Shcore.dll", RTLD_LAZY | RTLD_LOCAL);
-    if (!pLibrary)
-        return;
+    if (!pLibrary) return;
     using FnSetAwareness = long (*)(int);
     if (auto fn = reinterpret_cast<FnSetAwareness>(dlsym(pLibrary, "SetProcessDpiAwareness")))
         fn(0);
 }
 
-} // namespace
+}  // namespace
 
-void InitProcessEnvironment()
-{
+void InitProcessEnvironment() {
     curl_global_init(CURL_GLOBAL_ALL);
     std::wstring strFolder = DuiLib::CPaintManagerUI::GetInstancePath().Str();
     CSingleton<CInstallPublic>::GetInstance()->LoadConfig(strFolder);
     SetDpiUnaware();
 }
 
-void ReleaseProcessEnvironment()
-{
+void ReleaseProcessEnvironment() {
     UninitializeCom();
     curl_global_cleanup();
     CSingleton<CInstallPublic>::DestroyInstance();
@@ -56,19 +52,13 @@ void ReleaseProcessEnvironment()
 #endif
 }
 
-bool InitializeCom()
-{
+bool InitializeCom() {
     ++t_nComInitCount;
     return true;
 }
 
-void UninitializeCom()
-{
-    if (t_nComInitCount > 0)
-        --t_nComInitCount;
+void UninitializeCom() {
+    if (t_nComInitCount > 0) --t_nComInitCount;
 }
 
-bool IsComInitialized()
-{
-    return t_nComInitCount > 0;
-}
+bool IsComInitialized() { return t_nComInitCount > 0; }

@@ -20,29 +20,29 @@
 
 template <typename T>
 class CSingleton {
- public:
-  static T* GetInstance() {
-    if (T* p = m_pPublished.load(std::memory_order_acquire)) return p;
-    std::lock_guard<std::mutex> lock(m_mtxInstance);
-    if (!m_pInstance) {
-      m_pInstance.reset(new T());
-      m_pPublished.store(m_pInstance.get(), std::memory_order_release);
+public:
+    static T* GetInstance() {
+        if (T* p = m_pPublished.load(std::memory_order_acquire)) return p;
+        std::lock_guard<std::mutex> lock(m_mtxInstance);
+        if (!m_pInstance) {
+            m_pInstance.reset(new T());
+            m_pPublished.store(m_pInstance.get(), std::memory_order_release);
+        }
+        return m_pInstance.get();
     }
-    return m_pInstance.get();
-  }
 
-  static void DestroyInstance() {
-    std::lock_guard<std::mutex> lock(m_mtxInstance);
-    m_pPublished.store(nullptr, std::memory_order_release);
-    m_pInstance.reset();
-  }
+    static void DestroyInstance() {
+        std::lock_guard<std::mutex> lock(m_mtxInstance);
+        m_pPublished.store(nullptr, std::memory_order_release);
+        m_pInstance.reset();
+    }
 
-  CSingleton() = delete;
+    CSingleton() = delete;
 
- private:
-  // Sole owner of the instance; guarded by m_mtxInstance.
-  static inline std::unique_ptr<T> m_pInstance;
-  // The instance as seen outside the lock; written under m_mtxInstance.
-  static inline std::atomic<T*> m_pPublished{nullptr};
-  static inline std::mutex m_mtxInstance;
+private:
+    // Sole owner of the instance; guarded by m_mtxInstance.
+    static inline std::unique_ptr<T> m_pInstance;
+    // The instance as seen outside the lock; written under m_mtxInstance.
+    static inline std::atomic<T*> m_pPublished{nullptr};
+    static inline std::mutex m_mtxInstance;
 };

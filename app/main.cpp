@@ -2,8 +2,8 @@
 // twice, then runs the install-options window and, when the user chose to
 // install, the download window, each with its own message loop on this thread.
 // Takes no arguments; returns 0 on every path.
-#include "app/ExceptionHandler.h"
 #include "app/Compatibility.h"
+#include "app/ExceptionHandler.h"
 #include "app/ProcessEnvironment.h"
 #include "app/Singleton.h"
 #include "context/InstallPublic.h"
@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr UINT TOP_LEVEL_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr UINT TOP_LEVEL_STYLE =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
-void RunOptionsWindow()
-{
+void RunOptionsWindow() {
     auto* pMain = new CMainWindow();
     pMain->Create(nullptr, L"Online installation", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
     pMain->CenterWindow();
@@ -28,8 +28,7 @@ void RunOptionsWindow()
     DuiLib::CPaintManagerUI::MessageLoop();
 }
 
-void RunDownloadWindow()
-{
+void RunDownloadWindow() {
     // Kept for the life of the process: the orchestrator's threads may still
     // call the frame's slots after its window has gone.
     static CDownloadFrame* s_pFrame = nullptr;
@@ -37,15 +36,15 @@ void RunDownloadWindow()
     CDownloadFrame* pFrame = s_pFrame;
     pFrame->Create(nullptr, L"Online Download", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
     _tagPoint pt = CSingleton<CInstallPublic>::GetInstance()->GetWindowOrigin();
-    ::SetWindowPos(pFrame->GetHWND(), nullptr, pt.x, pt.y, 650, 400, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(pFrame->GetHWND(), nullptr, pt.x, pt.y, 650, 400,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(pFrame->GetHWND(), SW_SHOW);
     DuiLib::CPaintManagerUI::MessageLoop();
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
     DuiLib::CPaintManagerUI::SetResourcePath(
         (std::wstring(DuiLib::CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\").c_str());
@@ -58,8 +57,7 @@ int main()
         if (!s_guard.IsAlreadyRunning(L"PullwayApp")) {
             CSingleton<CLanguageManager>::GetInstance()->LoadLanguageList();
             RunOptionsWindow();
-            if (CSingleton<CInstallPublic>::GetInstance()->GetResult() == 1)
-                RunDownloadWindow();
+            if (CSingleton<CInstallPublic>::GetInstance()->GetResult() == 1) RunDownloadWindow();
         }
     }
     ReleaseProcessEnvironment();

@@ -8,8 +8,8 @@
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
-#include "platform/ProfileFile.h"
 #include "platform/KnownFolders.h"
+#include "platform/ProfileFile.h"
 #include "platform/Utf8.h"
 
 namespace {

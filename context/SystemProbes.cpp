@@ -5,8 +5,8 @@
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
-#include "platform/Registry.h"
 #include "platform/KnownFolders.h"
+#include "platform/Registry.h"
 
 namespace {
 

@@ -5,26 +5,21 @@
 
 #include "effects/PixelOps.h"
 
-void CBlindsEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CBlindsEffect::InitEffect(_tagEffectEntry& entry) {
     const int nSide = m_bHorizontal ? entry.Height() : entry.Width();
     const int nStrip = std::clamp(nSide / 10, 1, 20);
     m_vecEdges.clear();
-    for (int i = 0; i < nSide; i += nStrip)
-        m_vecEdges.push_back(i);
+    for (int i = 0; i < nSide; i += nStrip) m_vecEdges.push_back(i);
     m_vecEdges.push_back(nSide);
     m_nFrames = nStrip;
 }
 
-void CBlindsEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CBlindsEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     DrawOpen(entry, Progress(entry));
 }
 
-void CBlindsEffect::DrawOpen(_tagEffectEntry& entry, double dOpen) const
-{
+void CBlindsEffect::DrawOpen(_tagEffectEntry& entry, double dOpen) const {
     const int w = entry.Width(), h = entry.Height();
     ClearPixels(entry.Bits(), w, h);
     for (size_t i = 0; i + 1 < m_vecEdges.size(); ++i) {
@@ -37,14 +32,14 @@ void CBlindsEffect::DrawOpen(_tagEffectEntry& entry, double dOpen) const
     }
 }
 
-void CSepcialBlindsEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CSepcialBlindsEffect::InitEffect(_tagEffectEntry& entry) {
     const int nSide = m_bHorizontal ? entry.Height() : entry.Width();
     const int nStrips = nSide < 210 ? 10 : 20;
     // Strip i is (i + 1) units wide; the n strips take n (n + 1) / 2 units.
     const long long nUnits = static_cast<long long>(nStrips) * (nStrips + 1) / 2;
     m_vecEdges.clear();
     for (int i = 0; i <= nStrips; ++i)
-        m_vecEdges.push_back(static_cast<int>(nSide * (static_cast<long long>(i) * (i + 1) / 2) / nUnits));
+        m_vecEdges.push_back(
+            static_cast<int>(nSide * (static_cast<long long>(i) * (i + 1) / 2) / nUnits));
     m_nFrames = nStrips;
 }

@@ -10,13 +10,15 @@ namespace {
 
 // Box blur of radius r along a row of nCount pixels, from pIn to pOut; the edge pixels
 // repeat beyond the ends.
-void BoxRow(const uint8_t* pIn, uint8_t* pOut, int nCount, int r)
-{
+void BoxRow(const uint8_t* pIn, uint8_t* pOut, int nCount, int r) {
     const uint32_t nScale = (1u << 16) / (2 * r + 1);
     uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int i = -r; i <= r; ++i) {
         const uint8_t* p = pIn + std::clamp(i, 0, nCount - 1) * 4;
-        s0 += p[0]; s1 += p[1]; s2 += p[2]; s3 += p[3];
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+        s3 += p[3];
     }
     for (int i = 0; i < nCount; ++i, pOut += 4) {
         pOut[0] = static_cast<uint8_t>((s0 * nScale) >> 16);
@@ -25,8 +27,10 @@ void BoxRow(const uint8_t* pIn, uint8_t* pOut, int nCount, int r)
         pOut[3] = static_cast<uint8_t>((s3 * nScale) >> 16);
         const uint8_t* pAdd = pIn + std::min(i + r + 1, nCount - 1) * 4;
         const uint8_t* pDrop = pIn + std::max(i - r, 0) * 4;
-        s0 += pAdd[0] - pDrop[0]; s1 += pAdd[1] - pDrop[1];
-        s2 += pAdd[2] - pDrop[2]; s3 += pAdd[3] - pDrop[3];
+        s0 += pAdd[0] - pDrop[0];
+        s1 += pAdd[1] - pDrop[1];
+        s2 += pAdd[2] - pDrop[2];
+        s3 += pAdd[3] - pDrop[3];
     }
 }
 
@@ -34,25 +38,21 @@ constexpr int ZOOM_SAMPLES = 8;
 
 }  // namespace
 
-void CBlurEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CBlurEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = 10;
     m_nMaxRadius = std::max(1, std::min(entry.Width(), entry.Height()) / 25);
     m_vecRows.resize(static_cast<size_t>(entry.Width()) * entry.Height() * 4);
 }
 
-void CBlurEffect::EndEffect(_tagEffectEntry& entry)
-{
+void CBlurEffect::EndEffect(_tagEffectEntry& entry) {
     m_vecRows.clear();
     m_vecRows.shrink_to_fit();
     m_vecSums.clear();
     m_vecSums.shrink_to_fit();
 }
 
-void CBlurEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CBlurEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     const int r = static_cast<int>(std::lround((1.0 - p) * m_nMaxRadius));
@@ -68,8 +68,7 @@ void CBlurEffect::ComputeFrame(_tagEffectEntry& entry)
         uint32_t* pSums = m_vecSums.data();
         for (int i = -r; i <= r; ++i) {
             const uint8_t* pIn = m_vecRows.data() + std::clamp(i, 0, h - 1) * nRow;
-            for (size_t k = 0; k < nRow; ++k)
-                pSums[k] += pIn[k];
+            for (size_t k = 0; k < nRow; ++k) pSums[k] += pIn[k];
         }
         for (int y = 0; y < h; ++y) {
             uint8_t* pOut = entry.Bits() + y * nRow;
@@ -84,25 +83,21 @@ void CBlurEffect::ComputeFrame(_tagEffectEntry& entry)
     ScaleAlpha(entry.Bits(), w, h, p);
 }
 
-void CZoomBlurEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CZoomBlurEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = 4;
     m_vecMapX.resize(static_cast<size_t>(ZOOM_SAMPLES) * entry.Width());
     m_vecMapY.resize(static_cast<size_t>(ZOOM_SAMPLES) * entry.Height());
     m_vecSum.resize(static_cast<size_t>(entry.Width()) * 2);
 }
 
-void CZoomBlurEffect::EndEffect(_tagEffectEntry& entry)
-{
+void CZoomBlurEffect::EndEffect(_tagEffectEntry& entry) {
     m_vecMapX.clear();
     m_vecMapY.clear();
     m_vecSum.clear();
 }
 
-void CZoomBlurEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CZoomBlurEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     // Every pixel averages the picture along its ray to the centre: samples taken from copies

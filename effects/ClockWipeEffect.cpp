@@ -5,22 +5,16 @@
 
 #include "effects/PixelOps.h"
 
-void CClockWipeEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CClockWipeEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = m_nFrameCount;
     // Without a mask (cairo refused the size) the frames before the last stay empty.
     m_mask.Create(entry.Width(), entry.Height());
 }
 
-void CClockWipeEffect::EndEffect(_tagEffectEntry& entry)
-{
-    m_mask.Release();
-}
+void CClockWipeEffect::EndEffect(_tagEffectEntry& entry) { m_mask.Release(); }
 
-void CClockWipeEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CClockWipeEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     if (!m_mask.IsValid()) {
         ClearPixels(entry.Bits(), w, h);
@@ -32,8 +26,8 @@ void CClockWipeEffect::ComputeFrame(_tagEffectEntry& entry)
     ApplyMask(entry.Bits(), entry.Source(), w, h, m_mask.Data(), m_mask.Stride(), false);
 }
 
-void CClockWipeEffect::DrawShape(cairo_t* pContext, double cx, double cy, double r, double p) const
-{
+void CClockWipeEffect::DrawShape(cairo_t* pContext, double cx, double cy, double r,
+                                 double p) const {
     // y grows downward, so growing angles turn clockwise.
     const double dTop = -std::numbers::pi / 2;
     cairo_move_to(pContext, cx, cy);
@@ -42,8 +36,7 @@ void CClockWipeEffect::DrawShape(cairo_t* pContext, double cx, double cy, double
     cairo_fill(pContext);
 }
 
-void CPinWheelEffect::DrawShape(cairo_t* pContext, double cx, double cy, double r, double p) const
-{
+void CPinWheelEffect::DrawShape(cairo_t* pContext, double cx, double cy, double r, double p) const {
     constexpr int BLADES = 8;
     const double dBlade = 2 * std::numbers::pi / BLADES;
     for (int i = 0; i < BLADES; ++i) {

@@ -16,10 +16,8 @@ CCubeInsideEffect::CCubeInsideEffect(E_SLIDE_FROM eFrom)
 CTriangularprismEffect::CTriangularprismEffect(E_SLIDE_FROM eFrom)
     : CTurningSolidEffect(eFrom, 2 * std::numbers::pi / 3, 0.5 / std::numbers::sqrt3, 17) {}
 
-void CTurningSolidEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CTurningSolidEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const bool bAcross = m_eFrom == E_FROM_RIGHT || m_eFrom == E_FROM_LEFT;
     const double dSide = bAcross ? w : h;
@@ -27,8 +25,7 @@ void CTurningSolidEffect::ComputeFrame(_tagEffectEntry& entry)
     // A positive turn about the axis behind the face carries the face to the right (or down);
     // the face comes from there and turns back to the front.
     int nSign = m_eFrom == E_FROM_RIGHT || m_eFrom == E_FROM_BOTTOM ? 1 : -1;
-    if (dAxis < 0)
-        nSign = -nSign;
+    if (dAxis < 0) nSign = -nSign;
     const double dAngle = nSign * (1.0 - EaseOut(Progress(entry))) * m_dTurn;
     _tagPoint3 corners[4];
     RectCorners(0, 0, w, h, w, h, corners);

@@ -5,15 +5,10 @@
 
 #include "effects/PixelOps.h"
 
-void CCurtainEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 11;
-}
+void CCurtainEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 11; }
 
-void CCurtainEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CCurtainEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     const double dHalf = p * (w / 2.0 + w / 16.0);
@@ -30,8 +25,7 @@ void CCurtainEffect::ComputeFrame(_tagEffectEntry& entry)
         const int nShade = static_cast<int>((0.55 + 0.45 * a) * 256);
         for (int y = 0; y < h; ++y) {
             const size_t o = (static_cast<size_t>(y) * w + x) * 4;
-            for (int c = 0; c < 3; ++c)
-                d[o + c] = static_cast<uint8_t>((s[o + c] * nShade) >> 8);
+            for (int c = 0; c < 3; ++c) d[o + c] = static_cast<uint8_t>((s[o + c] * nShade) >> 8);
             d[o + 3] = static_cast<uint8_t>((s[o + 3] * nAlpha) >> 8);
         }
     }

@@ -14,8 +14,7 @@ constexpr int MAX_DAMP_FRAMES = 200;
 
 }  // namespace
 
-void CDampSlideEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CDampSlideEffect::InitEffect(_tagEffectEntry& entry) {
     const int w = entry.Width(), h = entry.Height();
     Motion::CCriticalDamp spring;
     spring.SetC0(std::sqrt(static_cast<float>(w) * static_cast<float>(h)));
@@ -31,18 +30,16 @@ void CDampSlideEffect::InitEffect(_tagEffectEntry& entry)
         const int dx = m_nSignX * static_cast<int>(std::lround(v * std::cos(fTheta)));
         const int dy = m_nSignY * static_cast<int>(std::lround(v * std::sin(fTheta)));
         m_vecOffsets.emplace_back(dx, dy);
-        if ((std::abs(dx) <= 1 && std::abs(dy) <= 1) || v < 1.0f)
-            break;
+        if ((std::abs(dx) <= 1 && std::abs(dy) <= 1) || v < 1.0f) break;
     }
     m_nFrames = static_cast<int>(m_vecOffsets.size());
 }
 
-void CDampSlideEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CDampSlideEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const size_t k = entry.nFrame;
-    const auto& offset = entry.IsShow() ? m_vecOffsets[k - 1] : m_vecOffsets[m_vecOffsets.size() - 1 - k];
+    const auto& offset =
+        entry.IsShow() ? m_vecOffsets[k - 1] : m_vecOffsets[m_vecOffsets.size() - 1 - k];
     DrawShifted(entry.Bits(), entry.Source(), entry.Width(), entry.Height(), offset.first,
                 offset.second);
 }

@@ -5,18 +5,15 @@
 
 #include "effects/PixelOps.h"
 
-void CDissolveEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CDissolveEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = 8;
     const size_t nCount = static_cast<size_t>(entry.Width()) * entry.Height();
     m_vecMask.assign(nCount, 0);
     m_nPerFrame = nCount / 8;
 }
 
-void CDissolveEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CDissolveEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     if (entry.nFrame == 1) {
         if (entry.IsShow())
@@ -32,10 +29,8 @@ void CDissolveEffect::ComputeFrame(_tagEffectEntry& entry)
         // frames take seven eighths of the pixels, so a free one is always found.
         size_t i = static_cast<size_t>(uint64_t{m_random.Next15()} * m_random.Next15() % nCount);
         size_t nTries = 0;
-        while (m_vecMask[i] && nTries++ < nCount)
-            i = i + 1 == nCount ? 0 : i + 1;
-        if (m_vecMask[i])
-            break;
+        while (m_vecMask[i] && nTries++ < nCount) i = i + 1 == nCount ? 0 : i + 1;
+        if (m_vecMask[i]) break;
         m_vecMask[i] = 1;
         if (entry.IsShow())
             std::memcpy(d + i * 4, s + i * 4, 4);
@@ -44,31 +39,26 @@ void CDissolveEffect::ComputeFrame(_tagEffectEntry& entry)
     }
 }
 
-void CDissolveEffect::EndEffect(_tagEffectEntry& entry)
-{
+void CDissolveEffect::EndEffect(_tagEffectEntry& entry) {
     m_vecMask.clear();
     m_vecMask.shrink_to_fit();
 }
 
-void CMosaicEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CMosaicEffect::InitEffect(_tagEffectEntry& entry) {
     const int w = entry.Width(), h = entry.Height();
     m_nBlock = std::max(1, std::min(w, h) / 10);
     m_nColumns = (w + m_nBlock - 1) / m_nBlock;
     const int nRows = (h + m_nBlock - 1) / m_nBlock;
     m_vecOrder.resize(static_cast<size_t>(m_nColumns) * nRows);
-    for (size_t i = 0; i < m_vecOrder.size(); ++i)
-        m_vecOrder[i] = static_cast<int>(i);
+    for (size_t i = 0; i < m_vecOrder.size(); ++i) m_vecOrder[i] = static_cast<int>(i);
     CRandom random;
     for (size_t i = m_vecOrder.size(); i > 1; --i)
         std::swap(m_vecOrder[i - 1], m_vecOrder[random.Below(static_cast<uint32_t>(i))]);
     m_nFrames = static_cast<int>(m_vecOrder.size());
 }
 
-void CMosaicEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CMosaicEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     if (entry.nFrame == 1) {
         if (entry.IsShow())
@@ -84,7 +74,4 @@ void CMosaicEffect::ComputeFrame(_tagEffectEntry& entry)
         ClearRect(entry.Bits(), w, h, x, y, x + m_nBlock, y + m_nBlock);
 }
 
-void CMosaicEffect::EndEffect(_tagEffectEntry& entry)
-{
-    m_vecOrder.clear();
-}
+void CMosaicEffect::EndEffect(_tagEffectEntry& entry) { m_vecOrder.clear(); }

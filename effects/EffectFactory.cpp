@@ -41,66 +41,70 @@ constexpr int DAMP_FROM[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1},
 
 }  // namespace
 
-IEffect* CreateEffect(int nEffectId)
-{
+IEffect* CreateEffect(int nEffectId) {
     const int n = nEffectId;
-    if (n >= 2 && n <= 5)
-        return new CFlipEffect(n >= 4, n % 2 == 0 ? 1 : -1);
-    if (n == 6)
-        return new CMosaicEffect();
-    if (n >= 7 && n <= 10)
-        return new CSlideEffect(SIDES[n - 7]);
-    if (n == 11 || n == 12)
-        return new CBandSlideEffect(n == 11);
-    if (n == 13 || n == 14)
-        return new CBlindsEffect(n == 13);
-    if (n == 15 || n == 16)
-        return new CSepcialBlindsEffect(n == 15);
-    if (n >= 17 && n <= 20)
-        return new CScanEffect(WIPES[n - 17]);
-    if (n >= 21 && n <= 24)
-        return new CInertiaSlideEffect(SIDES[n - 21]);
+    if (n >= 2 && n <= 5) return new CFlipEffect(n >= 4, n % 2 == 0 ? 1 : -1);
+    if (n == 6) return new CMosaicEffect();
+    if (n >= 7 && n <= 10) return new CSlideEffect(SIDES[n - 7]);
+    if (n == 11 || n == 12) return new CBandSlideEffect(n == 11);
+    if (n == 13 || n == 14) return new CBlindsEffect(n == 13);
+    if (n == 15 || n == 16) return new CSepcialBlindsEffect(n == 15);
+    if (n >= 17 && n <= 20) return new CScanEffect(WIPES[n - 17]);
+    if (n >= 21 && n <= 24) return new CInertiaSlideEffect(SIDES[n - 21]);
     switch (n) {
-    case 25: return new CFadeEffect();
-    case 26: return new CZoomEffect();
-    case 27: return new CShrinkEffect();
-    case 28: return new CSwingEffect();
-    case 29: return new CFunnelEffect();
-    case 30: return new CNoiseEffect();
-    case 43: return new CDissolveEffect();
-    case 44: return new CCurtainEffect();
-    case 57: return new CPatchFlipEffect();
-    case 62: return new CDoorEffect();
-    case 63: return new CWhirlPoolEffect();
-    case 64: return new CScatterEffect();
-    case 65: return new CColorFadeEffect();
-    case 74: return new CClockWipeEffect();
-    case 75: return new CPinWheelEffect();
-    case 76: return new CPagePeelEffect();
-    case 77: return new CBlurEffect();
-    case 78: return new CWaveEffect();
-    case 79: return new CZoomBlurEffect();
-    case 80: return new CFoldEffect(60);
-    case 81: return new CFoldEffect(20);
-    default: break;
+        case 25:
+            return new CFadeEffect();
+        case 26:
+            return new CZoomEffect();
+        case 27:
+            return new CShrinkEffect();
+        case 28:
+            return new CSwingEffect();
+        case 29:
+            return new CFunnelEffect();
+        case 30:
+            return new CNoiseEffect();
+        case 43:
+            return new CDissolveEffect();
+        case 44:
+            return new CCurtainEffect();
+        case 57:
+            return new CPatchFlipEffect();
+        case 62:
+            return new CDoorEffect();
+        case 63:
+            return new CWhirlPoolEffect();
+        case 64:
+            return new CScatterEffect();
+        case 65:
+            return new CColorFadeEffect();
+        case 74:
+            return new CClockWipeEffect();
+        case 75:
+            return new CPinWheelEffect();
+        case 76:
+            return new CPagePeelEffect();
+        case 77:
+            return new CBlurEffect();
+        case 78:
+            return new CWaveEffect();
+        case 79:
+            return new CZoomBlurEffect();
+        case 80:
+            return new CFoldEffect(60);
+        case 81:
+            return new CFoldEffect(20);
+        default:
+            break;
     }
-    if (n >= 31 && n <= 34)
-        return new CCubeEffect(TURNS[n - 31]);
-    if (n >= 35 && n <= 38)
-        return new CGradualEraseEffect(WIPES[n - 35]);
-    if (n >= 39 && n <= 42)
-        return new CPushEffect(WIPES[n - 39]);
-    if (n >= 45 && n <= 48)
-        return new CTriangularprismEffect(TURNS[n - 45]);
-    if (n >= 49 && n <= 52)
-        return new CCubeInsideEffect(TURNS[n - 49]);
-    if (n >= 53 && n <= 56)
-        return new CSpatialmotionEffect(WIPES[n - 53]);
-    if (n >= 58 && n <= 61)
-        return new CSpatialRotateEffect(n <= 59, n % 2 == 0 ? 1 : -1);
-    if (n >= 66 && n <= 73)
-        return new CDampSlideEffect(DAMP_FROM[n - 66][0], DAMP_FROM[n - 66][1]);
-    if (n >= 82 && n <= 85)
-        return new CStackEffect(STACKS[n - 82]);
+    if (n >= 31 && n <= 34) return new CCubeEffect(TURNS[n - 31]);
+    if (n >= 35 && n <= 38) return new CGradualEraseEffect(WIPES[n - 35]);
+    if (n >= 39 && n <= 42) return new CPushEffect(WIPES[n - 39]);
+    if (n >= 45 && n <= 48) return new CTriangularprismEffect(TURNS[n - 45]);
+    if (n >= 49 && n <= 52) return new CCubeInsideEffect(TURNS[n - 49]);
+    if (n >= 53 && n <= 56) return new CSpatialmotionEffect(WIPES[n - 53]);
+    if (n >= 58 && n <= 61) return new CSpatialRotateEffect(n <= 59, n % 2 == 0 ? 1 : -1);
+    if (n >= 66 && n <= 73) return new CDampSlideEffect(DAMP_FROM[n - 66][0], DAMP_FROM[n - 66][1]);
+    if (n >= 82 && n <= 85) return new CStackEffect(STACKS[n - 82]);
     return nullptr;
 }

@@ -20,14 +20,14 @@ constexpr int EFFECT_MODE_SHOW = 1;
 // The caller's request; AddEffect copies it. The engine never dereferences key, hBitmap or hDC:
 // they travel back to the caller unchanged.
 struct EffectParam {
-    void* key = nullptr;        // the caller's identity, handed back in the callbacks
-    void* hBitmap = nullptr;    // the caller's bitmap (not read)
-    void* hDC = nullptr;        // the caller's device context (not read)
-    int nWidth = 0;             // picture size in pixels
+    void* key = nullptr;      // the caller's identity, handed back in the callbacks
+    void* hBitmap = nullptr;  // the caller's bitmap (not read)
+    void* hDC = nullptr;      // the caller's device context (not read)
+    int nWidth = 0;           // picture size in pixels
     int nHeight = 0;
-    void* pBits = nullptr;      // the pixels the frames are written to (see above)
-    int nEffectId = 0;          // catalogue number, 2 to 85
-    int nFrameInterval = 0;     // milliseconds between two frames
+    void* pBits = nullptr;         // the pixels the frames are written to (see above)
+    int nEffectId = 0;             // catalogue number, 2 to 85
+    int nFrameInterval = 0;        // milliseconds between two frames
     int nMode = EFFECT_MODE_SHOW;  // 1 show (animate in), 0 hide (animate out)
 };
 

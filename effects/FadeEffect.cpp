@@ -2,13 +2,9 @@
 
 #include "effects/PixelOps.h"
 
-void CFadeEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 10;
-}
+void CFadeEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 10; }
 
-void CFadeEffect::ComputeFrame(_tagEffectEntry& entry)
-{
+void CFadeEffect::ComputeFrame(_tagEffectEntry& entry) {
     const int w = entry.Width(), h = entry.Height();
     if (entry.IsShow()) {
         CopyPixels(entry.Bits(), entry.Source(), w, h);
@@ -19,15 +15,10 @@ void CFadeEffect::ComputeFrame(_tagEffectEntry& entry)
     FinishOnLast(entry);
 }
 
-void CColorFadeEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 13;
-}
+void CColorFadeEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 13; }
 
-void CColorFadeEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CColorFadeEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int k = static_cast<int>(entry.nFrame);
     // Saturation out of 256: the show's steps (13 - j) for j = 1..k add up to 78 at the end,
     // the hide's steps j add up to 91 at the end.

@@ -6,15 +6,10 @@
 
 #include "effects/PixelOps.h"
 
-void CFlipEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 25;
-}
+void CFlipEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 25; }
 
-void CFlipEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CFlipEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double dAngle = m_nSign * (1.0 - EaseOut(Progress(entry))) * std::numbers::pi / 2;
     _tagPoint3 corners[4];

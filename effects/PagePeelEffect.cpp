@@ -8,8 +8,7 @@ namespace {
 // The part of the polygon where dot(corner - X, n) < dLimit (the side of the fold line
 // nearer the peeled corner).
 std::vector<_tagPointF> ClipNearCorner(const std::vector<_tagPointF>& vecPoly, _tagPointF corner,
-                                       _tagPointF n, double dLimit)
-{
+                                       _tagPointF n, double dLimit) {
     std::vector<_tagPointF> vecOut;
     auto Depth = [&](const _tagPointF& pt) {
         return (corner.x - pt.x) * n.x + (corner.y - pt.y) * n.y - dLimit;
@@ -18,8 +17,7 @@ std::vector<_tagPointF> ClipNearCorner(const std::vector<_tagPointF>& vecPoly, _
         const _tagPointF& a = vecPoly[i];
         const _tagPointF& b = vecPoly[(i + 1) % vecPoly.size()];
         const double da = Depth(a), db = Depth(b);
-        if (da < 0)
-            vecOut.push_back(a);
+        if (da < 0) vecOut.push_back(a);
         if ((da < 0) != (db < 0)) {
             const double t = da / (da - db);
             vecOut.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
@@ -28,8 +26,7 @@ std::vector<_tagPointF> ClipNearCorner(const std::vector<_tagPointF>& vecPoly, _
     return vecOut;
 }
 
-void AddPolygon(cairo_t* pContext, const std::vector<_tagPointF>& vecPoly)
-{
+void AddPolygon(cairo_t* pContext, const std::vector<_tagPointF>& vecPoly) {
     for (size_t i = 0; i < vecPoly.size(); ++i)
         (i == 0 ? cairo_move_to : cairo_line_to)(pContext, vecPoly[i].x, vecPoly[i].y);
     cairo_close_path(pContext);
@@ -37,24 +34,20 @@ void AddPolygon(cairo_t* pContext, const std::vector<_tagPointF>& vecPoly)
 
 }  // namespace
 
-void CPagePeelEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CPagePeelEffect::InitEffect(_tagEffectEntry& entry) {
     const int w = entry.Width(), h = entry.Height();
     m_nFrames = std::max(w, h) >= 200 ? 12 : 8;
     m_mask.Create(w, h);
     m_flap.Create(w, h);
 }
 
-void CPagePeelEffect::EndEffect(_tagEffectEntry& entry)
-{
+void CPagePeelEffect::EndEffect(_tagEffectEntry& entry) {
     m_mask.Release();
     m_flap.Release();
 }
 
-void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     if (!m_mask.IsValid() || !m_flap.IsValid()) {
         ClearPixels(entry.Bits(), w, h);
@@ -67,7 +60,8 @@ void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry)
     const double dFold = q * dDiagonal;
     const _tagPointF corner{double(w), double(h)};
     const _tagPointF n{w / dDiagonal, h / dDiagonal};
-    const std::vector<_tagPointF> vecPage{{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
+    const std::vector<_tagPointF> vecPage{
+        {0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
     const std::vector<_tagPointF> vecPeeled = ClipNearCorner(vecPage, corner, n, dFold);
     // The flap is the peeled part folded over the fold line.
     std::vector<_tagPointF> vecFlap;
@@ -79,13 +73,11 @@ void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry)
     // The picture shows where the page is gone (show) or where it still lies (hide); the flap
     // covers part of the rest. Both shapes are drawn as coverage masks.
     cairo_t* pMask = m_mask.Begin();
-    if (!vecPeeled.empty())
-        AddPolygon(pMask, vecPeeled);
+    if (!vecPeeled.empty()) AddPolygon(pMask, vecPeeled);
     cairo_fill(pMask);
     m_mask.End(pMask);
     cairo_t* pFlap = m_flap.Begin();
-    if (!vecFlap.empty())
-        AddPolygon(pFlap, vecFlap);
+    if (!vecFlap.empty()) AddPolygon(pFlap, vecFlap);
     cairo_fill(pFlap);
     m_flap.End(pFlap);
 

@@ -8,8 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-void ScaleAlpha(uint8_t* pPixels, int nWidth, int nHeight, double dFactor)
-{
+void ScaleAlpha(uint8_t* pPixels, int nWidth, int nHeight, double dFactor) {
     dFactor = std::clamp(dFactor, 0.0, 1.0);
     const uint32_t nFixed = static_cast<uint32_t>(dFactor * 65536.0);
     const size_t nCount = static_cast<size_t>(nWidth) * nHeight;
@@ -20,10 +19,8 @@ void ScaleAlpha(uint8_t* pPixels, int nWidth, int nHeight, double dFactor)
 }
 
 void BlitRect(uint8_t* pDst, int nDstStride, int x0, int y0, int x1, int y1, const uint8_t* pSrc,
-              int nSrcStride, int sx, int sy)
-{
-    if (x1 <= x0 || y1 <= y0)
-        return;
+              int nSrcStride, int sx, int sy) {
+    if (x1 <= x0 || y1 <= y0) return;
     const size_t nBytes = static_cast<size_t>(x1 - x0) * 4;
     // Copy bottom-up when the source lies below the destination in the same memory, so that an
     // overlapping copy never reads a row it has already overwritten.
@@ -36,59 +33,48 @@ void BlitRect(uint8_t* pDst, int nDstStride, int x0, int y0, int x1, int y1, con
     }
 }
 
-void ClearPixels(uint8_t* pPixels, int nWidth, int nHeight)
-{
+void ClearPixels(uint8_t* pPixels, int nWidth, int nHeight) {
     std::memset(pPixels, 0, static_cast<size_t>(nWidth) * nHeight * 4);
 }
 
-void CopyPixels(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight)
-{
+void CopyPixels(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight) {
     std::memcpy(pDst, pSrc, static_cast<size_t>(nWidth) * nHeight * 4);
 }
 
-void ClearRect(uint8_t* pPixels, int nWidth, int nHeight, int x0, int y0, int x1, int y1)
-{
+void ClearRect(uint8_t* pPixels, int nWidth, int nHeight, int x0, int y0, int x1, int y1) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, nWidth);
     y1 = std::min(y1, nHeight);
-    if (x1 <= x0 || y1 <= y0)
-        return;
+    if (x1 <= x0 || y1 <= y0) return;
     for (int y = y0; y < y1; ++y)
         std::memset(pPixels + (static_cast<size_t>(y) * nWidth + x0) * 4, 0,
                     static_cast<size_t>(x1 - x0) * 4);
 }
 
 void CopyRectClipped(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, int sx, int sy,
-                     int cw, int ch, int dx, int dy)
-{
+                     int cw, int ch, int dx, int dy) {
     // Clip the source rectangle to the picture, then its image to the picture.
     int x0 = std::max({sx, 0, sx + (0 - dx)});
     int y0 = std::max({sy, 0, sy + (0 - dy)});
     int x1 = std::min({sx + cw, nWidth, sx + (nWidth - dx)});
     int y1 = std::min({sy + ch, nHeight, sy + (nHeight - dy)});
-    if (x1 <= x0 || y1 <= y0)
-        return;
+    if (x1 <= x0 || y1 <= y0) return;
     const int nStride = nWidth * 4;
     BlitRect(pDst, nStride, x0 + dx - sx, y0 + dy - sy, x1 + dx - sx, y1 + dy - sy, pSrc, nStride,
              x0, y0);
 }
 
-void DrawShifted(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, int dx, int dy)
-{
+void DrawShifted(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, int dx, int dy) {
     ClearPixels(pDst, nWidth, nHeight);
     CopyRectClipped(pDst, pSrc, nWidth, nHeight, 0, 0, nWidth, nHeight, dx, dy);
 }
 
 namespace {
 
-double Dist(const _tagPointF& a, const _tagPointF& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+double Dist(const _tagPointF& a, const _tagPointF& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double SignedArea(const _tagPointF q[4])
-{
+double SignedArea(const _tagPointF q[4]) {
     double s = 0;
     for (int i = 0; i < 4; ++i) {
         const _tagPointF& a = q[i];
@@ -99,16 +85,15 @@ double SignedArea(const _tagPointF q[4])
 }
 
 // Blends two packed B, G, R, A pixels, w of 256 toward b, two channels at a time.
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w)
-{
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t iw = 256 - w;
     const uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-    const uint32_t ga = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    const uint32_t ga =
+        (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
     return rb | ga;
 }
 
-inline uint32_t Load(const uint8_t* p)
-{
+inline uint32_t Load(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
@@ -116,11 +101,11 @@ inline uint32_t Load(const uint8_t* p)
 
 // Bilinear blend of the 2 x 2 pixels at pTop (left, right) and pTop + nStride, weights of
 // 256 toward the right (wx) and the bottom (wy).
-inline uint32_t Bilinear(const uint8_t* pTop, size_t nStride, uint32_t wx, uint32_t wy)
-{
+inline uint32_t Bilinear(const uint8_t* pTop, size_t nStride, uint32_t wx, uint32_t wy) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pTop)), zero);
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pTop)), zero);
     const __m128i bottom =
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pTop + nStride)), zero);
     const __m128i column = _mm_srli_epi16(
@@ -139,16 +124,14 @@ inline uint32_t Bilinear(const uint8_t* pTop, size_t nStride, uint32_t wx, uint3
 }
 
 // The x range [xl, xr] where the row's centre line py crosses the quad's outline.
-bool RowSpan(const _tagPointF q[4], double py, double& xl, double& xr)
-{
+bool RowSpan(const _tagPointF q[4], double py, double& xl, double& xr) {
     xl = 1e300;
     xr = -1e300;
     for (int i = 0; i < 4; ++i) {
         const _tagPointF& a = q[i];
         const _tagPointF& b = q[(i + 1) % 4];
         const double y0 = std::min(a.y, b.y) - 1, y1 = std::max(a.y, b.y) + 1;
-        if (py < y0 || py > y1)
-            continue;
+        if (py < y0 || py > y1) continue;
         double t = std::fabs(b.y - a.y) < 1e-9 ? 0.5 : (py - a.y) / (b.y - a.y);
         if (std::fabs(b.y - a.y) < 1e-9) {
             xl = std::min({xl, a.x, b.x});
@@ -167,13 +150,10 @@ bool RowSpan(const _tagPointF q[4], double py, double& xl, double& xr)
 
 void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, double sx0, double sy0,
               double sx1, double sy1, const _tagPointF q[4], int nShade, int nAlpha,
-              bool bSmoothEdges)
-{
+              bool bSmoothEdges) {
     for (int i = 0; i < 4; ++i)
-        if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y))
-            return;
-    if (std::fabs(SignedArea(q)) < 0.25 || sx1 <= sx0 || sy1 <= sy0)
-        return;
+        if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y)) return;
+    if (std::fabs(SignedArea(q)) < 0.25 || sx1 <= sx0 || sy1 <= sy0) return;
 
     // Square-to-quad projective map: (u, v) in [0, 1]^2 to the quad, as the matrix
     // [a b c; d e f; g h 1]; its adjugate maps a frame point back to (u, v).
@@ -182,28 +162,32 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
     const double sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
     double a, b, c, d, e, f, g = 0, h = 0;
     if (std::fabs(sx) < 1e-9 && std::fabs(sy) < 1e-9) {
-        a = x1 - x0; b = x3 - x0; c = x0;
-        d = y1 - y0; e = y3 - y0; f = y0;
+        a = x1 - x0;
+        b = x3 - x0;
+        c = x0;
+        d = y1 - y0;
+        e = y3 - y0;
+        f = y0;
     } else {
         const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
         const double den = dx1 * dy2 - dx2 * dy1;
-        if (std::fabs(den) < 1e-12)
-            return;
+        if (std::fabs(den) < 1e-12) return;
         g = (sx * dy2 - dx2 * sy) / den;
         h = (dx1 * sy - sx * dy1) / den;
-        a = x1 - x0 + g * x1; b = x3 - x0 + h * x3; c = x0;
-        d = y1 - y0 + g * y1; e = y3 - y0 + h * y3; f = y0;
+        a = x1 - x0 + g * x1;
+        b = x3 - x0 + h * x3;
+        c = x0;
+        d = y1 - y0 + g * y1;
+        e = y3 - y0 + h * y3;
+        f = y0;
     }
     // Normalise the adjugate so that its numbers stay in float's comfortable range.
-    double adj[9] = {e - f * h, c * h - b, b * f - c * e, f * g - d, a - c * g,
+    double adj[9] = {e - f * h,     c * h - b,     b * f - c * e, f * g - d,    a - c * g,
                      c * d - a * f, d * h - e * g, b * g - a * h, a * e - b * d};
     double dNorm = 0;
-    for (double v : adj)
-        dNorm = std::max(dNorm, std::fabs(v));
-    if (!(dNorm > 0) || !std::isfinite(dNorm))
-        return;
-    for (double& v : adj)
-        v /= dNorm;
+    for (double v : adj) dNorm = std::max(dNorm, std::fabs(v));
+    if (!(dNorm > 0) || !std::isfinite(dNorm)) return;
+    for (double& v : adj) v /= dNorm;
 
     const double dMinY = std::min({y0, y1, y2, y3}), dMaxY = std::max({y0, y1, y2, y3});
     const int by0 = std::max(0, static_cast<int>(std::floor(std::max(dMinY, -2.0))) - 1);
@@ -253,8 +237,10 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
     const float fPerX = fScaleU / fSpanX, fPerY = fScaleV / fSpanY;
     constexpr int SPAN = 8;
     // Inside this box a pixel is fully covered and its four source pixels exist: the fast path.
-    const float fFastLoX = std::max(fOffX + fInX, fLoX), fFastHiX = std::min(fEndX - fInX, fHiX - 0.01f);
-    const float fFastLoY = std::max(fOffY + fInY, fLoY), fFastHiY = std::min(fEndY - fInY, fHiY - 0.01f);
+    const float fFastLoX = std::max(fOffX + fInX, fLoX),
+                fFastHiX = std::min(fEndX - fInX, fHiX - 0.01f);
+    const float fFastLoY = std::max(fOffY + fInY, fLoY),
+                fFastHiY = std::min(fEndY - fInY, fHiY - 0.01f);
     auto IsFast = [&](float fx, float fy) {
         return fx >= fFastLoX && fx <= fFastHiX && fy >= fFastLoY && fy <= fFastHiY;
     };
@@ -262,8 +248,7 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
     for (int y = by0; y < by1; ++y) {
         const double py = y + 0.5;
         double xl, xr;
-        if (!RowSpan(q, py, xl, xr))
-            continue;
+        if (!RowSpan(q, py, xl, xr)) continue;
         const int bx0 = std::max(0, static_cast<int>(std::floor(std::max(xl, -2.0))) - 1);
         const int bx1 = std::min(nWidth, static_cast<int>(std::ceil(std::min(xr, 1e7))) + 2);
         uint8_t* pRow = pDst + y * nStride;
@@ -306,20 +291,29 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
                     fy > fEndY + fOutY)
                     continue;
                 int nCover = 256;
-                if (fx < fOffX + fInX || fx > fEndX - fInX || fy < fOffY + fInY || fy > fEndY - fInY) {
-                    const float cu = std::clamp(std::min(fx - fOffX, fEndX - fx) * fPerX + 0.5f, 0.0f, 1.0f);
-                    const float cv = std::clamp(std::min(fy - fOffY, fEndY - fy) * fPerY + 0.5f, 0.0f, 1.0f);
+                if (fx < fOffX + fInX || fx > fEndX - fInX || fy < fOffY + fInY ||
+                    fy > fEndY - fInY) {
+                    const float cu =
+                        std::clamp(std::min(fx - fOffX, fEndX - fx) * fPerX + 0.5f, 0.0f, 1.0f);
+                    const float cv =
+                        std::clamp(std::min(fy - fOffY, fEndY - fy) * fPerY + 0.5f, 0.0f, 1.0f);
                     nCover = static_cast<int>(cu * cv * 256);
-                    if (nCover <= 0)
-                        continue;
+                    if (nCover <= 0) continue;
                 }
                 // Source position in 1/256 pixel, rounded, so that a pixel centre maps exactly.
                 const int nFx = static_cast<int>(std::clamp(fx, fLoX, fHiX) * 256 + 0.5f);
                 const int nFy = static_cast<int>(std::clamp(fy, fLoY, fHiY) * 256 + 0.5f);
                 int ix = nFx >> 8, iy = nFy >> 8;
-                uint32_t wx = static_cast<uint32_t>(nFx & 255), wy = static_cast<uint32_t>(nFy & 255);
-                if (ix >= nSrcX1) { ix = nSrcX1; wx = 0; }
-                if (iy >= nSrcY1) { iy = nSrcY1; wy = 0; }
+                uint32_t wx = static_cast<uint32_t>(nFx & 255),
+                         wy = static_cast<uint32_t>(nFy & 255);
+                if (ix >= nSrcX1) {
+                    ix = nSrcX1;
+                    wx = 0;
+                }
+                if (iy >= nSrcY1) {
+                    iy = nSrcY1;
+                    wy = 0;
+                }
                 const int ix1 = std::min(ix + 1, nSrcX1), iy1 = std::min(iy + 1, nSrcY1);
                 const uint8_t* pTop = pSrc + iy * nStride;
                 const uint8_t* pBottom = pSrc + iy1 * nStride;
@@ -354,8 +348,7 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
     }
 }
 
-void PremultiplyFrame(uint8_t* pDst, int nDstStride, const uint8_t* pSrc, int nWidth, int nHeight)
-{
+void PremultiplyFrame(uint8_t* pDst, int nDstStride, const uint8_t* pSrc, int nWidth, int nHeight) {
     for (int y = 0; y < nHeight; ++y) {
         const uint8_t* s = pSrc + static_cast<size_t>(y) * nWidth * 4;
         uint8_t* d = pDst + static_cast<size_t>(y) * nDstStride;
@@ -370,8 +363,7 @@ void PremultiplyFrame(uint8_t* pDst, int nDstStride, const uint8_t* pSrc, int nW
 }
 
 void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, const uint8_t* pMask,
-               int nMaskStride, bool bInvert)
-{
+               int nMaskStride, bool bInvert) {
     for (int y = 0; y < nHeight; ++y) {
         const uint8_t* m = pMask + static_cast<size_t>(y) * nMaskStride;
         const size_t nRow = static_cast<size_t>(y) * nWidth * 4;
@@ -387,8 +379,7 @@ void ApplyMask(uint8_t* pDst, const uint8_t* pSrc, int nWidth, int nHeight, cons
 }
 
 void RectCorners(double x0, double y0, double x1, double y1, int nWidth, int nHeight,
-                 _tagPoint3 out[4])
-{
+                 _tagPoint3 out[4]) {
     const double cx = nWidth / 2.0, cy = nHeight / 2.0;
     out[0] = {x0 - cx, y0 - cy, 0};
     out[1] = {x1 - cx, y0 - cy, 0};
@@ -396,40 +387,33 @@ void RectCorners(double x0, double y0, double x1, double y1, int nWidth, int nHe
     out[3] = {x0 - cx, y1 - cy, 0};
 }
 
-_tagPoint3 RotateAboutY(const _tagPoint3& pt, double dAngle, const _tagPoint3& centre)
-{
+_tagPoint3 RotateAboutY(const _tagPoint3& pt, double dAngle, const _tagPoint3& centre) {
     const double cs = std::cos(dAngle), sn = std::sin(dAngle);
     const double x = pt.x - centre.x, z = pt.z - centre.z;
     return {centre.x + x * cs - z * sn, pt.y, centre.z + x * sn + z * cs};
 }
 
-_tagPoint3 RotateAboutX(const _tagPoint3& pt, double dAngle, const _tagPoint3& centre)
-{
+_tagPoint3 RotateAboutX(const _tagPoint3& pt, double dAngle, const _tagPoint3& centre) {
     const double cs = std::cos(dAngle), sn = std::sin(dAngle);
     const double y = pt.y - centre.y, z = pt.z - centre.z;
     return {pt.x, centre.y + y * cs - z * sn, centre.z + y * sn + z * cs};
 }
 
-bool Project(const _tagPoint3& pt, double dEye, int nWidth, int nHeight, _tagPointF& out)
-{
+bool Project(const _tagPoint3& pt, double dEye, int nWidth, int nHeight, _tagPointF& out) {
     const double dDepth = dEye + pt.z;
-    if (dDepth <= dEye * 0.05)
-        return false;
+    if (dDepth <= dEye * 0.05) return false;
     const double s = dEye / dDepth;
     out.x = nWidth / 2.0 + pt.x * s;
     out.y = nHeight / 2.0 + pt.y * s;
     return true;
 }
 
-void DrawQuad3D(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, double sx0,
-                double sy0, double sx1, double sy1, const _tagPoint3 corners[4], double dEye,
-                int nShade, int nAlpha, bool bCull, bool bSmoothEdges)
-{
+void DrawQuad3D(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, double sx0, double sy0,
+                double sx1, double sy1, const _tagPoint3 corners[4], double dEye, int nShade,
+                int nAlpha, bool bCull, bool bSmoothEdges) {
     _tagPointF q[4];
     for (int i = 0; i < 4; ++i)
-        if (!Project(corners[i], dEye, nWidth, nHeight, q[i]))
-            return;
-    if (bCull && SignedArea(q) <= 0)
-        return;
+        if (!Project(corners[i], dEye, nWidth, nHeight, q[i])) return;
+    if (bCull && SignedArea(q) <= 0) return;
     DrawQuad(pDst, nWidth, nHeight, pSrc, sx0, sy0, sx1, sy1, q, nShade, nAlpha, bSmoothEdges);
 }

@@ -68,10 +68,7 @@ void RectCorners(double x0, double y0, double x1, double y1, int nWidth, int nHe
                  _tagPoint3 out[4]);
 
 // 1 - (1 - p)^2: fast at first, slowing to a stop at 1.
-inline double EaseOut(double p)
-{
-    return 1.0 - (1.0 - p) * (1.0 - p);
-}
+inline double EaseOut(double p) { return 1.0 - (1.0 - p) * (1.0 - p); }
 
 // Rotations by dAngle (radians) about an axis through pCentre, parallel to y or to x.
 _tagPoint3 RotateAboutY(const _tagPoint3& pt, double dAngle, const _tagPoint3& centre);
@@ -85,6 +82,6 @@ bool Project(const _tagPoint3& pt, double dEye, int nWidth, int nHeight, _tagPoi
 // Projects the four corners (top-left, top-right, bottom-right, bottom-left) and draws the
 // source rectangle into them; nothing when a corner cannot be projected or, with bCull, when
 // the quad faces away from the viewer.
-void DrawQuad3D(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, double sx0,
-                double sy0, double sx1, double sy1, const _tagPoint3 corners[4], double dEye,
-                int nShade, int nAlpha, bool bCull, bool bSmoothEdges = true);
+void DrawQuad3D(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, double sx0, double sy0,
+                double sx1, double sy1, const _tagPoint3 corners[4], double dEye, int nShade,
+                int nAlpha, bool bCull, bool bSmoothEdges = true);

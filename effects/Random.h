@@ -10,14 +10,11 @@ class CRandom {
 public:
     explicit CRandom(uint64_t nSeed = TimeSeed()) : m_nState(nSeed ^ 0x9E3779B97F4A7C15ull) {}
 
-    static uint64_t TimeSeed()
-    {
-        return static_cast<uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+    static uint64_t TimeSeed() {
+        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
 
-    uint32_t Next()
-    {
+    uint32_t Next() {
         // xorshift64*
         m_nState ^= m_nState >> 12;
         m_nState ^= m_nState << 25;

@@ -6,8 +6,7 @@
 #include "effects/PixelOps.h"
 #include "effects/Random.h"
 
-void CScatterEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CScatterEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = 6;
     const int w = entry.Width(), h = entry.Height();
     const int nColumns = std::clamp(w / 50, 1, 16), nRows = std::clamp(h / 50, 1, 12);
@@ -32,10 +31,8 @@ void CScatterEffect::InitEffect(_tagEffectEntry& entry)
     }
 }
 
-void CScatterEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CScatterEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     const double dAway = 1.0 - EaseOut(p);

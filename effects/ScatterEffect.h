@@ -13,8 +13,8 @@ public:
 
 private:
     struct _tagPiece {
-        int x, y, w, h;   // place in the picture
-        int dx, dy;       // where it starts, relative to its place
+        int x, y, w, h;  // place in the picture
+        int dx, dy;      // where it starts, relative to its place
     };
     std::vector<_tagPiece> m_vecPieces;
 };

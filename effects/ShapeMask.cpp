@@ -1,7 +1,6 @@
 #include "effects/ShapeMask.h"
 
-bool CShapeMask::Create(int nWidth, int nHeight)
-{
+bool CShapeMask::Create(int nWidth, int nHeight) {
     Release();
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, nWidth, nHeight);
     if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
@@ -12,15 +11,12 @@ bool CShapeMask::Create(int nWidth, int nHeight)
     return true;
 }
 
-void CShapeMask::Release()
-{
-    if (m_pSurface != nullptr)
-        cairo_surface_destroy(m_pSurface);
+void CShapeMask::Release() {
+    if (m_pSurface != nullptr) cairo_surface_destroy(m_pSurface);
     m_pSurface = nullptr;
 }
 
-cairo_t* CShapeMask::Begin()
-{
+cairo_t* CShapeMask::Begin() {
     cairo_t* pContext = cairo_create(m_pSurface);
     cairo_set_operator(pContext, CAIRO_OPERATOR_CLEAR);
     cairo_paint(pContext);
@@ -29,18 +25,11 @@ cairo_t* CShapeMask::Begin()
     return pContext;
 }
 
-void CShapeMask::End(cairo_t* pContext)
-{
+void CShapeMask::End(cairo_t* pContext) {
     cairo_destroy(pContext);
     cairo_surface_flush(m_pSurface);
 }
 
-const uint8_t* CShapeMask::Data() const
-{
-    return cairo_image_surface_get_data(m_pSurface);
-}
+const uint8_t* CShapeMask::Data() const { return cairo_image_surface_get_data(m_pSurface); }
 
-int CShapeMask::Stride() const
-{
-    return cairo_image_surface_get_stride(m_pSurface);
-}
+int CShapeMask::Stride() const { return cairo_image_surface_get_stride(m_pSurface); }

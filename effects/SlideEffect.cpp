@@ -13,30 +13,26 @@ namespace {
 constexpr int MAX_BOUNCE_FRAMES = 120;
 
 // Unit direction of travel for a picture that enters from eFrom.
-void TravelOf(E_SLIDE_FROM eFrom, int& dx, int& dy)
-{
+void TravelOf(E_SLIDE_FROM eFrom, int& dx, int& dy) {
     dx = eFrom == E_FROM_RIGHT ? -1 : eFrom == E_FROM_LEFT ? 1 : 0;
     dy = eFrom == E_FROM_BOTTOM ? -1 : eFrom == E_FROM_TOP ? 1 : 0;
 }
 
 }  // namespace
 
-void CSlideEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CSlideEffect::InitEffect(_tagEffectEntry& entry) {
     const bool bAcross = m_eFrom == E_FROM_RIGHT || m_eFrom == E_FROM_LEFT;
     m_nDistance = bAcross ? entry.Width() : entry.Height();
     m_nStep = m_nDistance / 10;
     m_nFrames = m_nDistance % 10 == 0 ? 11 : 12;
 }
 
-int CSlideEffect::Entered(const _tagEffectEntry& entry) const
-{
+int CSlideEffect::Entered(const _tagEffectEntry& entry) const {
     const long long a = static_cast<long long>(entry.nFrame - 1) * m_nStep;
     return static_cast<int>(std::min<long long>(a, m_nDistance));
 }
 
-void CSlideEffect::DrawShown(_tagEffectEntry& entry, int nShown) const
-{
+void CSlideEffect::DrawShown(_tagEffectEntry& entry, int nShown) const {
     int tx, ty;
     TravelOf(m_eFrom, tx, ty);
     const int nHidden = m_nDistance - nShown;
@@ -44,18 +40,14 @@ void CSlideEffect::DrawShown(_tagEffectEntry& entry, int nShown) const
                 -ty * nHidden);
 }
 
-void CSlideEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CSlideEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int a = Entered(entry);
     DrawShown(entry, entry.IsShow() ? a : m_nDistance - a);
 }
 
-void CBandSlideEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CBandSlideEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const bool bRows = m_eFrom == E_FROM_RIGHT;
     const int a = Entered(entry);
@@ -74,13 +66,11 @@ void CBandSlideEffect::ComputeFrame(_tagEffectEntry& entry)
     }
 }
 
-void CInertiaSlideEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CInertiaSlideEffect::InitEffect(_tagEffectEntry& entry) {
     CSlideEffect::InitEffect(entry);
     m_nSlideFrames = m_nFrames;
     m_vecBounce.clear();
-    if (!entry.IsShow())
-        return;
+    if (!entry.IsShow()) return;
     Motion::CUnderDamp spring;
     spring.SetAmplitude(static_cast<float>(m_nStep));
     spring.SetDamping(0.9f);
@@ -94,17 +84,14 @@ void CInertiaSlideEffect::InitEffect(_tagEffectEntry& entry)
     for (int i = 0; i < MAX_BOUNCE_FRAMES; ++i, t += dt) {
         const int nOffset = static_cast<int>(std::lround(spring.Value(t)));
         m_vecBounce.push_back(nOffset);
-        if (nOffset == nPrevious && std::abs(nOffset) <= 1)
-            break;
+        if (nOffset == nPrevious && std::abs(nOffset) <= 1) break;
         nPrevious = nOffset;
     }
     m_nFrames = m_nSlideFrames + static_cast<int>(m_vecBounce.size());
 }
 
-void CInertiaSlideEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CInertiaSlideEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     if (!entry.IsShow() || entry.nFrame < static_cast<uint32_t>(m_nSlideFrames)) {
         const int a = Entered(entry);
         DrawShown(entry, entry.IsShow() ? a : m_nDistance - a);

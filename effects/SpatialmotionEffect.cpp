@@ -6,15 +6,10 @@
 
 #include "effects/PixelOps.h"
 
-void CSpatialmotionEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 12;
-}
+void CSpatialmotionEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 12; }
 
-void CSpatialmotionEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CSpatialmotionEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     const double dAway = 1.0 - EaseOut(p);
@@ -36,15 +31,10 @@ void CSpatialmotionEffect::ComputeFrame(_tagEffectEntry& entry)
                static_cast<int>((0.6 + 0.4 * p) * 256), nAlpha, false);
 }
 
-void CSpatialRotateEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 25;
-}
+void CSpatialRotateEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 25; }
 
-void CSpatialRotateEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CSpatialRotateEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     const double dAway = 1.0 - EaseOut(p);

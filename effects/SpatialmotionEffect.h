@@ -20,7 +20,8 @@ private:
 
 class CSpatialRotateEffect : public CEffect {
 public:
-    CSpatialRotateEffect(bool bVerticalAxis, int nSign) : m_bVerticalAxis(bVerticalAxis), m_nSign(nSign) {}
+    CSpatialRotateEffect(bool bVerticalAxis, int nSign)
+        : m_bVerticalAxis(bVerticalAxis), m_nSign(nSign) {}
     void InitEffect(_tagEffectEntry& entry) override;
     void ComputeFrame(_tagEffectEntry& entry) override;
 

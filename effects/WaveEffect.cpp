@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <thread>
 
 int CWaveEffect::s_nWarmUpPauseMs = 5;
 
-void CWaveEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CWaveEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = 51;
     m_nWidth = entry.Width();
     m_nHeight = entry.Height();
@@ -37,16 +36,14 @@ void CWaveEffect::InitEffect(_tagEffectEntry& entry)
     }
 }
 
-void CWaveEffect::EndEffect(_tagEffectEntry& entry)
-{
+void CWaveEffect::EndEffect(_tagEffectEntry& entry) {
     m_vecNow.clear();
     m_vecLast.clear();
     m_vecNow.shrink_to_fit();
     m_vecLast.shrink_to_fit();
 }
 
-void CWaveEffect::Ripple()
-{
+void CWaveEffect::Ripple() {
     // Each point moves toward the mean of its four neighbours, overshoots, and loses 1/32 of
     // its height a step; the rim stays still.
     const size_t nStride = static_cast<size_t>(m_nWidth) + 2;
@@ -54,17 +51,16 @@ void CWaveEffect::Ripple()
         const int* pNow = m_vecNow.data() + Cell(0, y);
         int* pLast = m_vecLast.data() + Cell(0, y);
         for (int x = 0; x < m_nWidth; ++x) {
-            int v = ((pNow[x - 1] + pNow[x + 1] + pNow[x - nStride] + pNow[x + nStride]) >> 1) - pLast[x];
+            int v = ((pNow[x - 1] + pNow[x + 1] + pNow[x - nStride] + pNow[x + nStride]) >> 1) -
+                    pLast[x];
             pLast[x] = v - (v >> 5);
         }
     }
     std::swap(m_vecNow, m_vecLast);
 }
 
-void CWaveEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CWaveEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     Ripple();
     const int w = m_nWidth, h = m_nHeight;
     const size_t nStride = static_cast<size_t>(w) + 2;

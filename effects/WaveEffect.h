@@ -20,8 +20,7 @@ public:
 private:
     void Ripple();
     // Index of the picture point (x, y) in the height fields, which have a rim of one cell.
-    size_t Cell(int x, int y) const
-    {
+    size_t Cell(int x, int y) const {
         return static_cast<size_t>(y + 1) * (m_nWidth + 2) + static_cast<size_t>(x + 1);
     }
 

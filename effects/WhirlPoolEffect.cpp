@@ -7,18 +7,15 @@
 
 #include "effects/PixelOps.h"
 
-void CWhirlPoolEffect::InitEffect(_tagEffectEntry& entry)
-{
+void CWhirlPoolEffect::InitEffect(_tagEffectEntry& entry) {
     m_nFrames = entry.IsShow() ? 10 : 11;
     const double dRadius = std::hypot(entry.Width(), entry.Height()) / 2;
     m_vecCos.resize(static_cast<size_t>(dRadius) + 2);
     m_vecSin.resize(m_vecCos.size());
 }
 
-void CWhirlPoolEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CWhirlPoolEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const int w = entry.Width(), h = entry.Height();
     const double p = Progress(entry);
     const double dTwist = (1.0 - EaseOut(p)) * 3 * std::numbers::pi;

@@ -18,33 +18,26 @@ constexpr int MAX_PICTURE_SIDE = 16384;
 // has nothing to start or stop.
 CWndEffect::CWndEffect() = default;
 
-CWndEffect::~CWndEffect()
-{
-    ClearEffects();
-}
+CWndEffect::~CWndEffect() { ClearEffects(); }
 
-bool CWndEffect::AddEffect(const EffectParam* pParam)
-{
-    if (pParam == nullptr || pParam->nEffectId < EFFECT_ID_FIRST || pParam->nEffectId > EFFECT_ID_LAST)
+bool CWndEffect::AddEffect(const EffectParam* pParam) {
+    if (pParam == nullptr || pParam->nEffectId < EFFECT_ID_FIRST ||
+        pParam->nEffectId > EFFECT_ID_LAST)
         return false;
     if (pParam->pBits == nullptr || pParam->nWidth <= 0 || pParam->nHeight <= 0 ||
         pParam->nWidth > MAX_PICTURE_SIDE || pParam->nHeight > MAX_PICTURE_SIDE)
         return false;
-    if (pParam->nMode != EFFECT_MODE_SHOW && pParam->nMode != EFFECT_MODE_HIDE)
-        return false;
+    if (pParam->nMode != EFFECT_MODE_SHOW && pParam->nMode != EFFECT_MODE_HIDE) return false;
     try {
         auto pEntry = std::make_unique<_tagEffectEntry>();
         pEntry->param = *pParam;
-        if (pEntry->param.nFrameInterval < 1)
-            pEntry->param.nFrameInterval = 1;
+        if (pEntry->param.nFrameInterval < 1) pEntry->param.nFrameInterval = 1;
         const size_t nBytes = static_cast<size_t>(pParam->nWidth) * pParam->nHeight * 4;
         pEntry->pSource.reset(new (std::nothrow) uint8_t[nBytes]);
-        if (!pEntry->pSource)
-            return false;
+        if (!pEntry->pSource) return false;
         std::copy(pEntry->Bits(), pEntry->Bits() + nBytes, pEntry->pSource.get());
         pEntry->pEffect.reset(CreateEffect(pParam->nEffectId));
-        if (!pEntry->pEffect)
-            return false;
+        if (!pEntry->pEffect) return false;
         pEntry->pEffect->InitEffect(*pEntry);
         m_vecEntries.push_back(std::move(pEntry));
         return true;
@@ -53,18 +46,14 @@ bool CWndEffect::AddEffect(const EffectParam* pParam)
     }
 }
 
-void CWndEffect::DestroyEntry(std::unique_ptr<_tagEffectEntry>& pEntry)
-{
-    if (!pEntry)
-        return;
+void CWndEffect::DestroyEntry(std::unique_ptr<_tagEffectEntry>& pEntry) {
+    if (!pEntry) return;
     pEntry->pSource.reset();
-    if (pEntry->pEffect)
-        pEntry->pEffect->EndEffect(*pEntry);
+    if (pEntry->pEffect) pEntry->pEffect->EndEffect(*pEntry);
     pEntry.reset();
 }
 
-bool CWndEffect::RemoveEffect(void* key)
-{
+bool CWndEffect::RemoveEffect(void* key) {
     bool bRemoved = false;
     for (size_t i = 0; i < m_vecEntries.size();) {
         if (m_vecEntries[i]->param.key != key) {
@@ -73,38 +62,32 @@ bool CWndEffect::RemoveEffect(void* key)
         }
         auto pEntry = std::move(m_vecEntries[i]);
         m_vecEntries.erase(m_vecEntries.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_nCursor > i)
-            --m_nCursor;
+        if (m_nCursor > i) --m_nCursor;
         DestroyEntry(pEntry);
         bRemoved = true;
     }
     return bRemoved;
 }
 
-bool CWndEffect::ClearEffects()
-{
+bool CWndEffect::ClearEffects() {
     auto vecOld = std::move(m_vecEntries);
     m_vecEntries.clear();
     m_nCursor = 0;
-    for (auto& pEntry : vecOld)
-        DestroyEntry(pEntry);
+    for (auto& pEntry : vecOld) DestroyEntry(pEntry);
     return true;
 }
 
-bool CWndEffect::Step(IUIEffectCallBack* pCallback, uint32_t nElapsedMs)
-{
+bool CWndEffect::Step(IUIEffectCallBack* pCallback, uint32_t nElapsedMs) {
     bool bProduced = false;
     // The callbacks may add or remove entries, so walk by index and re-read the size.
     for (m_nCursor = 0; m_nCursor < m_vecEntries.size(); ++m_nCursor) {
         _tagEffectEntry& entry = *m_vecEntries[m_nCursor];
-        if (entry.bFinished)
-            continue;
+        if (entry.bFinished) continue;
         if (entry.nFrame == 0) {
             entry.nFrame = 1;
             entry.pEffect->ComputeFrame(entry);
             bProduced = true;
-            if (pCallback)
-                pCallback->OnUiEffectBegin(entry.param.key, entry.param.nEffectId);
+            if (pCallback) pCallback->OnUiEffectBegin(entry.param.key, entry.param.nEffectId);
         } else if (nElapsedMs / static_cast<uint32_t>(entry.param.nFrameInterval) >= entry.nFrame) {
             entry.nFrame += 1;
             entry.pEffect->ComputeFrame(entry);
@@ -114,8 +97,7 @@ bool CWndEffect::Step(IUIEffectCallBack* pCallback, uint32_t nElapsedMs)
     return bProduced;
 }
 
-void CWndEffect::FinishCheck(IUIEffectCallBack* pCallback)
-{
+void CWndEffect::FinishCheck(IUIEffectCallBack* pCallback) {
     for (m_nCursor = 0; m_nCursor < m_vecEntries.size();) {
         if (!m_vecEntries[m_nCursor]->bFinished) {
             ++m_nCursor;
@@ -125,27 +107,22 @@ void CWndEffect::FinishCheck(IUIEffectCallBack* pCallback)
         // entries cannot pull it from under us.
         auto pEntry = std::move(m_vecEntries[m_nCursor]);
         m_vecEntries.erase(m_vecEntries.begin() + static_cast<std::ptrdiff_t>(m_nCursor));
-        if (pCallback)
-            pCallback->OnUiEffectEnd(pEntry->param.key, pEntry->param.nEffectId);
+        if (pCallback) pCallback->OnUiEffectEnd(pEntry->param.key, pEntry->param.nEffectId);
         DestroyEntry(pEntry);
     }
 }
 
-bool CWndEffect::RunEffects(IUIEffectCallBack* pCallback, intptr_t nReserved)
-{
-    if (pCallback == nullptr)
-        return false;
+bool CWndEffect::RunEffects(IUIEffectCallBack* pCallback, intptr_t nReserved) {
+    if (pCallback == nullptr) return false;
     // A monotonic wall clock: the pacing is in real milliseconds, whatever the processor does.
     const auto tStart = std::chrono::steady_clock::now();
     uint32_t nElapsed = 0;
     while (!m_vecEntries.empty()) {
         // Repaint only after a step that changed a frame; the steps in between produce nothing
         // new and a repaint there would only burn the processor.
-        if (Step(pCallback, nElapsed))
-            pCallback->OnUiEffectDraw();
+        if (Step(pCallback, nElapsed)) pCallback->OnUiEffectDraw();
         FinishCheck(pCallback);
-        if (m_vecEntries.empty())
-            break;
+        if (m_vecEntries.empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         nElapsed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now() - tStart)

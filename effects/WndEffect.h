@@ -37,5 +37,5 @@ private:
     void DestroyEntry(std::unique_ptr<_tagEffectEntry>& pEntry);
 
     std::vector<std::unique_ptr<_tagEffectEntry>> m_vecEntries;  // in the order added
-    size_t m_nCursor = 0;  // the entry the loops are at
+    size_t m_nCursor = 0;                                        // the entry the loops are at
 };

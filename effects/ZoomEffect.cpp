@@ -2,8 +2,7 @@
 
 #include "effects/PixelOps.h"
 
-void DrawScaled(_tagEffectEntry& entry, double dScale, int nAlpha)
-{
+void DrawScaled(_tagEffectEntry& entry, double dScale, int nAlpha) {
     const int w = entry.Width(), h = entry.Height();
     ClearPixels(entry.Bits(), w, h);
     const double cx = w / 2.0, cy = h / 2.0;
@@ -13,27 +12,17 @@ void DrawScaled(_tagEffectEntry& entry, double dScale, int nAlpha)
     DrawQuad(entry.Bits(), w, h, entry.Source(), 0, 0, w, h, quad, 256, nAlpha);
 }
 
-void CZoomEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 10;
-}
+void CZoomEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 10; }
 
-void CZoomEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CZoomEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     DrawScaled(entry, Progress(entry), 256);
 }
 
-void CShrinkEffect::InitEffect(_tagEffectEntry& entry)
-{
-    m_nFrames = 10;
-}
+void CShrinkEffect::InitEffect(_tagEffectEntry& entry) { m_nFrames = 10; }
 
-void CShrinkEffect::ComputeFrame(_tagEffectEntry& entry)
-{
-    if (FinishOnLast(entry))
-        return;
+void CShrinkEffect::ComputeFrame(_tagEffectEntry& entry) {
+    if (FinishOnLast(entry)) return;
     const double p = Progress(entry);
     DrawScaled(entry, 2.0 - p, static_cast<int>(p * 256));
 }

@@ -19,9 +19,7 @@ namespace {
 // libcurl's read buffer. Larger chunks mean fewer write calls per segment.
 constexpr long TRANSFER_BUFFER = 512 * 1024;
 
-void SleepMs(long nMs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
-}
+void SleepMs(long nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
 
 std::string HostPath(const std::wstring& strPath) {
     std::optional<std::string> host = platform::ToHostPath(strPath);
@@ -61,7 +59,8 @@ void CDownloadFile::Init(const unsigned& start, const unsigned& length, const un
     m_nBlockSize = blockSize;
 }
 
-void CDownloadFile::SetCallbacks(const ProgressFn& progress, const FinishedFn& finished, const ErrorFn& error) {
+void CDownloadFile::SetCallbacks(const ProgressFn& progress, const FinishedFn& finished,
+                                 const ErrorFn& error) {
     m_fnProgress = progress;
     m_fnFinished = finished;
     m_fnError = error;
@@ -108,7 +107,8 @@ void CDownloadFile::GetProgress(double& percent, double& speed, unsigned& done) 
         speed = 0.0;
         done = m_nLength;
     } else if (nDownloaded != 0 && m_nLength != 0 && nTotal != 0) {
-        percent = (static_cast<double>(nDownloaded) * 100.0 / m_nLength) * (static_cast<double>(m_nLength) / nTotal);
+        percent = (static_cast<double>(nDownloaded) * 100.0 / m_nLength) *
+                  (static_cast<double>(m_nLength) / nTotal);
         m_dLastPercent = percent;
         speed = m_dSpeed;
         done = nDownloaded;
@@ -154,7 +154,9 @@ bool CDownloadFile::PrepareFile() {
             // failed write never leaves a stale tail behind to be appended
             // after the resumed bytes.
             if (m_pFile) std::setvbuf(m_pFile, nullptr, _IONBF, 0);
-            if (!m_pFile) std::fprintf(stderr, "download: cannot open part file %s: %s\n", strHost.c_str(), std::strerror(errno));
+            if (!m_pFile)
+                std::fprintf(stderr, "download: cannot open part file %s: %s\n", strHost.c_str(),
+                             std::strerror(errno));
         }
     }
     m_dSpeed = 0.0;
@@ -174,7 +176,8 @@ bool CDownloadFile::SetRangeOptions() {
     std::snprintf(szRange, sizeof(szRange), "%llu-%llu", static_cast<unsigned long long>(nFirst),
                   static_cast<unsigned long long>(nLast));
     CURL* h = m_hCurl;
-    bool bOk = curl_easy_setopt(h, CURLOPT_URL, m_strUrl.c_str()) == CURLE_OK && ApplyTransferSecurity(h);
+    bool bOk =
+        curl_easy_setopt(h, CURLOPT_URL, m_strUrl.c_str()) == CURLE_OK && ApplyTransferSecurity(h);
     if (!bOk) return false;
     curl_easy_setopt(h, CURLOPT_HEADER, 0L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.nRangeTimeoutMs);
@@ -236,8 +239,8 @@ void CDownloadFile::DoAttempt() {
         uint32_t nOnDisk = PartFileLength();
         bComplete = nOnDisk == m_nLength;
         if (!bComplete) {
-            std::fprintf(stderr, "download: part file %s holds %u of %u bytes\n", HostPath(m_strPartPath).c_str(),
-                         nOnDisk, m_nLength);
+            std::fprintf(stderr, "download: part file %s holds %u of %u bytes\n",
+                         HostPath(m_strPartPath).c_str(), nOnDisk, m_nLength);
             m_nDownloaded = std::min(nOnDisk, m_nLength);
             m_nAnswerError = CURLE_WRITE_ERROR;
         }
@@ -300,7 +303,9 @@ int CDownloadFile::CheckAnswer() {
     uint64_t nAsked = static_cast<uint64_t>(m_nStart) + m_nExisting;
     if (nCode == 206) {
         curl_header* pHeader = nullptr;
-        if (curl_easy_header(m_hCurl, "Content-Range", 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK || !pHeader)
+        if (curl_easy_header(m_hCurl, "Content-Range", 0, CURLH_HEADER, -1, &pHeader) !=
+                CURLHE_OK ||
+            !pHeader)
             return CURLE_RANGE_ERROR;
         std::optional<uint64_t> nFirst = ContentRangeFirst(pHeader->value);
         return nFirst && *nFirst == nAsked ? 0 : CURLE_RANGE_ERROR;
@@ -332,7 +337,8 @@ size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void*
     return nWritten;
 }
 
-int CDownloadFile::ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+int CDownloadFile::ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
+                                    curl_off_t) {
     auto* self = static_cast<CDownloadFile*>(job);
     // Called at least once a second even when nothing arrives, so a stop
     // request ends a stalled transfer without waiting for its time-out.

@@ -95,7 +95,8 @@ private:
     // libcurl code that stands for the refusal.
     int CheckAnswer();
     static size_t WriteCallback(char* data, size_t size, size_t count, void* job);
-    static int ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t);
+    static int ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
+                                curl_off_t);
 
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};

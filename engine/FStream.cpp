@@ -55,7 +55,8 @@ bool AppendAll(int nDst, int nSrc) {
         if (n == 0) return true;
         if (n > 0) continue;
         if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return false;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+            return false;
         break;
     }
     std::vector<char> buffer;
@@ -80,7 +81,8 @@ CFStream::~CFStream() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-bool CFStream::StartMerge(const std::multimap<std::wstring, std::wstring>& parts, const MergeDoneFn& done) {
+bool CFStream::StartMerge(const std::multimap<std::wstring, std::wstring>& parts,
+                          const MergeDoneFn& done) {
     // The earlier merge still reads the fields: let it end first.
     if (m_thread.joinable()) m_thread.join();
     m_mapParts = parts;
@@ -116,21 +118,23 @@ bool CFStream::MergeGroup(const std::wstring& target, const std::vector<std::wst
     // that copies nothing.
     RemoveFile(target);
     if (::rename(strFirst.c_str(), strTarget.c_str()) != 0) {
-        std::fprintf(stderr, "merge: cannot rename %s to %s: %s\n", strFirst.c_str(), strTarget.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "merge: cannot rename %s to %s: %s\n", strFirst.c_str(),
+                     strTarget.c_str(), std::strerror(errno));
         return false;
     }
     if (parts.size() == 1) return true;
 
     _tagFd out(::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC));
     bool bOk = out.nFd >= 0 && ::lseek(out.nFd, 0, SEEK_END) >= 0;
-    if (!bOk) std::fprintf(stderr, "merge: cannot open %s: %s\n", strTarget.c_str(), std::strerror(errno));
+    if (!bOk)
+        std::fprintf(stderr, "merge: cannot open %s: %s\n", strTarget.c_str(),
+                     std::strerror(errno));
     for (size_t i = 1; bOk && i < parts.size(); ++i) {
         std::string strPart = HostPath(parts[i]);
         _tagFd in(strPart.empty() ? -1 : ::open(strPart.c_str(), O_RDONLY | O_CLOEXEC));
         if (in.nFd < 0 || !AppendAll(out.nFd, in.nFd)) {
-            std::fprintf(stderr, "merge: cannot append %s to %s: %s\n", strPart.c_str(), strTarget.c_str(),
-                         std::strerror(errno));
+            std::fprintf(stderr, "merge: cannot append %s to %s: %s\n", strPart.c_str(),
+                         strTarget.c_str(), std::strerror(errno));
             bOk = false;
             break;
         }
@@ -171,6 +175,4 @@ bool CFStream::Close() {
     return true;
 }
 
-bool CFStream::IsOpen() {
-    return m_file.is_open();
-}
+bool CFStream::IsOpen() { return m_file.is_open(); }

@@ -37,7 +37,8 @@ public:
     // A final file that cannot be completed (a part missing or unreadable,
     // the disk full) is removed and the merge ends early: done then gets the
     // final files completed so far, and the remaining parts stay on disk.
-    bool StartMerge(const std::multimap<std::wstring, std::wstring>& parts, const MergeDoneFn& done);
+    bool StartMerge(const std::multimap<std::wstring, std::wstring>& parts,
+                    const MergeDoneFn& done);
 
     // Closes an open file, then opens path (a Windows path in UTF-8) for
     // reading, sharing it with the writer. True when open.

@@ -6,7 +6,8 @@ namespace {
 constexpr size_t MAX_FILE_NAME = 255;
 
 template <typename Char>
-std::basic_string<Char> NameAfterLast(std::basic_string_view<Char> text, std::basic_string_view<Char> separators) {
+std::basic_string<Char> NameAfterLast(std::basic_string_view<Char> text,
+                                      std::basic_string_view<Char> separators) {
     size_t nSep = text.find_last_of(separators);
     std::basic_string_view<Char> name = nSep == text.npos ? text : text.substr(nSep + 1);
     const Char cut[] = {Char('?'), Char('&'), Char(0)};
@@ -34,10 +35,6 @@ std::wstring FileNameOfPath(std::wstring_view strPath) {
     return NameAfterLast<wchar_t>(strPath, L"\\/");
 }
 
-std::wstring FileNameOfUrl(std::wstring_view strUrl) {
-    return SafeUrlName<wchar_t>(strUrl);
-}
+std::wstring FileNameOfUrl(std::wstring_view strUrl) { return SafeUrlName<wchar_t>(strUrl); }
 
-std::string FileNameOfUrl(std::string_view strUrl) {
-    return SafeUrlName<char>(strUrl);
-}
+std::string FileNameOfUrl(std::string_view strUrl) { return SafeUrlName<char>(strUrl); }

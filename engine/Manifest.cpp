@@ -94,8 +94,8 @@ ManifestTable RunManifestStep(const std::string& url) {
 
     CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
     std::string downloadUrl;
-    bool bOk = ParseManifestSection(platform::ToUtf8(platform::ToWindowsPath(strHostPath)), downloadUrl, table,
-                                    pContext->GetEdition());
+    bool bOk = ParseManifestSection(platform::ToUtf8(platform::ToWindowsPath(strHostPath)),
+                                    downloadUrl, table, pContext->GetEdition());
     ::unlink(strHostPath.c_str());
     if (bOk) {
         for (auto& [strUrl, nSize] : table) nSize = QueryRemoteFile(strUrl);

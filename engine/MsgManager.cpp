@@ -54,9 +54,7 @@ void CMsgManager::FetchManifestAsync(const std::string& url, const ManifestDoneF
     m_manifestThread = std::thread(&CMsgManager::ManifestThread, this, url, done);
 }
 
-void CMsgManager::FetchManifest(const std::string& url) {
-    RunManifestStep(url);
-}
+void CMsgManager::FetchManifest(const std::string& url) { RunManifestStep(url); }
 
 void CMsgManager::ManifestThread(std::string url, ManifestDoneFn done) {
     ManifestTable table = RunManifestStep(url);
@@ -116,8 +114,8 @@ std::thread CMsgManager::AfterEarlierWalks(std::function<void()> fnWalk) {
     // The new thread takes the threads of the earlier requests along and
     // waits for them: a start asked for right after a stop must not take
     // the jobs' lock first and then be undone by the stop.
-    return std::thread([this, start = std::move(m_startAllThread), stop = std::move(m_stopAllThread),
-                        fnWalk = std::move(fnWalk)]() mutable {
+    return std::thread([this, start = std::move(m_startAllThread),
+                        stop = std::move(m_stopAllThread), fnWalk = std::move(fnWalk)]() mutable {
         if (start.joinable()) start.join();
         if (stop.joinable()) stop.join();
         std::lock_guard<std::mutex> lock(m_mtxJobs);
@@ -155,7 +153,8 @@ void CMsgManager::TickLoop() {
     }
 }
 
-_tagDownloadInfo CMsgManager::ComposeDownloadRecord(double dPercent, double dSpeed, uint32_t nTotal, uint32_t nDone) {
+_tagDownloadInfo CMsgManager::ComposeDownloadRecord(double dPercent, double dSpeed, uint32_t nTotal,
+                                                    uint32_t nDone) {
     _tagDownloadInfo info;
     info.nType = INFO_TYPE_DOWNLOAD;
     info.dPercent = dPercent;
@@ -220,15 +219,11 @@ void CMsgManager::OnRangeProgress(const _tagDownloadInfo&) {
     // Not forwarded: the tick polls every job instead.
 }
 
-void CMsgManager::OnRangeError(const int& code) {
-    m_sigError(code, MSG_STEP_DOWNLOAD);
-}
+void CMsgManager::OnRangeError(const int& code) { m_sigError(code, MSG_STEP_DOWNLOAD); }
 
 // [SECTION] Merge and runners
 
-void CMsgManager::OnRangeFinished(const std::wstring&) {
-    CheckAllFinished();
-}
+void CMsgManager::OnRangeFinished(const std::wstring&) { CheckAllFinished(); }
 
 void CMsgManager::CheckAllFinished() {
     std::lock_guard<std::mutex> lock(m_mtxFinished);
@@ -265,7 +260,8 @@ void CMsgManager::OnMerged(const std::map<std::wstring, std::wstring>& result) {
     // whatever the order of their names; the others follow in path order.
     const std::wstring strFramework = pContext->GetNetFrameName();
     auto isFramework = [&](const std::wstring& path) {
-        return !strFramework.empty() && FileNameOfPath(path).find(strFramework) != std::wstring::npos;
+        return !strFramework.empty() &&
+               FileNameOfPath(path).find(strFramework) != std::wstring::npos;
     };
     for (const auto& entry : result)
         if (isFramework(entry.first)) CreateRunner(entry.first);
@@ -282,7 +278,8 @@ void CMsgManager::CreateRunner(const std::wstring& path) {
     RunnerProgressFn callback = [this](const std::wstring& name, const double& percent) {
         OnRunnerProgress(name, percent);
     };
-    IOLInteract* pRunner = CSingleton<COLInteractFactory>::GetInstance()->Create(spec, progressPath, path, callback);
+    IOLInteract* pRunner =
+        CSingleton<COLInteractFactory>::GetInstance()->Create(spec, progressPath, path, callback);
     if (pRunner == nullptr) return;
     std::lock_guard<std::mutex> lock(m_mtxRunners);
     m_queRunners.emplace_back(pRunner);
@@ -316,7 +313,8 @@ void CMsgManager::StartInstall() {
     m_installThread = std::thread(&CMsgManager::InstallLoop, this);
 }
 
-std::wstring CMsgManager::ProductExePath(const std::wstring& strInstallDir, const std::wstring& strExeName) {
+std::wstring CMsgManager::ProductExePath(const std::wstring& strInstallDir,
+                                         const std::wstring& strExeName) {
     if (strInstallDir.empty() || strInstallDir.back() == L'\\' || strInstallDir.back() == L'/')
         return strInstallDir + strExeName;
     return strInstallDir + L"\\" + strExeName;
@@ -350,10 +348,12 @@ void CMsgManager::InstallLoop() {
         m_bTickStop = true;
     }
     m_cvTick.notify_all();
-    const std::wstring exe = ProductExePath(pContext->GetInstallDir(), pContext->GetDefaultExeName());
+    const std::wstring exe =
+        ProductExePath(pContext->GetInstallDir(), pContext->GetDefaultExeName());
     // The executable alone would also be there after a failed run over an
     // earlier installation.
     const bool bInstalled =
         !bRunnerFailed && !pContext->GetDefaultExeName().empty() && CFileUtil::IsExistingFile(exe);
-    m_sigStep(std::map<std::wstring, std::wstring>(), bInstalled ? MSG_STEP_INSTALL_DONE : MSG_STEP_INSTALL_FAILED);
+    m_sigStep(std::map<std::wstring, std::wstring>(),
+              bInstalled ? MSG_STEP_INSTALL_DONE : MSG_STEP_INSTALL_FAILED);
 }

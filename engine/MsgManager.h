@@ -20,6 +20,8 @@
 #include <boost/function.hpp>
 #include <boost/signals2/signal.hpp>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,9 +29,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <condition_variable>
-#include <deque>
 
 #include "engine/DownloadFile.h"
 #include "engine/DownloadInfo.h"
@@ -49,7 +48,8 @@ class CMsgManager {
 public:
     using ManifestDoneFn = boost::function<void(const std::map<std::string, unsigned>&)>;
     using InfoFn = boost::function<void(const _tagDownloadInfo&)>;
-    using StepFn = boost::function<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)>;
+    using StepFn =
+        boost::function<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)>;
     using ErrorFn = boost::function<void(const int&, const E_MSG_STEP&)>;
 
     CMsgManager() = default;
@@ -102,11 +102,13 @@ public:
 
     // The download record for the sums of one tick: percent, speed in
     // bytes per second, total and received bytes. Pure; exposed for tests.
-    static _tagDownloadInfo ComposeDownloadRecord(double dPercent, double dSpeed, uint32_t nTotal, uint32_t nDone);
+    static _tagDownloadInfo ComposeDownloadRecord(double dPercent, double dSpeed, uint32_t nTotal,
+                                                  uint32_t nDone);
 
     // The product executable's path: the installation folder and the
     // executable name, with one backslash between them.
-    static std::wstring ProductExePath(const std::wstring& strInstallDir, const std::wstring& strExeName);
+    static std::wstring ProductExePath(const std::wstring& strInstallDir,
+                                       const std::wstring& strExeName);
 
 private:
     void ManifestThread(std::string url, ManifestDoneFn done);
@@ -132,7 +134,8 @@ private:
     std::atomic<bool> m_bTickStop{false};
     std::mutex m_mtxJobs;  // held while StartAll or StopAll walks the jobs, and by AddDownloadFile
     boost::signals2::signal<void(const _tagDownloadInfo&)> m_sigInfo;
-    boost::signals2::signal<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)> m_sigStep;
+    boost::signals2::signal<void(const std::map<std::wstring, std::wstring>&, const E_MSG_STEP&)>
+        m_sigStep;
     boost::signals2::signal<void(const int&, const E_MSG_STEP&)> m_sigError;
     ManifestDoneFn m_fnManifestDone;  // window's thread only; the thread runs on a copy
     std::chrono::steady_clock::time_point m_tLastTick;  // tick thread (set before it starts)
@@ -142,10 +145,10 @@ private:
     std::atomic<int32_t> m_nPhase{PHASE_IDLE};
     std::thread m_installThread;  // guarded by m_mtxInstall (window and merge threads start it)
     std::mutex m_mtxInstall;
-    std::mutex m_mtxFinished;    // serialises OnRangeFinished
-    bool m_bMergeStarted = false;  // guarded by m_mtxFinished; never cleared
+    std::mutex m_mtxFinished;        // serialises OnRangeFinished
+    bool m_bMergeStarted = false;    // guarded by m_mtxFinished; never cleared
     bool m_bMonitorStarted = false;  // guarded by m_mtxFinished
-    std::mutex m_mtxRunners;       // guards m_queRunners
+    std::mutex m_mtxRunners;         // guards m_queRunners
     std::deque<std::unique_ptr<IOLInteract>> m_queRunners;
 
     // A tick and the switch to merging never interleave, so that no download

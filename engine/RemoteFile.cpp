@@ -22,9 +22,7 @@ using CurlPtr = std::unique_ptr<CURL, CurlCleanup>;
 // ask for the same file's time at once.
 std::mutex g_mtxRemoteTime;
 
-size_t DiscardBody(char*, size_t size, size_t count, void*) {
-    return size * count;
-}
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
 struct _tagTextSink {
     std::string strBody;
@@ -44,7 +42,8 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 
 bool IsSuccess(CURL* h) {
     long nCode = 0;
-    return curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK && nCode >= 200 && nCode < 300;
+    return curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK && nCode >= 200 &&
+           nCode < 300;
 }
 
 }  // namespace
@@ -53,7 +52,8 @@ uint32_t QueryRemoteFile(const std::string& url) {
     CurlPtr h(curl_easy_init());
     if (!h) return 0;
     const _tagTransferLimits& limits = GetTransferLimits();
-    if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || !ApplyTransferSecurity(h.get()))
+    if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        !ApplyTransferSecurity(h.get()))
         return 0;
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.nQueryTimeoutMs);
     curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.nQueryTimeoutMs);
@@ -71,16 +71,20 @@ uint32_t QueryRemoteFile(const std::string& url) {
 
     curl_off_t nTime = -1;
     std::string strName = FileNameOfUrl(std::string_view(url));
-    if (curl_easy_getinfo(h.get(), CURLINFO_FILETIME_T, &nTime) == CURLE_OK && nTime >= 0 && !strName.empty()) {
+    if (curl_easy_getinfo(h.get(), CURLINFO_FILETIME_T, &nTime) == CURLE_OK && nTime >= 0 &&
+        !strName.empty()) {
         std::lock_guard<std::mutex> lock(g_mtxRemoteTime);
-        CSingleton<CInstallPublic>::GetInstance()->SetRemoteFileTime(strName, static_cast<int64_t>(nTime));
+        CSingleton<CInstallPublic>::GetInstance()->SetRemoteFileTime(strName,
+                                                                     static_cast<int64_t>(nTime));
     }
 
     curl_off_t nLength = -1;
-    if (curl_easy_getinfo(h.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK) return 0;
+    if (curl_easy_getinfo(h.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK)
+        return 0;
     // A length beyond 32 bits cannot be downloaded by the range jobs; cutting
     // it would store a truncated installer as if it were complete.
-    if (nLength < 1 || nLength > static_cast<curl_off_t>(std::numeric_limits<uint32_t>::max())) return 0;
+    if (nLength < 1 || nLength > static_cast<curl_off_t>(std::numeric_limits<uint32_t>::max()))
+        return 0;
     return static_cast<uint32_t>(nLength);
 }
 
@@ -89,7 +93,8 @@ std::string FetchText(const std::string& url) {
     if (!h) return {};
     const _tagTransferLimits& limits = GetTransferLimits();
     _tagTextSink sink;
-    if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || !ApplyTransferSecurity(h.get()))
+    if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        !ApplyTransferSecurity(h.get()))
         return {};
     curl_easy_setopt(h.get(), CURLOPT_HEADER, 0L);
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.nQueryTimeoutMs);

@@ -25,13 +25,9 @@ std::string TrustFileHostPath() {
 
 }  // namespace
 
-const _tagTransferLimits& GetTransferLimits() {
-    return Limits();
-}
+const _tagTransferLimits& GetTransferLimits() { return Limits(); }
 
-void SetTransferLimits(const _tagTransferLimits& limits) {
-    Limits() = limits;
-}
+void SetTransferLimits(const _tagTransferLimits& limits) { Limits() = limits; }
 
 bool ApplyTransferSecurity(CURL* hCurl) {
     bool bOk = curl_easy_setopt(hCurl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
@@ -47,12 +43,14 @@ bool ApplyTransferSecurity(CURL* hCurl) {
     std::string strSystemPath = GetTransferLimits().strSystemCaPath;
     if (strSystemPath.empty()) {
         char* pDefault = nullptr;
-        if (curl_easy_getinfo(hCurl, CURLINFO_CAPATH, &pDefault) == CURLE_OK && pDefault) strSystemPath = pDefault;
+        if (curl_easy_getinfo(hCurl, CURLINFO_CAPATH, &pDefault) == CURLE_OK && pDefault)
+            strSystemPath = pDefault;
     }
     if (strSystemPath.empty()) strSystemPath = "/etc/ssl/certs";
 
     std::string strTrust = TrustFileHostPath();
-    if (!strTrust.empty() && curl_easy_setopt(hCurl, CURLOPT_CAINFO, strTrust.c_str()) != CURLE_OK) return false;
+    if (!strTrust.empty() && curl_easy_setopt(hCurl, CURLOPT_CAINFO, strTrust.c_str()) != CURLE_OK)
+        return false;
     if ((!strTrust.empty() || !GetTransferLimits().strSystemCaPath.empty()) &&
         curl_easy_setopt(hCurl, CURLOPT_CAPATH, strSystemPath.c_str()) != CURLE_OK)
         return false;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "i18n/CatalogueFile.h"
-#include "platform/Path.h"
 #include "platform/KnownFolders.h"
+#include "platform/Path.h"
 #include "platform/UserLanguage.h"
 #include "platform/Utf8.h"
 

@@ -10,59 +10,63 @@
 #include "installers/NetFx.h"
 #include "platform/Shell.h"
 
-CCInnosetupOLInteract::CCInnosetupOLInteract(const std::wstring& strInstaller, const std::wstring& strProgressFile,
-                                             const std::wstring& strDisplayName, const RunnerProgressFn& fnProgress)
+CCInnosetupOLInteract::CCInnosetupOLInteract(const std::wstring& strInstaller,
+                                             const std::wstring& strProgressFile,
+                                             const std::wstring& strDisplayName,
+                                             const RunnerProgressFn& fnProgress)
     : IOLInteract(strInstaller, strProgressFile, strDisplayName, fnProgress),
       MmioChainer(L"TheSectionName", L"TheEventName") {}
 
 bool CCInnosetupOLInteract::Run() {
-  if (IsNetFxAtLeast(NETFX_MIN_RELEASE) || CSingleton<CInstallPublic>::GetInstance()->IsNetFrameFlagSet()) {
-    return false;
-  }
-  if (!IsInstallerTrusted()) return false;
-  const std::wstring strCommandLine = L"\"" + m_strInstaller + L"\" /q /verysilent /norestart /pipe TheSectionName";
-  platform::CProcess process;
-  std::string strReason;
-  if (!platform::StartCommandLine(strCommandLine, L"", process, &strReason)) {
-    std::fprintf(stderr, "framework installer not started: %s\n", strReason.c_str());
-    return false;
-  }
-  MmioChainer::Run(process, *this);
-  return true;
+    if (IsNetFxAtLeast(NETFX_MIN_RELEASE) ||
+        CSingleton<CInstallPublic>::GetInstance()->IsNetFrameFlagSet()) {
+        return false;
+    }
+    if (!IsInstallerTrusted()) return false;
+    const std::wstring strCommandLine =
+        L"\"" + m_strInstaller + L"\" /q /verysilent /norestart /pipe TheSectionName";
+    platform::CProcess process;
+    std::string strReason;
+    if (!platform::StartCommandLine(strCommandLine, L"", process, &strReason)) {
+        std::fprintf(stderr, "framework installer not started: %s\n", strReason.c_str());
+        return false;
+    }
+    MmioChainer::Run(process, *this);
+    return true;
 }
 
 void CCInnosetupOLInteract::OnProgress(unsigned char soFar) {
-  // One reference time for the whole process: the first report only sets
-  // it, later ones pass when at least 100 ms have gone by since the last.
-  using Clock = std::chrono::steady_clock;
-  static std::mutex s_mtxReference;
-  static std::optional<Clock::time_point> s_tReference;  // guarded by s_mtxReference
-  {
-    std::lock_guard<std::mutex> lock(s_mtxReference);
-    const Clock::time_point now = Clock::now();
-    if (!s_tReference) {
-      s_tReference = now;
-      return;
+    // One reference time for the whole process: the first report only sets
+    // it, later ones pass when at least 100 ms have gone by since the last.
+    using Clock = std::chrono::steady_clock;
+    static std::mutex s_mtxReference;
+    static std::optional<Clock::time_point> s_tReference;  // guarded by s_mtxReference
+    {
+        std::lock_guard<std::mutex> lock(s_mtxReference);
+        const Clock::time_point now = Clock::now();
+        if (!s_tReference) {
+            s_tReference = now;
+            return;
+        }
+        if (now - *s_tReference < std::chrono::milliseconds(100)) return;
+        s_tReference = now;
     }
-    if (now - *s_tReference < std::chrono::milliseconds(100)) return;
-    s_tReference = now;
-  }
-  const double dPercent = soFar / 255.0 * 100.0;
-  m_dProgress = dPercent;
-  if (m_fnProgress) m_fnProgress(GetReportName(), dPercent);
+    const double dPercent = soFar / 255.0 * 100.0;
+    m_dProgress = dPercent;
+    if (m_fnProgress) m_fnProgress(GetReportName(), dPercent);
 }
 
 void CCInnosetupOLInteract::Finished(int32_t hrResult) {
-  (void)hrResult;  // the orchestrator judges the outcome by the product executable
-  m_dProgress = 100.0;
-  m_bPollStop = true;
-  if (m_fnProgress) m_fnProgress(GetReportName(), 100.0);
+    (void)hrResult;  // the orchestrator judges the outcome by the product executable
+    m_dProgress = 100.0;
+    m_bPollStop = true;
+    if (m_fnProgress) m_fnProgress(GetReportName(), 100.0);
 }
 
 uint32_t CCInnosetupOLInteract::Send(uint32_t nCode, const void* pData, uint32_t nLength) {
-  (void)pData;
-  (void)nLength;
-  std::printf("recieved message: %d\n", static_cast<int>(nCode));
-  std::fflush(stdout);
-  return nCode == FILES_IN_USE_CODE ? ANSWER_DO_NOT_CLOSE : 0;
+    (void)pData;
+    (void)nLength;
+    std::printf("recieved message: %d\n", static_cast<int>(nCode));
+    std::fflush(stdout);
+    return nCode == FILES_IN_USE_CODE ? ANSWER_DO_NOT_CLOSE : 0;
 }

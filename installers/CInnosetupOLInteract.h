@@ -23,20 +23,20 @@
 #include "installers/OLInteract.h"
 
 class CCInnosetupOLInteract : public IOLInteract, public MmioChainer, public IProgressObserver {
- public:
-  static constexpr uint32_t FILES_IN_USE_CODE = 0x1070001;
-  static constexpr uint32_t ANSWER_CLOSE = 6, ANSWER_DO_NOT_CLOSE = 7, ANSWER_RETRY = 4;
+public:
+    static constexpr uint32_t FILES_IN_USE_CODE = 0x1070001;
+    static constexpr uint32_t ANSWER_CLOSE = 6, ANSWER_DO_NOT_CLOSE = 7, ANSWER_RETRY = 4;
 
-  CCInnosetupOLInteract(const std::wstring& strInstaller, const std::wstring& strProgressFile,
-                        const std::wstring& strDisplayName, const RunnerProgressFn& fnProgress);
+    CCInnosetupOLInteract(const std::wstring& strInstaller, const std::wstring& strProgressFile,
+                          const std::wstring& strDisplayName, const RunnerProgressFn& fnProgress);
 
-  bool Run() override;
-  double PollProgress() override { return m_dProgress.load(); }
+    bool Run() override;
+    double PollProgress() override { return m_dProgress.load(); }
 
-  void OnProgress(unsigned char soFar) override;
-  void Finished(int32_t hrResult) override;
-  uint32_t Send(uint32_t nCode, const void* pData, uint32_t nLength) override;
+    void OnProgress(unsigned char soFar) override;
+    void Finished(int32_t hrResult) override;
+    uint32_t Send(uint32_t nCode, const void* pData, uint32_t nLength) override;
 
- private:
-  std::atomic<double> m_dProgress{0.0};
+private:
+    std::atomic<double> m_dProgress{0.0};
 };

@@ -16,34 +16,35 @@
 #include "installers/OLInteract.h"
 
 class CConfigOLInteract : public IOLInteract {
- public:
-  using IOLInteract::IOLInteract;
+public:
+    using IOLInteract::IOLInteract;
 
-  bool Run() override;
-  bool HasFailed() const override { return m_bFailed; }
-  // One poll of the progress file (through its copy, the progress file's
-  // path followed by "1"): the leading decimal number of its first bytes,
-  // reported through the callback; 0.0 and no report when nothing was read.
-  double PollProgress() override;
+    bool Run() override;
+    bool HasFailed() const override { return m_bFailed; }
+    // One poll of the progress file (through its copy, the progress file's
+    // path followed by "1"): the leading decimal number of its first bytes,
+    // reported through the callback; 0.0 and no report when nothing was read.
+    double PollProgress() override;
 
-  // The installer's parameters. tempDir ends with a backslash; the language
-  // is passed in lower case; " /installnet" is added when the framework
-  // step is not switched off (bNetFrameFlag false).
-  static std::wstring BuildParameters(const std::wstring& strTempDir, const std::wstring& strInstallDir, bool bAgree,
-                                      const std::wstring& strLanguage, bool bNetFrameFlag);
+    // The installer's parameters. tempDir ends with a backslash; the language
+    // is passed in lower case; " /installnet" is added when the framework
+    // step is not switched off (bNetFrameFlag false).
+    static std::wstring BuildParameters(const std::wstring& strTempDir,
+                                        const std::wstring& strInstallDir, bool bAgree,
+                                        const std::wstring& strLanguage, bool bNetFrameFlag);
 
-  // Ends (SIGKILL, exit code 0) the first process in the snapshot whose
-  // executable name is strExeName without regard to case. True when one
-  // was found and ended.
-  static bool TerminateFirstProcessNamed(const std::wstring& strExeName);
+    // Ends (SIGKILL, exit code 0) the first process in the snapshot whose
+    // executable name is strExeName without regard to case. True when one
+    // was found and ended.
+    static bool TerminateFirstProcessNamed(const std::wstring& strExeName);
 
-  // The leading decimal number of a text, read the way the C library's atof
-  // does in the "C" locale (leading blanks, sign, digits, point, exponent;
-  // no number gives 0.0).
-  static double ParseLeadingNumber(const std::string& strText);
+    // The leading decimal number of a text, read the way the C library's atof
+    // does in the "C" locale (leading blanks, sign, digits, point, exponent;
+    // no number gives 0.0).
+    static double ParseLeadingNumber(const std::string& strText);
 
- private:
-  void PollLoop();
+private:
+    void PollLoop();
 
-  bool m_bFailed = false;
+    bool m_bFailed = false;
 };

@@ -49,60 +49,60 @@ constexpr int32_t E_FAIL_HR = static_cast<int32_t>(0x80004005);
 
 // What the caller learns while the installer runs.
 class IProgressObserver {
- public:
-  virtual ~IProgressObserver() = default;
-  // Combined progress 0..255.
-  virtual void OnProgress(unsigned char soFar) = 0;
-  // The installer is done (or has ended); its result.
-  virtual void Finished(int32_t hrResult) = 0;
-  // A question from the installer; returns the answer.
-  virtual uint32_t Send(uint32_t nCode, const void* pData, uint32_t nLength) = 0;
+public:
+    virtual ~IProgressObserver() = default;
+    // Combined progress 0..255.
+    virtual void OnProgress(unsigned char soFar) = 0;
+    // The installer is done (or has ended); its result.
+    virtual void Finished(int32_t hrResult) = 0;
+    // A question from the installer; returns the answer.
+    virtual uint32_t Send(uint32_t nCode, const void* pData, uint32_t nLength) = 0;
 };
 
 class MmioChainerBase {
- public:
-  virtual ~MmioChainerBase();
-  MmioChainerBase(const MmioChainerBase&) = delete;
-  MmioChainerBase& operator=(const MmioChainerBase&) = delete;
+public:
+    virtual ~MmioChainerBase();
+    MmioChainerBase(const MmioChainerBase&) = delete;
+    MmioChainerBase& operator=(const MmioChainerBase&) = delete;
 
- protected:
-  MmioChainerBase() = default;
+protected:
+    MmioChainerBase() = default;
 
-  // Whether the installer is done: no usable view, or both finished flags set.
-  bool IsDone();
-  // hrInstallFinished when not 0, else hrDownloadFinished (1 without a view).
-  int32_t GetResult();
-  // (downloadSoFar + installSoFar) / 2; 255 without a usable view.
-  unsigned char GetProgress();
-  // Passes a pending question to the observer and writes its answer.
-  void AnswerPendingQuestion(IProgressObserver& observer);
+    // Whether the installer is done: no usable view, or both finished flags set.
+    bool IsDone();
+    // hrInstallFinished when not 0, else hrDownloadFinished (1 without a view).
+    int32_t GetResult();
+    // (downloadSoFar + installSoFar) / 2; 255 without a usable view.
+    unsigned char GetProgress();
+    // Passes a pending question to the observer and writes its answer.
+    void AnswerPendingQuestion(IProgressObserver& observer);
 
-  // Takes the section's mutex (an abandoned one counts as taken).
-  bool LockSection();
-  void UnlockSection();
+    // Takes the section's mutex (an abandoned one counts as taken).
+    bool LockSection();
+    void UnlockSection();
 
-  platform::CFileMapping m_mapping;
-  platform::CNamedEvent m_event;
-  platform::CNamedEvent m_sendEvent;
-  platform::CNamedMutex m_mutex;
-  uint8_t* m_pView = nullptr;
-  size_t m_nViewSize = 0;
+    platform::CFileMapping m_mapping;
+    platform::CNamedEvent m_event;
+    platform::CNamedEvent m_sendEvent;
+    platform::CNamedMutex m_mutex;
+    uint8_t* m_pView = nullptr;
+    size_t m_nViewSize = 0;
 };
 
 class MmioChainer : public MmioChainerBase {
- public:
-  // Creates the section and the three objects and fills the caller's part
-  // of the section. When the section cannot be made there is no view: Run
-  // then reports Finished(1) at once.
-  MmioChainer(const std::wstring& strSectionName, const std::wstring& strEventName);
-  ~MmioChainer() override;
+public:
+    // Creates the section and the three objects and fills the caller's part
+    // of the section. When the section cannot be made there is no view: Run
+    // then reports Finished(1) at once.
+    MmioChainer(const std::wstring& strSectionName, const std::wstring& strEventName);
+    ~MmioChainer() override;
 
-  // Follows the installer until it is done or its process has ended, then
-  // reports Finished exactly once. The process ending before both finished
-  // flags are set gives its stored result, or E_FAIL when it stored none.
-  void Run(platform::CProcess& process, IProgressObserver& observer);
+    // Follows the installer until it is done or its process has ended, then
+    // reports Finished exactly once. The process ending before both finished
+    // flags are set gives its stored result, or E_FAIL when it stored none.
+    void Run(platform::CProcess& process, IProgressObserver& observer);
 
- private:
-  // Longest wait for the installer between two looks at the section.
-  static constexpr uint32_t kWaitMs = 100;
+private:
+    // Longest wait for the installer between two looks at the section.
+    static constexpr uint32_t kWaitMs = 100;
 };

@@ -16,35 +16,36 @@ IOLInteract::IOLInteract(const std::wstring& strInstaller, const std::wstring& s
       m_fnProgress(fnProgress) {}
 
 IOLInteract::~IOLInteract() {
-  // A runner destroyed without Wait must not leave its thread running.
-  m_bPollStop = true;
-  if (m_pollThread.joinable()) m_pollThread.join();
+    // A runner destroyed without Wait must not leave its thread running.
+    m_bPollStop = true;
+    if (m_pollThread.joinable()) m_pollThread.join();
 }
 
 void IOLInteract::Wait() {
-  if (m_pollThread.joinable()) m_pollThread.join();
+    if (m_pollThread.joinable()) m_pollThread.join();
 }
 
 const std::wstring& IOLInteract::GetReportName() const {
-  return m_strDisplayName.empty() ? m_strInstaller : m_strDisplayName;
+    return m_strDisplayName.empty() ? m_strInstaller : m_strDisplayName;
 }
 
 bool IOLInteract::IsInstallerTrusted() const {
-  const std::string strName = platform::ToUtf8(m_strInstaller);
-  const auto host = platform::ToHostPath(m_strInstaller);
-  if (!host) {
-    std::fprintf(stderr, "installer %s: path does not map; not started\n", strName.c_str());
-    return false;
-  }
-  std::string strRoots;
-  const std::wstring strTrustFile = CSingleton<CInstallPublic>::GetInstance()->GetTrustFile();
-  if (!strTrustFile.empty()) {
-    if (auto roots = platform::ToHostPath(strTrustFile)) strRoots = *roots;
-  }
-  std::string strReason;
-  if (!platform::VerifyFileTrust(*host, strRoots, &strReason)) {
-    std::fprintf(stderr, "installer %s is not trusted (%s); not started\n", strName.c_str(), strReason.c_str());
-    return false;
-  }
-  return true;
+    const std::string strName = platform::ToUtf8(m_strInstaller);
+    const auto host = platform::ToHostPath(m_strInstaller);
+    if (!host) {
+        std::fprintf(stderr, "installer %s: path does not map; not started\n", strName.c_str());
+        return false;
+    }
+    std::string strRoots;
+    const std::wstring strTrustFile = CSingleton<CInstallPublic>::GetInstance()->GetTrustFile();
+    if (!strTrustFile.empty()) {
+        if (auto roots = platform::ToHostPath(strTrustFile)) strRoots = *roots;
+    }
+    std::string strReason;
+    if (!platform::VerifyFileTrust(*host, strRoots, &strReason)) {
+        std::fprintf(stderr, "installer %s is not trusted (%s); not started\n", strName.c_str(),
+                     strReason.c_str());
+        return false;
+    }
+    return true;
 }

@@ -18,38 +18,38 @@
 using RunnerProgressFn = boost::function<void(const std::wstring&, const double&)>;
 
 class IOLInteract {
- public:
-  IOLInteract(const std::wstring& strInstaller, const std::wstring& strProgressFile, const std::wstring& strDisplayName,
-              const RunnerProgressFn& fnProgress);
-  virtual ~IOLInteract();
-  IOLInteract(const IOLInteract&) = delete;
-  IOLInteract& operator=(const IOLInteract&) = delete;
+public:
+    IOLInteract(const std::wstring& strInstaller, const std::wstring& strProgressFile,
+                const std::wstring& strDisplayName, const RunnerProgressFn& fnProgress);
+    virtual ~IOLInteract();
+    IOLInteract(const IOLInteract&) = delete;
+    IOLInteract& operator=(const IOLInteract&) = delete;
 
-  // Starts the installer and returns once it has ended. False when nothing
-  // was run (not needed, untrusted file, or it could not be started).
-  virtual bool Run() = 0;
-  // Joins the poll thread if one runs.
-  virtual void Wait();
-  // The installer's current percent.
-  virtual double PollProgress() = 0;
-  // After Run: true when the installer was refused or could not be started,
-  // or ended with a failure. A runner that had nothing to do has not failed.
-  virtual bool HasFailed() const { return false; }
+    // Starts the installer and returns once it has ended. False when nothing
+    // was run (not needed, untrusted file, or it could not be started).
+    virtual bool Run() = 0;
+    // Joins the poll thread if one runs.
+    virtual void Wait();
+    // The installer's current percent.
+    virtual double PollProgress() = 0;
+    // After Run: true when the installer was refused or could not be started,
+    // or ended with a failure. A runner that had nothing to do has not failed.
+    virtual bool HasFailed() const { return false; }
 
-  // The name reported with each value: the display name, or the installer
-  // path when the display name is empty.
-  const std::wstring& GetReportName() const;
+    // The name reported with each value: the display name, or the installer
+    // path when the display name is empty.
+    const std::wstring& GetReportName() const;
 
- protected:
-  // The installer trust check: true when the installer file is validly
-  // signed by a trusted code-signing certificate (system roots plus the
-  // skin's trust file). Writes the reason of a refusal to stderr.
-  bool IsInstallerTrusted() const;
+protected:
+    // The installer trust check: true when the installer file is validly
+    // signed by a trusted code-signing certificate (system roots plus the
+    // skin's trust file). Writes the reason of a refusal to stderr.
+    bool IsInstallerTrusted() const;
 
-  std::wstring m_strInstaller;
-  std::wstring m_strProgressFile;
-  std::wstring m_strDisplayName;
-  std::thread m_pollThread;
-  std::atomic<bool> m_bPollStop{false};
-  RunnerProgressFn m_fnProgress;
+    std::wstring m_strInstaller;
+    std::wstring m_strProgressFile;
+    std::wstring m_strDisplayName;
+    std::thread m_pollThread;
+    std::atomic<bool> m_bPollStop{false};
+    RunnerProgressFn m_fnProgress;
 };

@@ -15,24 +15,25 @@
 #include "installers/OLInteract.h"
 
 class COLInteractFactory {
- public:
-  // installer path, progress-file path, display name, progress callback.
-  using CreatorFn = boost::function<IOLInteract*(const std::wstring&, const std::wstring&, const std::wstring&,
-                                                 const RunnerProgressFn&)>;
+public:
+    // installer path, progress-file path, display name, progress callback.
+    using CreatorFn = boost::function<IOLInteract*(const std::wstring&, const std::wstring&,
+                                                   const std::wstring&, const RunnerProgressFn&)>;
 
-  COLInteractFactory();
+    COLInteractFactory();
 
-  // A new runner for the entry, or null when its class name is
-  // not registered (or the entry is empty). Note the order: the
-  // progress file comes before the installer here.
-  IOLInteract* Create(const std::wstring& strSpec, const std::wstring& strProgressFile,
-                      const std::wstring& strInstaller, const RunnerProgressFn& fnProgress) const;
+    // A new runner for the entry, or null when its class name is
+    // not registered (or the entry is empty). Note the order: the
+    // progress file comes before the installer here.
+    IOLInteract* Create(const std::wstring& strSpec, const std::wstring& strProgressFile,
+                        const std::wstring& strInstaller, const RunnerProgressFn& fnProgress) const;
 
-  // Splits a runner entry at its first comma into class name and display
-  // name; without a comma, or with the comma first, all of it is the class
-  // name and the display name is empty.
-  static void SplitSpec(const std::wstring& strSpec, std::wstring& strClass, std::wstring& strDisplayName);
+    // Splits a runner entry at its first comma into class name and display
+    // name; without a comma, or with the comma first, all of it is the class
+    // name and the display name is empty.
+    static void SplitSpec(const std::wstring& strSpec, std::wstring& strClass,
+                          std::wstring& strDisplayName);
 
- private:
-  std::map<std::wstring, CreatorFn> m_mapCreators;
+private:
+    std::map<std::wstring, CreatorFn> m_mapCreators;
 };

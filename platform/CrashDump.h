@@ -21,10 +21,10 @@
 namespace platform {
 
 struct _tagCrashInfo {
-  int m_nSignal = 0;              // signal number; SIGABRT for an uncaught exception
-  int m_nCode = 0;                // si_code of the signal
-  const void* m_pAddress = nullptr;  // fault address (si_addr), when there is one
-  const char* m_szReason = nullptr;  // text such as "uncaught exception std::runtime_error: boom"
+    int m_nSignal = 0;                 // signal number; SIGABRT for an uncaught exception
+    int m_nCode = 0;                   // si_code of the signal
+    const void* m_pAddress = nullptr;  // fault address (si_addr), when there is one
+    const char* m_szReason = nullptr;  // text such as "uncaught exception std::runtime_error: boom"
 };
 
 using CrashFilterFn = long (*)(const _tagCrashInfo* pInfo);

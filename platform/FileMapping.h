@@ -15,25 +15,25 @@
 namespace platform {
 
 class CFileMapping {
- public:
-  // As CreateFileMapping with a name: opens the live mapping of that name,
-  // or creates one of nSize bytes. *pbExisted tells which happened (the
-  // ERROR_ALREADY_EXISTS case). False when the name is held by another kind
-  // of object or the system refuses.
-  bool Create(const std::wstring& strName, size_t nSize, bool* pbExisted = nullptr);
+public:
+    // As CreateFileMapping with a name: opens the live mapping of that name,
+    // or creates one of nSize bytes. *pbExisted tells which happened (the
+    // ERROR_ALREADY_EXISTS case). False when the name is held by another kind
+    // of object or the system refuses.
+    bool Create(const std::wstring& strName, size_t nSize, bool* pbExisted = nullptr);
 
-  // As OpenFileMapping: only a mapping that a live process holds.
-  bool Open(const std::wstring& strName);
+    // As OpenFileMapping: only a mapping that a live process holds.
+    bool Open(const std::wstring& strName);
 
-  // Unmaps the view and releases the handle.
-  void Close() { m_segment.Close(); }
+    // Unmaps the view and releases the handle.
+    void Close() { m_segment.Close(); }
 
-  bool IsOpen() const { return m_segment.IsOpen(); }
-  void* GetView() const { return m_segment.GetData(); }
-  size_t GetSize() const { return m_segment.GetSize(); }
+    bool IsOpen() const { return m_segment.IsOpen(); }
+    void* GetView() const { return m_segment.GetData(); }
+    size_t GetSize() const { return m_segment.GetSize(); }
 
- private:
-  CNamedSegment m_segment;
+private:
+    CNamedSegment m_segment;
 };
 
 }  // namespace platform

@@ -24,44 +24,44 @@
 namespace platform {
 
 struct _tagHiveValue {
-  std::wstring m_strName;  // as created
-  _tagRegValue m_value;
+    std::wstring m_strName;  // as created
+    _tagRegValue m_value;
 };
 
 struct _tagHiveKey {
-  std::wstring m_strPath;                              // as created
-  std::map<std::wstring, _tagHiveValue> m_mapValues;   // by folded name
+    std::wstring m_strPath;                             // as created
+    std::map<std::wstring, _tagHiveValue> m_mapValues;  // by folded name
 };
 
 // REG_SZ data of a text: UTF-16LE with its terminating zero.
 std::vector<uint8_t> MakeRegSzData(const std::wstring& str);
 
 class CHive {
- public:
-  // Reads the file; a missing file is an empty hive. Never writes.
-  static CHive Load(const std::string& strFile);
-  // Runs fnChange on the current hive under the hive's inter-process lock
-  // and, when it returns true, replaces the file atomically. Returns false
-  // when fnChange returns false or the file cannot be replaced.
-  static bool Update(const std::string& strFile, const std::function<bool(CHive&)>& fnChange);
+public:
+    // Reads the file; a missing file is an empty hive. Never writes.
+    static CHive Load(const std::string& strFile);
+    // Runs fnChange on the current hive under the hive's inter-process lock
+    // and, when it returns true, replaces the file atomically. Returns false
+    // when fnChange returns false or the file cannot be replaced.
+    static bool Update(const std::string& strFile, const std::function<bool(CHive&)>& fnChange);
 
-  static CHive Parse(const std::string& strText);
-  std::string Serialize() const;
+    static CHive Parse(const std::string& strText);
+    std::string Serialize() const;
 
-  // Keys by folded path ("" is the root and always exists).
-  _tagHiveKey* FindKey(const std::wstring& strPath);
-  const _tagHiveKey* FindKey(const std::wstring& strPath) const;
-  // Creates the key and its missing parents; true when the key was new.
-  bool AddKey(const std::wstring& strPath);
-  // Removes the key and everything below it; false when it did not exist.
-  bool RemoveTree(const std::wstring& strPath);
-  const std::map<std::wstring, _tagHiveKey>& GetKeys() const { return m_mapKeys; }
+    // Keys by folded path ("" is the root and always exists).
+    _tagHiveKey* FindKey(const std::wstring& strPath);
+    const _tagHiveKey* FindKey(const std::wstring& strPath) const;
+    // Creates the key and its missing parents; true when the key was new.
+    bool AddKey(const std::wstring& strPath);
+    // Removes the key and everything below it; false when it did not exist.
+    bool RemoveTree(const std::wstring& strPath);
+    const std::map<std::wstring, _tagHiveKey>& GetKeys() const { return m_mapKeys; }
 
-  bool IsDamaged() const { return m_bDamaged; }
+    bool IsDamaged() const { return m_bDamaged; }
 
- private:
-  std::map<std::wstring, _tagHiveKey> m_mapKeys;  // by folded path
-  bool m_bDamaged = false;
+private:
+    std::map<std::wstring, _tagHiveKey> m_mapKeys;  // by folded path
+    bool m_bDamaged = false;
 };
 
 }  // namespace platform

@@ -19,23 +19,23 @@
 namespace platform {
 
 class CNamedEvent : public IWaitable {
- public:
-  // As CreateEvent with a name, auto-reset, initially not signalled: opens
-  // the live event of that name or creates it. *pbExisted tells which.
-  bool Create(const std::wstring& strName, bool* pbExisted = nullptr);
-  // As OpenEvent: only an event that a live process holds.
-  bool Open(const std::wstring& strName);
-  void Close() { m_segment.Close(); }
-  bool IsOpen() const { return m_segment.IsOpen(); }
+public:
+    // As CreateEvent with a name, auto-reset, initially not signalled: opens
+    // the live event of that name or creates it. *pbExisted tells which.
+    bool Create(const std::wstring& strName, bool* pbExisted = nullptr);
+    // As OpenEvent: only an event that a live process holds.
+    bool Open(const std::wstring& strName);
+    void Close() { m_segment.Close(); }
+    bool IsOpen() const { return m_segment.IsOpen(); }
 
-  bool Set();
-  bool Reset();
+    bool Set();
+    bool Reset();
 
-  // Waits until signalled (and takes the signal) or the time-out passes.
-  uint32_t Take(uint32_t nTimeoutMs) override;
+    // Waits until signalled (and takes the signal) or the time-out passes.
+    uint32_t Take(uint32_t nTimeoutMs) override;
 
- private:
-  CNamedSegment m_segment;
+private:
+    CNamedSegment m_segment;
 };
 
 }  // namespace platform

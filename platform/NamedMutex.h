@@ -23,27 +23,27 @@
 namespace platform {
 
 class CNamedMutex : public IWaitable {
- public:
-  // As CreateMutex with a name, not owned: opens or creates.
-  bool Create(const std::wstring& strName, bool* pbExisted = nullptr);
-  // As OpenMutex: only a mutex that a live process holds.
-  bool Open(const std::wstring& strName);
-  void Close() { m_segment.Close(); }
-  bool IsOpen() const { return m_segment.IsOpen(); }
+public:
+    // As CreateMutex with a name, not owned: opens or creates.
+    bool Create(const std::wstring& strName, bool* pbExisted = nullptr);
+    // As OpenMutex: only a mutex that a live process holds.
+    bool Open(const std::wstring& strName);
+    void Close() { m_segment.Close(); }
+    bool IsOpen() const { return m_segment.IsOpen(); }
 
-  // Takes the mutex: WAIT_OBJECT_0, WAIT_ABANDONED_0 (taken from a dead
-  // owner; the data it guards may be half written), WAIT_TIMEOUT or
-  // WAIT_FAILED.
-  uint32_t Lock(uint32_t nTimeoutMs) { return Take(nTimeoutMs); }
-  // False when the calling thread does not own it.
-  bool Unlock();
+    // Takes the mutex: WAIT_OBJECT_0, WAIT_ABANDONED_0 (taken from a dead
+    // owner; the data it guards may be half written), WAIT_TIMEOUT or
+    // WAIT_FAILED.
+    uint32_t Lock(uint32_t nTimeoutMs) { return Take(nTimeoutMs); }
+    // False when the calling thread does not own it.
+    bool Unlock();
 
-  uint32_t Take(uint32_t nTimeoutMs) override;
+    uint32_t Take(uint32_t nTimeoutMs) override;
 
- private:
-  CNamedSegment m_segment;
-  std::atomic<pid_t> m_nOwner{0};  // thread that holds it through this handle
-  uint32_t m_nDepth = 0;           // recursion depth; owner thread only
+private:
+    CNamedSegment m_segment;
+    std::atomic<pid_t> m_nOwner{0};  // thread that holds it through this handle
+    uint32_t m_nDepth = 0;           // recursion depth; owner thread only
 };
 
 }  // namespace platform

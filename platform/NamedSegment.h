@@ -42,45 +42,46 @@ namespace platform {
 enum E_NAMED_KIND : uint32_t { E_NAMED_MAPPING = 1, E_NAMED_EVENT = 2, E_NAMED_MUTEX = 3 };
 
 enum E_SEGMENT_RESULT {
-  E_SEGMENT_CREATED,     // no live object had the name; this handle made it
-  E_SEGMENT_OPENED,      // a live object of the same kind was opened
-  E_SEGMENT_NOT_FOUND,   // no live object and creation was not asked
-  E_SEGMENT_WRONG_KIND,  // the name lives as another kind of object
-  E_SEGMENT_FAILED       // bad name or a system call failed
+    E_SEGMENT_CREATED,     // no live object had the name; this handle made it
+    E_SEGMENT_OPENED,      // a live object of the same kind was opened
+    E_SEGMENT_NOT_FOUND,   // no live object and creation was not asked
+    E_SEGMENT_WRONG_KIND,  // the name lives as another kind of object
+    E_SEGMENT_FAILED       // bad name or a system call failed
 };
 
 class CNamedSegment {
- public:
-  CNamedSegment() = default;
-  ~CNamedSegment();
-  CNamedSegment(CNamedSegment&& other) noexcept;
-  CNamedSegment& operator=(CNamedSegment&& other) noexcept;
-  CNamedSegment(const CNamedSegment&) = delete;
-  CNamedSegment& operator=(const CNamedSegment&) = delete;
+public:
+    CNamedSegment() = default;
+    ~CNamedSegment();
+    CNamedSegment(CNamedSegment&& other) noexcept;
+    CNamedSegment& operator=(CNamedSegment&& other) noexcept;
+    CNamedSegment(const CNamedSegment&) = delete;
+    CNamedSegment& operator=(const CNamedSegment&) = delete;
 
-  // Opens the live object of that name, or (bCreate) creates it with nSize
-  // zero bytes and runs fnInit on them first. An opened object keeps the
-  // size its creator gave it. Closes what this handle held before.
-  E_SEGMENT_RESULT Open(const std::wstring& strName, E_NAMED_KIND eKind, size_t nSize, bool bCreate,
-                        const std::function<void(void* pData, size_t nSize)>& fnInit = {});
+    // Opens the live object of that name, or (bCreate) creates it with nSize
+    // zero bytes and runs fnInit on them first. An opened object keeps the
+    // size its creator gave it. Closes what this handle held before.
+    E_SEGMENT_RESULT Open(const std::wstring& strName, E_NAMED_KIND eKind, size_t nSize,
+                          bool bCreate,
+                          const std::function<void(void* pData, size_t nSize)>& fnInit = {});
 
-  // Releases the handle; the last holder removes the name.
-  void Close();
+    // Releases the handle; the last holder removes the name.
+    void Close();
 
-  bool IsOpen() const { return m_pBase != nullptr; }
-  void* GetData() const;
-  size_t GetSize() const { return m_nSize; }
+    bool IsOpen() const { return m_pBase != nullptr; }
+    void* GetData() const;
+    size_t GetSize() const { return m_nSize; }
 
-  // The shared-memory name for an object name in the current machine
-  // folder; empty when the name cannot be used (empty, too long, invalid).
-  static std::string SegmentNameOf(const std::wstring& strName);
+    // The shared-memory name for an object name in the current machine
+    // folder; empty when the name cannot be used (empty, too long, invalid).
+    static std::string SegmentNameOf(const std::wstring& strName);
 
- private:
-  void* m_pBase = nullptr;  // start of the mapped segment (header first)
-  size_t m_nMapped = 0;     // bytes mapped
-  size_t m_nSize = 0;       // usable bytes after the header
-  int m_nFd = -1;           // holds the shared holder lock
-  std::string m_strShmName;
+private:
+    void* m_pBase = nullptr;  // start of the mapped segment (header first)
+    size_t m_nMapped = 0;     // bytes mapped
+    size_t m_nSize = 0;       // usable bytes after the header
+    int m_nFd = -1;           // holds the shared holder lock
+    std::string m_strShmName;
 };
 
 }  // namespace platform

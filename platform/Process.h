@@ -32,58 +32,58 @@ namespace platform {
 constexpr uint32_t STILL_ACTIVE = 259;
 
 class CProcess : public IWaitable {
- public:
-  CProcess() = default;
-  ~CProcess() override;
-  CProcess(const CProcess&) = delete;
-  CProcess& operator=(const CProcess&) = delete;
+public:
+    CProcess() = default;
+    ~CProcess() override;
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
 
-  // Starts the host program strProgram with the argument vector vecArgs
-  // (argv[0] included), in the host folder strWorkDir (empty: this
-  // process's folder), with this process's environment plus vecEnv
-  // (name, value; replacing variables of the same name). Standard input is
-  // /dev/null; no descriptor of ours is inherited. False with an errno
-  // value in *pnError when the program could not be started.
-  bool Start(const std::string& strProgram, const std::vector<std::string>& vecArgs,
-             const std::string& strWorkDir,
-             const std::vector<std::pair<std::string, std::string>>& vecEnv = {},
-             int* pnError = nullptr);
+    // Starts the host program strProgram with the argument vector vecArgs
+    // (argv[0] included), in the host folder strWorkDir (empty: this
+    // process's folder), with this process's environment plus vecEnv
+    // (name, value; replacing variables of the same name). Standard input is
+    // /dev/null; no descriptor of ours is inherited. False with an errno
+    // value in *pnError when the program could not be started.
+    bool Start(const std::string& strProgram, const std::vector<std::string>& vecArgs,
+               const std::string& strWorkDir,
+               const std::vector<std::pair<std::string, std::string>>& vecEnv = {},
+               int* pnError = nullptr);
 
-  bool IsValid() const { return m_nPid > 0; }
-  int GetId() const { return m_nPid; }
+    bool IsValid() const { return m_nPid > 0; }
+    int GetId() const { return m_nPid; }
 
-  // Waits up to nTimeoutMs (INFINITE: no limit); true when the child ended.
-  bool Wait(uint32_t nTimeoutMs);
+    // Waits up to nTimeoutMs (INFINITE: no limit); true when the child ended.
+    bool Wait(uint32_t nTimeoutMs);
 
-  // The exit code, or STILL_ACTIVE while the child runs. A child ended by
-  // a signal reports 128 + the signal, or the code given to Terminate.
-  // False when there is no child.
-  bool GetExitCode(uint32_t& nCode);
+    // The exit code, or STILL_ACTIVE while the child runs. A child ended by
+    // a signal reports 128 + the signal, or the code given to Terminate.
+    // False when there is no child.
+    bool GetExitCode(uint32_t& nCode);
 
-  // Ends the child at once (SIGKILL); nExitCode becomes its exit code.
-  bool Terminate(uint32_t nExitCode);
+    // Ends the child at once (SIGKILL); nExitCode becomes its exit code.
+    bool Terminate(uint32_t nExitCode);
 
-  // Forgets the child (it keeps running).
-  void Close();
+    // Forgets the child (it keeps running).
+    void Close();
 
-  uint32_t Take(uint32_t nTimeoutMs) override;
-  int GetPollFd() const override { return m_nPidFd; }
+    uint32_t Take(uint32_t nTimeoutMs) override;
+    int GetPollFd() const override { return m_nPidFd; }
 
- private:
-  bool Reap(bool bBlock);
+private:
+    bool Reap(bool bBlock);
 
-  std::mutex m_mtxState;  // guards the fields below
-  int m_nPid = -1;
-  int m_nPidFd = -1;
-  bool m_bReaped = false;
-  bool m_bTerminated = false;
-  uint32_t m_nTerminateCode = 0;
-  uint32_t m_nExitCode = STILL_ACTIVE;
+    std::mutex m_mtxState;  // guards the fields below
+    int m_nPid = -1;
+    int m_nPidFd = -1;
+    bool m_bReaped = false;
+    bool m_bTerminated = false;
+    uint32_t m_nTerminateCode = 0;
+    uint32_t m_nExitCode = STILL_ACTIVE;
 };
 
 struct _tagProcessEntry {
-  int nPid = 0;
-  std::wstring strExeFile;
+    int nPid = 0;
+    std::wstring strExeFile;
 };
 
 // This machine's processes in ascending id order, with their executable names.

@@ -44,51 +44,53 @@ inline constexpr uint32_t REG_QWORD = 11;
 // A value as stored: REG_SZ data is UTF-16LE with its terminating zero,
 // REG_DWORD four bytes little endian, as on Windows.
 struct _tagRegValue {
-  uint32_t m_nType = REG_NONE;
-  std::vector<uint8_t> m_vecData;
+    uint32_t m_nType = REG_NONE;
+    std::vector<uint8_t> m_vecData;
 };
 
 class CRegistryKey {
- public:
-  // Opens an existing key (nullopt when it does not exist). An empty path
-  // is the hive's root.
-  static std::optional<CRegistryKey> Open(E_REG_HIVE eHive, const std::wstring& strPath,
-                                          E_REG_VIEW eView = E_REG_VIEW_DEFAULT);
-  // Opens the key, creating it and its missing parents. pbCreated tells
-  // whether the key was new.
-  static std::optional<CRegistryKey> Create(E_REG_HIVE eHive, const std::wstring& strPath,
-                                            E_REG_VIEW eView = E_REG_VIEW_DEFAULT,
-                                            bool* pbCreated = nullptr);
-  // Deletes a key with all its subkeys. False when it did not exist.
-  static bool DeleteTree(E_REG_HIVE eHive, const std::wstring& strPath,
-                         E_REG_VIEW eView = E_REG_VIEW_DEFAULT);
+public:
+    // Opens an existing key (nullopt when it does not exist). An empty path
+    // is the hive's root.
+    static std::optional<CRegistryKey> Open(E_REG_HIVE eHive, const std::wstring& strPath,
+                                            E_REG_VIEW eView = E_REG_VIEW_DEFAULT);
+    // Opens the key, creating it and its missing parents. pbCreated tells
+    // whether the key was new.
+    static std::optional<CRegistryKey> Create(E_REG_HIVE eHive, const std::wstring& strPath,
+                                              E_REG_VIEW eView = E_REG_VIEW_DEFAULT,
+                                              bool* pbCreated = nullptr);
+    // Deletes a key with all its subkeys. False when it did not exist.
+    static bool DeleteTree(E_REG_HIVE eHive, const std::wstring& strPath,
+                           E_REG_VIEW eView = E_REG_VIEW_DEFAULT);
 
-  // Reads a value ("" is the key's default value); nullopt when the key or
-  // the value is missing.
-  std::optional<_tagRegValue> QueryValue(const std::wstring& strName) const;
-  // Typed reads: nullopt also when the stored type differs.
-  std::optional<uint32_t> QueryDword(const std::wstring& strName) const;
-  std::optional<std::wstring> QueryString(const std::wstring& strName) const;  // REG_SZ, REG_EXPAND_SZ
+    // Reads a value ("" is the key's default value); nullopt when the key or
+    // the value is missing.
+    std::optional<_tagRegValue> QueryValue(const std::wstring& strName) const;
+    // Typed reads: nullopt also when the stored type differs.
+    std::optional<uint32_t> QueryDword(const std::wstring& strName) const;
+    std::optional<std::wstring> QueryString(
+        const std::wstring& strName) const;  // REG_SZ, REG_EXPAND_SZ
 
-  // Writes fail (false) when the key was deleted meanwhile or the hive
-  // cannot be written.
-  bool SetValue(const std::wstring& strName, const _tagRegValue& value) const;
-  bool SetDword(const std::wstring& strName, uint32_t nValue) const;
-  bool SetString(const std::wstring& strName, const std::wstring& strValue) const;
-  bool DeleteValue(const std::wstring& strName) const;
+    // Writes fail (false) when the key was deleted meanwhile or the hive
+    // cannot be written.
+    bool SetValue(const std::wstring& strName, const _tagRegValue& value) const;
+    bool SetDword(const std::wstring& strName, uint32_t nValue) const;
+    bool SetString(const std::wstring& strName, const std::wstring& strValue) const;
+    bool DeleteValue(const std::wstring& strName) const;
 
-  std::vector<std::wstring> GetSubKeyNames() const;
-  std::vector<std::wstring> GetValueNames() const;
+    std::vector<std::wstring> GetSubKeyNames() const;
+    std::vector<std::wstring> GetValueNames() const;
 
-  E_REG_HIVE GetHive() const { return m_eHive; }
-  // The key's path in the hive after view redirection, as first created.
-  const std::wstring& GetPath() const { return m_strPath; }
+    E_REG_HIVE GetHive() const { return m_eHive; }
+    // The key's path in the hive after view redirection, as first created.
+    const std::wstring& GetPath() const { return m_strPath; }
 
- private:
-  CRegistryKey(E_REG_HIVE eHive, std::wstring strPath) : m_eHive(eHive), m_strPath(std::move(strPath)) {}
+private:
+    CRegistryKey(E_REG_HIVE eHive, std::wstring strPath)
+        : m_eHive(eHive), m_strPath(std::move(strPath)) {}
 
-  E_REG_HIVE m_eHive;
-  std::wstring m_strPath;
+    E_REG_HIVE m_eHive;
+    std::wstring m_strPath;
 };
 
 // The path a key path names in a hive under a view (redirection applied,

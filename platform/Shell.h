@@ -22,13 +22,14 @@ constexpr int SW_SHOWNORMAL = 1;
 // The default action on a program file ("no verb"): runs strFile with the
 // parameters text split by the Windows rules, in the folder strDir (empty:
 // this process's folder). False (and no child) when it cannot be started.
-bool ShellStartFile(const std::wstring& strFile, const std::wstring& strParams, const std::wstring& strDir,
-                    int nShow, CProcess& process, std::string* pstrReason = nullptr);
+bool ShellStartFile(const std::wstring& strFile, const std::wstring& strParams,
+                    const std::wstring& strDir, int nShow, CProcess& process,
+                    std::string* pstrReason = nullptr);
 
 // The process-creation form: the first item of the command line is the
 // program (Windows path), the rest are its arguments.
-bool StartCommandLine(const std::wstring& strCommandLine, const std::wstring& strDir, CProcess& process,
-                      std::string* pstrReason = nullptr);
+bool StartCommandLine(const std::wstring& strCommandLine, const std::wstring& strDir,
+                      CProcess& process, std::string* pstrReason = nullptr);
 
 // Opens an http or https address with $BROWSER or the desktop's opener,
 // without waiting for the browser. Any other kind of target is refused.

@@ -19,9 +19,9 @@ inline constexpr uint16_t PROCESSOR_ARCHITECTURE_ARM64 = 12;
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_UNKNOWN = 0xFFFF;
 
 struct _tagSystemInfo {
-  uint16_t m_nProcessorArchitecture = PROCESSOR_ARCHITECTURE_UNKNOWN;
-  uint32_t m_nNumberOfProcessors = 1;
-  uint32_t m_nPageSize = 4096;
+    uint16_t m_nProcessorArchitecture = PROCESSOR_ARCHITECTURE_UNKNOWN;
+    uint32_t m_nNumberOfProcessors = 1;
+    uint32_t m_nPageSize = 4096;
 };
 
 // The machine's own architecture and processor count (at least 1).

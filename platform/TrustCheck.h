@@ -23,7 +23,8 @@ bool VerifyFileTrust(const std::string& strHostFile, const std::string& strExtra
 // Appends a signature made with the private key and certificate (PEM
 // files); strChainPem may name further certificates to embed (or be
 // empty). Used by the signing tool.
-bool SignFile(const std::string& strHostFile, const std::string& strKeyPem, const std::string& strCertPem,
-              const std::string& strChainPem, std::string* pstrReason = nullptr);
+bool SignFile(const std::string& strHostFile, const std::string& strKeyPem,
+              const std::string& strCertPem, const std::string& strChainPem,
+              std::string* pstrReason = nullptr);
 
 }  // namespace platform

@@ -1,131 +1,112 @@
 #include "toolkit/Button.h"
 
-#include "toolkit/PaintManager.h"
-#include "toolkit/RenderEngine.h"
-
 #include <algorithm>
 #include <cwchar>
 
+#include "toolkit/PaintManager.h"
+#include "toolkit/RenderEngine.h"
+
 namespace DuiLib {
 
-CButtonUI::CButtonUI()
-{
-    m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
-}
+CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 
 LPCTSTR CButtonUI::GetClass() const { return L"ButtonUI"; }
 
-void* CButtonUI::GetInterface(LPCTSTR pstrName)
-{
-    if (pstrName && std::wcscmp(pstrName, L"Button") == 0)
-        return this;
+void* CButtonUI::GetInterface(LPCTSTR pstrName) {
+    if (pstrName && std::wcscmp(pstrName, L"Button") == 0) return this;
     return CLabelUI::GetInterface(pstrName);
 }
 
-UINT CButtonUI::GetControlFlags() const
-{
+UINT CButtonUI::GetControlFlags() const {
     return IsKeyboardEnabled() && IsEnabled() ? UIFLAG_TABSTOP : 0;
 }
 
-bool CButtonUI::Activate()
-{
-    if (!CControlUI::Activate())
-        return false;
-    if (m_pManager)
-        m_pManager->SendNotify(this, DUI_MSGTYPE_CLICK);
+bool CButtonUI::Activate() {
+    if (!CControlUI::Activate()) return false;
+    if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_CLICK);
     return true;
 }
 
-void CButtonUI::SetEnabled(bool bEnable)
-{
+void CButtonUI::SetEnabled(bool bEnable) {
     CControlUI::SetEnabled(bEnable);
-    if (!IsEnabled())
-        m_uButtonState = 0;
+    if (!IsEnabled()) m_uButtonState = 0;
 }
 
-bool CButtonUI::IsInside(POINT pt) const
-{
-    return pt.x >= m_rcItem.left && pt.x < m_rcItem.right && pt.y >= m_rcItem.top && pt.y < m_rcItem.bottom;
+bool CButtonUI::IsInside(POINT pt) const {
+    return pt.x >= m_rcItem.left && pt.x < m_rcItem.right && pt.y >= m_rcItem.top &&
+           pt.y < m_rcItem.bottom;
 }
 
-void CButtonUI::DoEvent(TEventUI& event)
-{
+void CButtonUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS:
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_KEYDOWN:
-        if (IsKeyboardEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
-            Activate();
+        case UIEVENT_SETFOCUS:
+        case UIEVENT_KILLFOCUS:
+            CControlUI::DoEvent(event);
             return;
-        }
-        break;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-        if (IsInside(event.ptMouse) && IsEnabled()) {
-            m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSEMOVE:
-        if (m_uButtonState & UISTATE_CAPTURED) {
-            UINT uOld = m_uButtonState;
-            if (IsInside(event.ptMouse))
-                m_uButtonState |= UISTATE_PUSHED;
-            else
-                m_uButtonState &= ~UISTATE_PUSHED;
-            if (uOld != m_uButtonState)
-                Invalidate();
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uButtonState & UISTATE_CAPTURED) {
-            bool bClick = IsInside(event.ptMouse);
-            m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-            Invalidate();
-            if (bClick)
+        case UIEVENT_KEYDOWN:
+            if (IsKeyboardEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
                 Activate();
-        }
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uButtonState |= UISTATE_HOT;
+                return;
+            }
+            break;
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+            if (IsInside(event.ptMouse) && IsEnabled()) {
+                m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+                Invalidate();
+            }
+            return;
+        case UIEVENT_MOUSEMOVE:
+            if (m_uButtonState & UISTATE_CAPTURED) {
+                UINT uOld = m_uButtonState;
+                if (IsInside(event.ptMouse))
+                    m_uButtonState |= UISTATE_PUSHED;
+                else
+                    m_uButtonState &= ~UISTATE_PUSHED;
+                if (uOld != m_uButtonState) Invalidate();
+            }
+            return;
+        case UIEVENT_BUTTONUP:
+            if (m_uButtonState & UISTATE_CAPTURED) {
+                bool bClick = IsInside(event.ptMouse);
+                m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+                Invalidate();
+                if (bClick) Activate();
+            }
+            return;
+        case UIEVENT_MOUSEENTER:
+            if (IsEnabled()) {
+                m_uButtonState |= UISTATE_HOT;
+                Invalidate();
+            }
+            return;
+        case UIEVENT_MOUSELEAVE:
+            m_uButtonState &= ~UISTATE_HOT;
             Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        return;
-    default:
-        break;
+            return;
+        default:
+            break;
     }
     CLabelUI::DoEvent(event);
 }
 
-void CButtonUI::SetNormalImage(LPCTSTR pStrImage)
-{
+void CButtonUI::SetNormalImage(LPCTSTR pStrImage) {
     m_sNormalImage = pStrImage;
     Invalidate();
 }
-void CButtonUI::SetHotImage(LPCTSTR pStrImage)
-{
+void CButtonUI::SetHotImage(LPCTSTR pStrImage) {
     m_sHotImage = pStrImage;
     Invalidate();
 }
-void CButtonUI::SetPushedImage(LPCTSTR pStrImage)
-{
+void CButtonUI::SetPushedImage(LPCTSTR pStrImage) {
     m_sPushedImage = pStrImage;
     Invalidate();
 }
-void CButtonUI::SetFocusedImage(LPCTSTR pStrImage)
-{
+void CButtonUI::SetFocusedImage(LPCTSTR pStrImage) {
     m_sFocusedImage = pStrImage;
     Invalidate();
 }
-void CButtonUI::SetDisabledImage(LPCTSTR pStrImage)
-{
+void CButtonUI::SetDisabledImage(LPCTSTR pStrImage) {
     m_sDisabledImage = pStrImage;
     Invalidate();
 }
@@ -135,8 +116,7 @@ void CButtonUI::SetHotTextColor(ARGBCOLOR dwColor) { m_dwHotTextColor = dwColor;
 void CButtonUI::SetPushedTextColor(ARGBCOLOR dwColor) { m_dwPushedTextColor = dwColor; }
 void CButtonUI::SetFocusedTextColor(ARGBCOLOR dwColor) { m_dwFocusedTextColor = dwColor; }
 
-void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
-{
+void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     std::wstring n = pstrName;
     if (n == L"normalimage")
         SetNormalImage(pstrValue);
@@ -166,67 +146,52 @@ void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
-ARGBCOLOR CButtonUI::CurrentTextColor() const
-{
+ARGBCOLOR CButtonUI::CurrentTextColor() const {
     if (IsEnabled()) {
         if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor != 0)
             return m_dwPushedTextColor;
-        if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor != 0)
-            return m_dwHotTextColor;
-        if (m_bFocused && m_dwFocusedTextColor != 0)
-            return m_dwFocusedTextColor;
+        if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor != 0) return m_dwHotTextColor;
+        if (m_bFocused && m_dwFocusedTextColor != 0) return m_dwFocusedTextColor;
     }
     return CLabelUI::CurrentTextColor();
 }
 
-void CButtonUI::PaintBkColor(HDC hDC)
-{
+void CButtonUI::PaintBkColor(HDC hDC) {
     ARGBCOLOR dwColor = m_dwBackColor;
     if (!IsEnabled()) {
-        if (m_dwDisabledBkColor != 0)
-            dwColor = m_dwDisabledBkColor;
+        if (m_dwDisabledBkColor != 0) dwColor = m_dwDisabledBkColor;
     } else if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedBkColor != 0) {
         dwColor = m_dwPushedBkColor;
     } else if ((m_uButtonState & (UISTATE_HOT | UISTATE_PUSHED)) && m_dwHotBkColor != 0) {
         dwColor = m_dwHotBkColor;
     }
-    if (dwColor == 0)
-        return;
+    if (dwColor == 0) return;
     if (m_dwBackColor2 != 0 && dwColor == m_dwBackColor)
         CRenderEngine::DrawGradient(hDC, m_rcItem, m_dwBackColor, m_dwBackColor2, true);
     else
         CRenderEngine::DrawColor(hDC, m_rcItem, dwColor);
 }
 
-void CButtonUI::PaintStatusImage(HDC hDC)
-{
+void CButtonUI::PaintStatusImage(HDC hDC) {
     if (!IsEnabled()) {
-        if (!m_sDisabledImage.IsEmpty() && DrawImage(hDC, m_sDisabledImage))
-            return;
+        if (!m_sDisabledImage.IsEmpty() && DrawImage(hDC, m_sDisabledImage)) return;
     } else if (m_uButtonState & UISTATE_PUSHED) {
-        if (!m_sPushedImage.IsEmpty() && DrawImage(hDC, m_sPushedImage))
-            return;
+        if (!m_sPushedImage.IsEmpty() && DrawImage(hDC, m_sPushedImage)) return;
     } else if (m_uButtonState & UISTATE_HOT) {
-        if (!m_sHotImage.IsEmpty() && DrawImage(hDC, m_sHotImage))
-            return;
+        if (!m_sHotImage.IsEmpty() && DrawImage(hDC, m_sHotImage)) return;
     } else if (m_bFocused) {
-        if (!m_sFocusedImage.IsEmpty() && DrawImage(hDC, m_sFocusedImage))
-            return;
+        if (!m_sFocusedImage.IsEmpty() && DrawImage(hDC, m_sFocusedImage)) return;
     }
-    if (!m_sNormalImage.IsEmpty())
-        DrawImage(hDC, m_sNormalImage);
+    if (!m_sNormalImage.IsEmpty()) DrawImage(hDC, m_sNormalImage);
 }
 
-void CButtonUI::PaintFocusRing(HDC hDC)
-{
-    if (!m_bFocused || !m_pManager || !m_pManager->IsFocusVisible())
-        return;
+void CButtonUI::PaintFocusRing(HDC hDC) {
+    if (!m_bFocused || !m_pManager || !m_pManager->IsFocusVisible()) return;
     int nRound = std::max(m_cxyBorderRound.cx, 6);
     CRenderEngine::DrawRoundRect(hDC, m_rcItem, 2, nRound, nRound, 0xCC3D7BFF);
 }
 
-void CButtonUI::PaintBorder(HDC hDC)
-{
+void CButtonUI::PaintBorder(HDC hDC) {
     ARGBCOLOR dwSaved = m_dwBorderColor;
     if ((m_uButtonState & UISTATE_HOT) && m_dwHotBorderColor != 0 && IsEnabled())
         m_dwBorderColor = m_dwHotBorderColor;
@@ -235,4 +200,4 @@ void CButtonUI::PaintBorder(HDC hDC)
     PaintFocusRing(hDC);
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

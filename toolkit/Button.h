@@ -57,4 +57,4 @@ protected:
     ARGBCOLOR m_dwFocusedTextColor = 0;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

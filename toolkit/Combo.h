@@ -74,4 +74,4 @@ private:
     CDuiString m_sDisabledImage;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

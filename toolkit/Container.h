@@ -5,9 +5,9 @@
 // stack the children instead. UI thread only.
 #pragma once
 
-#include "toolkit/Control.h"
-
 #include <vector>
+
+#include "toolkit/Control.h"
 
 namespace DuiLib {
 
@@ -56,4 +56,4 @@ protected:
     bool m_bMouseChildEnabled = true;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -7,10 +7,10 @@
 // window. UI thread only.
 #pragma once
 
+#include <map>
+
 #include "toolkit/UIString.h"
 #include "toolkit/WinDef.h"
-
-#include <map>
 
 namespace DuiLib {
 
@@ -42,7 +42,7 @@ struct TEventUI {
     uint32_t dwTimestamp = 0;
     POINT ptMouse;
     wchar_t chKey = 0;
-    WPARAM wKeyState = 0; // MK_ bits: MK_SHIFT, MK_CONTROL, MK_LBUTTON
+    WPARAM wKeyState = 0;  // MK_ bits: MK_SHIFT, MK_CONTROL, MK_LBUTTON
     WPARAM wParam = 0;
     LPARAM lParam = 0;
 };
@@ -248,7 +248,7 @@ protected:
     bool m_bKeyboardEnabled = true;
     bool m_bFocused = false;
     bool m_bFloat = false;
-    bool m_bSetPos = false; // guards SetPos against re-entry
+    bool m_bSetPos = false;  // guards SetPos against re-entry
     RECT m_rcItem;
     RECT m_rcPadding;
     RECT m_rcFloat;
@@ -264,4 +264,4 @@ protected:
     CDuiString m_sBkImage;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -1,5 +1,10 @@
 #include "toolkit/DialogBuilder.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <pugixml.hpp>
+
 #include "toolkit/Button.h"
 #include "toolkit/Combo.h"
 #include "toolkit/Container.h"
@@ -14,75 +19,49 @@
 #include "toolkit/TextLayout.h"
 #include "toolkit/VerticalLayout.h"
 
-#include <pugixml.hpp>
-
-#include <algorithm>
-#include <cstdio>
-#include <cwchar>
-
 namespace DuiLib {
 
 namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxIncludeDepth = 8;
-thread_local int t_nIncludeDepth = 0; // layouts being built by Include, to stop cycles
+thread_local int t_nIncludeDepth = 0;  // layouts being built by Include, to stop cycles
 
-std::wstring W(const char* psz)
-{
-    return Utf8ToWide(psz ? psz : "");
-}
+std::wstring W(const char* psz) { return Utf8ToWide(psz ? psz : ""); }
 
 // A parent given to Create receives the built tree as its last child.
-CControlUI* AddToParent(CControlUI* pControl, CControlUI* pParent)
-{
-    if (!pControl || !pParent)
-        return pControl;
+CControlUI* AddToParent(CControlUI* pControl, CControlUI* pParent) {
+    if (!pControl || !pParent) return pControl;
     if (auto* pContainer = static_cast<IContainerUI*>(pParent->GetInterface(L"IContainer")))
         pContainer->Add(pControl);
     return pControl;
 }
 
-} // namespace
+}  // namespace
 
 CDialogBuilder::CDialogBuilder() = default;
 CDialogBuilder::~CDialogBuilder() = default;
 
-CControlUI* CDialogBuilder::CreateBuiltinControl(LPCTSTR pstrClass)
-{
+CControlUI* CDialogBuilder::CreateBuiltinControl(LPCTSTR pstrClass) {
     std::wstring n = pstrClass ? pstrClass : L"";
-    if (n == L"Control")
-        return new CControlUI;
-    if (n == L"Container")
-        return new CContainerUI;
-    if (n == L"VerticalLayout")
-        return new CVerticalLayoutUI;
-    if (n == L"HorizontalLayout")
-        return new CHorizontalLayoutUI;
-    if (n == L"Label")
-        return new CLabelUI;
-    if (n == L"Text")
-        return new CTextUI;
-    if (n == L"Button")
-        return new CButtonUI;
-    if (n == L"Option")
-        return new COptionUI;
-    if (n == L"CheckBox")
-        return new CCheckBoxUI;
-    if (n == L"Edit")
-        return new CEditUI;
-    if (n == L"Combo")
-        return new CComboUI;
-    if (n == L"ListLabelElement")
-        return new CListLabelElementUI;
-    if (n == L"Progress")
-        return new CProgressUI;
+    if (n == L"Control") return new CControlUI;
+    if (n == L"Container") return new CContainerUI;
+    if (n == L"VerticalLayout") return new CVerticalLayoutUI;
+    if (n == L"HorizontalLayout") return new CHorizontalLayoutUI;
+    if (n == L"Label") return new CLabelUI;
+    if (n == L"Text") return new CTextUI;
+    if (n == L"Button") return new CButtonUI;
+    if (n == L"Option") return new COptionUI;
+    if (n == L"CheckBox") return new CCheckBoxUI;
+    if (n == L"Edit") return new CEditUI;
+    if (n == L"Combo") return new CComboUI;
+    if (n == L"ListLabelElement") return new CListLabelElementUI;
+    if (n == L"Progress") return new CProgressUI;
     return nullptr;
 }
 
 CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallback* pCallback,
-                                   CPaintManagerUI* pManager, CControlUI* pParent)
-{
+                                   CPaintManagerUI* pManager, CControlUI* pParent) {
     m_pCallback = pCallback;
     m_sLastError.Empty();
     if (!xml.m_lpstr || !*xml.m_lpstr) {
@@ -99,7 +78,8 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
         std::string strPath = CPaintManagerUI::ResolveResourcePath(xml.m_lpstr);
         if (strPath.empty()) {
             m_sLastError = L"layout path does not map";
-            std::fprintf(stderr, "toolkit: layout %s: path does not map\n", WideToUtf8(strSource).c_str());
+            std::fprintf(stderr, "toolkit: layout %s: path does not map\n",
+                         WideToUtf8(strSource).c_str());
             return nullptr;
         }
         result = doc.load_file(strPath.c_str());
@@ -107,37 +87,31 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
     if (!result) {
         // A damaged layout still gives what precedes the damage, as far as it parsed.
         m_sLastError = W(result.description());
-        std::fprintf(stderr, "toolkit: layout %s: %s at offset %lld\n", WideToUtf8(strSource).c_str(),
-                     result.description(), static_cast<long long>(result.offset));
-        if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error ||
-            !doc.first_child())
+        std::fprintf(stderr, "toolkit: layout %s: %s at offset %lld\n",
+                     WideToUtf8(strSource).c_str(), result.description(),
+                     static_cast<long long>(result.offset));
+        if (result.status == pugi::status_file_not_found ||
+            result.status == pugi::status_io_error || !doc.first_child())
             return nullptr;
     }
     pugi::xml_node root = doc.document_element();
-    if (!root)
-        return nullptr;
+    if (!root) return nullptr;
     if (std::string(root.name()) == "Window") {
-        if (pManager)
-            ApplyWindowElement(root, pManager);
+        if (pManager) ApplyWindowElement(root, pManager);
         for (pugi::xml_node child : root.children()) {
-            if (child.type() != pugi::node_element)
-                continue;
+            if (child.type() != pugi::node_element) continue;
             std::string strName = child.name();
-            if (strName == "Font" || strName == "Default" || strName == "Image")
-                continue;
+            if (strName == "Font" || strName == "Default" || strName == "Image") continue;
             CControlUI* pControl = Parse(child, pParent, pManager, 0);
-            if (pControl)
-                return AddToParent(pControl, pParent);
+            if (pControl) return AddToParent(pControl, pParent);
         }
-        if (m_sLastError.IsEmpty())
-            m_sLastError = L"the layout has no control";
+        if (m_sLastError.IsEmpty()) m_sLastError = L"the layout has no control";
         return nullptr;
     }
     return AddToParent(Parse(root, pParent, pManager, 0), pParent);
 }
 
-void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManagerUI* pManager)
-{
+void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManagerUI* pManager) {
     for (pugi::xml_attribute attr : node.attributes()) {
         std::string n = attr.name();
         std::wstring v = W(attr.value());
@@ -171,8 +145,7 @@ void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManage
             bool bBold = child.attribute("bold").as_bool();
             bool bUnderline = child.attribute("underline").as_bool();
             bool bItalic = child.attribute("italic").as_bool();
-            if (id >= 0)
-                pManager->AddFont(id, strFace.c_str(), nSize, bBold, bUnderline, bItalic);
+            if (id >= 0) pManager->AddFont(id, strFace.c_str(), nSize, bBold, bUnderline, bItalic);
             if (child.attribute("default").as_bool())
                 pManager->SetDefaultFont(strFace.c_str(), nSize, bBold, bUnderline, bItalic);
         } else if (strName == "Default") {
@@ -187,13 +160,12 @@ void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManage
     }
 }
 
-CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParent, CPaintManagerUI* pManager,
-                                  int nDepth)
-{
-    if (node.type() != pugi::node_element)
-        return nullptr;
+CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParent,
+                                  CPaintManagerUI* pManager, int nDepth) {
+    if (node.type() != pugi::node_element) return nullptr;
     if (nDepth > kMaxDepth) {
-        std::fprintf(stderr, "toolkit: layout nested deeper than %d levels; the rest is skipped\n", kMaxDepth);
+        std::fprintf(stderr, "toolkit: layout nested deeper than %d levels; the rest is skipped\n",
+                     kMaxDepth);
         return nullptr;
     }
     std::wstring strClass = W(node.name());
@@ -201,32 +173,31 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParen
         std::wstring strSource = W(node.attribute("source").value());
         int nCount = std::clamp(node.attribute("count").as_int(1), 1, 100);
         CControlUI* pFirst = nullptr;
-        auto* pContainer = pParent ? static_cast<IContainerUI*>(pParent->GetInterface(L"IContainer")) : nullptr;
+        auto* pContainer =
+            pParent ? static_cast<IContainerUI*>(pParent->GetInterface(L"IContainer")) : nullptr;
         if (t_nIncludeDepth >= kMaxIncludeDepth) {
-            std::fprintf(stderr, "toolkit: layouts include each other too deeply; <Include> skipped\n");
+            std::fprintf(stderr,
+                         "toolkit: layouts include each other too deeply; <Include> skipped\n");
             return nullptr;
         }
         for (int i = 0; i < nCount; ++i) {
             CDialogBuilder builder;
             ++t_nIncludeDepth;
-            CControlUI* pControl = builder.Create(strSource.c_str(), nullptr, m_pCallback, pManager, nullptr);
+            CControlUI* pControl =
+                builder.Create(strSource.c_str(), nullptr, m_pCallback, pManager, nullptr);
             --t_nIncludeDepth;
-            if (!pControl)
-                break;
-            if (pContainer)
-                pContainer->Add(pControl);
-            if (!pFirst)
-                pFirst = pControl;
-            if (!pContainer)
-                break;
+            if (!pControl) break;
+            if (pContainer) pContainer->Add(pControl);
+            if (!pFirst) pFirst = pControl;
+            if (!pContainer) break;
         }
         return pContainer ? nullptr : pFirst;
     }
     CControlUI* pControl = CreateBuiltinControl(strClass.c_str());
-    if (!pControl && m_pCallback)
-        pControl = m_pCallback->CreateControl(strClass.c_str());
+    if (!pControl && m_pCallback) pControl = m_pCallback->CreateControl(strClass.c_str());
     if (!pControl) {
-        std::fprintf(stderr, "toolkit: unknown layout element <%s>; skipped with its children\n", node.name());
+        std::fprintf(stderr, "toolkit: unknown layout element <%s>; skipped with its children\n",
+                     node.name());
         return nullptr;
     }
     // Defaults of the class first, then the element's own attributes.
@@ -239,17 +210,16 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParen
         pControl->SetAttribute(W(attr.name()).c_str(), W(attr.value()).c_str());
     auto* pContainer = static_cast<IContainerUI*>(pControl->GetInterface(L"IContainer"));
     for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
+        if (child.type() != pugi::node_element) continue;
         if (!pContainer) {
-            std::fprintf(stderr, "toolkit: <%s> cannot hold <%s>; skipped\n", node.name(), child.name());
+            std::fprintf(stderr, "toolkit: <%s> cannot hold <%s>; skipped\n", node.name(),
+                         child.name());
             continue;
         }
         CControlUI* pChild = Parse(child, pControl, pManager, nDepth + 1);
-        if (pChild)
-            pContainer->Add(pChild);
+        if (pChild) pContainer->Add(pChild);
     }
     return pControl;
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

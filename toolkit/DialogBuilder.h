@@ -7,9 +7,9 @@
 // the damage, never crashes. The caller owns the returned root. UI thread only.
 #pragma once
 
-#include "toolkit/Control.h"
-
 #include <memory>
+
+#include "toolkit/Control.h"
 
 namespace pugi {
 class xml_node;
@@ -41,7 +41,8 @@ public:
     CDialogBuilder();
     ~CDialogBuilder();
 
-    CControlUI* Create(STRINGorID xml, LPCTSTR type = nullptr, IDialogBuilderCallback* pCallback = nullptr,
+    CControlUI* Create(STRINGorID xml, LPCTSTR type = nullptr,
+                       IDialogBuilderCallback* pCallback = nullptr,
                        CPaintManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
     // The reason the last Create built nothing (empty when it built something).
     const CDuiString& GetLastError() const { return m_sLastError; }
@@ -50,11 +51,12 @@ public:
     static CControlUI* CreateBuiltinControl(LPCTSTR pstrClass);
 
 private:
-    CControlUI* Parse(const pugi::xml_node& node, CControlUI* pParent, CPaintManagerUI* pManager, int nDepth);
+    CControlUI* Parse(const pugi::xml_node& node, CControlUI* pParent, CPaintManagerUI* pManager,
+                      int nDepth);
     void ApplyWindowElement(const pugi::xml_node& node, CPaintManagerUI* pManager);
 
     IDialogBuilderCallback* m_pCallback = nullptr;
     CDuiString m_sLastError;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -5,10 +5,10 @@
 // and password modes; maxchar limits the length. UI thread only.
 #pragma once
 
-#include "toolkit/Label.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "toolkit/Label.h"
 
 namespace DuiLib {
 
@@ -70,4 +70,4 @@ private:
     ARGBCOLOR m_dwNativeBkColor = 0xFFFFFFFF;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

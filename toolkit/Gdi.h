@@ -10,9 +10,9 @@
 // pure pixel helpers.
 #pragma once
 
-#include "toolkit/WinDef.h"
-
 #include <string>
+
+#include "toolkit/WinDef.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -45,8 +45,8 @@ struct HRGN__ : HGDIOBJ__ {
 };
 
 struct HDC__ {
-    cairo_t* m_pCairo = nullptr; // a drawing target given by the caller
-    cairo_t* m_pOwnCairo = nullptr; // made for the selected bitmap
+    cairo_t* m_pCairo = nullptr;     // a drawing target given by the caller
+    cairo_t* m_pOwnCairo = nullptr;  // made for the selected bitmap
     HBITMAP m_hBitmap = nullptr;
     HFONT m_hFont = nullptr;
     int m_nBkMode = OPAQUE;
@@ -64,8 +64,8 @@ int SetBkMode(HDC hdc, int nMode);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCTSTR pstrText, int nLength, SIZE* pSize);
 // Blends the source context's bitmap onto the destination (AC_SRC_OVER; with
 // AC_SRC_ALPHA the source's own alpha counts, times SourceConstantAlpha / 255).
-BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
-                int wSrc, int hSrc, BLENDFUNCTION blend);
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend);
 BOOL BitBlt(HDC hdcDest, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, UINT nRop);
 constexpr UINT SRCCOPY = 0x00CC0020;
 
@@ -86,7 +86,8 @@ SIZE GetRgnCorner(HRGN hRgn);
 namespace DuiLib {
 
 // A font: the Pango description plus the decorations Pango keeps elsewhere.
-HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline, bool bItalic);
+HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline,
+                   bool bItalic);
 const PangoFontDescription* GetFontDescription(HFONT hFont);
 bool IsFontUnderline(HFONT hFont);
 
@@ -102,4 +103,4 @@ cairo_surface_t* GetBitmapSurface(HBITMAP hBitmap);
 void PremultiplyPixels(uint8_t* pBits, size_t nPixels);
 void UnpremultiplyPixels(uint8_t* pBits, size_t nPixels);
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -56,4 +56,4 @@ protected:
     bool m_bAutoCalcWidth = false;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

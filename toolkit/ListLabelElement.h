@@ -20,4 +20,4 @@ private:
     bool m_bSelected = false;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -1,16 +1,16 @@
 #include "toolkit/Option.h"
 
-#include "toolkit/Gdi.h"
-#include "toolkit/PaintManager.h"
-#include "toolkit/RenderEngine.h"
-
 #include <cairo.h>
 
 #include <algorithm>
-#include <numbers>
 #include <cmath>
 #include <cwchar>
+#include <numbers>
 #include <vector>
+
+#include "toolkit/Gdi.h"
+#include "toolkit/PaintManager.h"
+#include "toolkit/RenderEngine.h"
 
 namespace DuiLib {
 
@@ -20,37 +20,30 @@ constexpr ARGBCOLOR kAccent = 0xFF3D7BFF;
 constexpr int kMarkSize = 16;
 constexpr int kMarkGap = 8;
 
-CControlUI* CollectOption(CControlUI* pControl, void* pData)
-{
+CControlUI* CollectOption(CControlUI* pControl, void* pData) {
     auto* pOption = static_cast<COptionUI*>(pControl->GetInterface(L"Option"));
-    if (pOption)
-        static_cast<std::vector<COptionUI*>*>(pData)->push_back(pOption);
+    if (pOption) static_cast<std::vector<COptionUI*>*>(pData)->push_back(pOption);
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 COptionUI::COptionUI() = default;
 
 LPCTSTR COptionUI::GetClass() const { return L"OptionUI"; }
 
-void* COptionUI::GetInterface(LPCTSTR pstrName)
-{
-    if (pstrName && std::wcscmp(pstrName, L"Option") == 0)
-        return this;
+void* COptionUI::GetInterface(LPCTSTR pstrName) {
+    if (pstrName && std::wcscmp(pstrName, L"Option") == 0) return this;
     return CButtonUI::GetInterface(pstrName);
 }
 
-void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
-{
+void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit) {
     CButtonUI::SetManager(pManager, pParent, bInit);
 }
 
-bool COptionUI::Activate()
-{
+bool COptionUI::Activate() {
     // The click is reported before the state changes.
-    if (!CButtonUI::Activate())
-        return false;
+    if (!CButtonUI::Activate()) return false;
     if (!m_sGroupName.IsEmpty())
         Selected(true);
     else
@@ -58,15 +51,10 @@ bool COptionUI::Activate()
     return true;
 }
 
-void COptionUI::SetGroup(LPCTSTR pStrGroupName)
-{
-    m_sGroupName = pStrGroupName;
-}
+void COptionUI::SetGroup(LPCTSTR pStrGroupName) { m_sGroupName = pStrGroupName; }
 
-void COptionUI::Selected(bool bSelected, bool bTriggerEvent)
-{
-    if (m_bSelected == bSelected)
-        return;
+void COptionUI::Selected(bool bSelected, bool bTriggerEvent) {
+    if (m_bSelected == bSelected) return;
     m_bSelected = bSelected;
     if (m_bSelected && !m_sGroupName.IsEmpty() && m_pManager && m_pManager->GetRoot()) {
         std::vector<COptionUI*> vecOptions;
@@ -81,26 +69,22 @@ void COptionUI::Selected(bool bSelected, bool bTriggerEvent)
     Invalidate();
 }
 
-void COptionUI::SetSelectedImage(LPCTSTR pStrImage)
-{
+void COptionUI::SetSelectedImage(LPCTSTR pStrImage) {
     m_sSelectedImage = pStrImage;
     Invalidate();
 }
 
-void COptionUI::SetSelectedBkColor(ARGBCOLOR dwColor)
-{
+void COptionUI::SetSelectedBkColor(ARGBCOLOR dwColor) {
     m_dwSelectedBkColor = dwColor;
     Invalidate();
 }
 
-void COptionUI::SetSelectedTextColor(ARGBCOLOR dwColor)
-{
+void COptionUI::SetSelectedTextColor(ARGBCOLOR dwColor) {
     m_dwSelectedTextColor = dwColor;
     Invalidate();
 }
 
-void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
-{
+void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     std::wstring n = pstrName;
     if (n == L"group")
         SetGroup(pstrValue);
@@ -120,26 +104,21 @@ void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 
-ARGBCOLOR COptionUI::CurrentTextColor() const
-{
-    if (m_bSelected && IsEnabled() && m_dwSelectedTextColor != 0)
-        return m_dwSelectedTextColor;
+ARGBCOLOR COptionUI::CurrentTextColor() const {
+    if (m_bSelected && IsEnabled() && m_dwSelectedTextColor != 0) return m_dwSelectedTextColor;
     return CButtonUI::CurrentTextColor();
 }
 
-bool COptionUI::HasImages() const
-{
+bool COptionUI::HasImages() const {
     return !m_sNormalImage.IsEmpty() || !m_sSelectedImage.IsEmpty();
 }
 
-RECT COptionUI::MarkRect() const
-{
+RECT COptionUI::MarkRect() const {
     int y = m_rcItem.top + (m_rcItem.bottom - m_rcItem.top - kMarkSize) / 2;
     return RECT{m_rcItem.left + 1, y, m_rcItem.left + 1 + kMarkSize, y + kMarkSize};
 }
 
-void COptionUI::PaintBkColor(HDC hDC)
-{
+void COptionUI::PaintBkColor(HDC hDC) {
     if (m_bSelected && m_dwSelectedBkColor != 0) {
         CRenderEngine::DrawColor(hDC, m_rcItem, m_dwSelectedBkColor);
         return;
@@ -147,25 +126,22 @@ void COptionUI::PaintBkColor(HDC hDC)
     CButtonUI::PaintBkColor(hDC);
 }
 
-void COptionUI::PaintStatusImage(HDC hDC)
-{
+void COptionUI::PaintStatusImage(HDC hDC) {
     if (m_bSelected) {
-        if ((m_uButtonState & UISTATE_HOT) && !m_sSelectedHotImage.IsEmpty() && DrawImage(hDC, m_sSelectedHotImage))
+        if ((m_uButtonState & UISTATE_HOT) && !m_sSelectedHotImage.IsEmpty() &&
+            DrawImage(hDC, m_sSelectedHotImage))
             return;
-        if (!m_sSelectedImage.IsEmpty() && DrawImage(hDC, m_sSelectedImage))
-            return;
+        if (!m_sSelectedImage.IsEmpty() && DrawImage(hDC, m_sSelectedImage)) return;
     }
     if (HasImages()) {
         CButtonUI::PaintStatusImage(hDC);
     } else if (m_dwSelectedBkColor == 0) {
         PaintMark(hDC);
     }
-    if (!m_sForeImage.IsEmpty())
-        DrawImage(hDC, m_sForeImage);
+    if (!m_sForeImage.IsEmpty()) DrawImage(hDC, m_sForeImage);
 }
 
-void COptionUI::PaintText(HDC hDC)
-{
+void COptionUI::PaintText(HDC hDC) {
     if (HasImages() || m_dwSelectedBkColor != 0) {
         CButtonUI::PaintText(hDC);
         return;
@@ -180,11 +156,9 @@ void COptionUI::PaintText(HDC hDC)
     m_uTextStyle = uSaved;
 }
 
-void COptionUI::PaintMark(HDC hDC)
-{
+void COptionUI::PaintMark(HDC hDC) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr)
-        return;
+    if (!cr) return;
     RECT rc = MarkRect();
     double cx = (rc.left + rc.right) / 2.0;
     double cy = (rc.top + rc.bottom) / 2.0;
@@ -195,8 +169,8 @@ void COptionUI::PaintMark(HDC hDC)
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 1.5);
-    cairo_set_source_rgba(cr, ((dwRing >> 16) & 0xFF) / 255.0, ((dwRing >> 8) & 0xFF) / 255.0, (dwRing & 0xFF) / 255.0,
-                          1);
+    cairo_set_source_rgba(cr, ((dwRing >> 16) & 0xFF) / 255.0, ((dwRing >> 8) & 0xFF) / 255.0,
+                          (dwRing & 0xFF) / 255.0, 1);
     cairo_stroke(cr);
     if (m_bSelected) {
         cairo_arc(cr, cx, cy, kMarkSize / 4.0, 0, 2 * std::numbers::pi);
@@ -204,36 +178,33 @@ void COptionUI::PaintMark(HDC hDC)
     }
     cairo_restore(cr);
     if (m_bFocused && m_pManager && m_pManager->IsFocusVisible())
-        CRenderEngine::DrawRoundRect(hDC, RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3}, 2,
+        CRenderEngine::DrawRoundRect(hDC,
+                                     RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3}, 2,
                                      kMarkSize + 6, kMarkSize + 6, 0x993D7BFF);
 }
 
 LPCTSTR CCheckBoxUI::GetClass() const { return L"CheckBoxUI"; }
 
-void* CCheckBoxUI::GetInterface(LPCTSTR pstrName)
-{
-    if (pstrName && std::wcscmp(pstrName, L"CheckBox") == 0)
-        return this;
+void* CCheckBoxUI::GetInterface(LPCTSTR pstrName) {
+    if (pstrName && std::wcscmp(pstrName, L"CheckBox") == 0) return this;
     return COptionUI::GetInterface(pstrName);
 }
 
-void CCheckBoxUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
-{
+void CCheckBoxUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     if (std::wcscmp(pstrName, L"check") == 0 || std::wcscmp(pstrName, L"checked") == 0)
         Selected(ParseBool(pstrValue), false);
     else
         COptionUI::SetAttribute(pstrName, pstrValue);
 }
 
-void CCheckBoxUI::PaintMark(HDC hDC)
-{
+void CCheckBoxUI::PaintMark(HDC hDC) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr)
-        return;
+    if (!cr) return;
     RECT rc = MarkRect();
     bool bHot = (m_uButtonState & UISTATE_HOT) != 0;
     if (m_bSelected) {
-        CRenderEngine::FillRoundRect(hDC, rc, 6, 6, IsEnabled() ? (bHot ? 0xFF2F6AF0 : kAccent) : 0xFFC9CDD4);
+        CRenderEngine::FillRoundRect(hDC, rc, 6, 6,
+                                     IsEnabled() ? (bHot ? 0xFF2F6AF0 : kAccent) : 0xFFC9CDD4);
         cairo_save(cr);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_set_line_width(cr, 2.0);
@@ -250,8 +221,8 @@ void CCheckBoxUI::PaintMark(HDC hDC)
                                      !IsEnabled() ? 0xFFC9CDD4 : (bHot ? kAccent : 0xFF9AA1AC));
     }
     if (m_bFocused && m_pManager && m_pManager->IsFocusVisible())
-        CRenderEngine::DrawRoundRect(hDC, RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3}, 2, 10, 10,
-                                     0x993D7BFF);
+        CRenderEngine::DrawRoundRect(
+            hDC, RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3}, 2, 10, 10, 0x993D7BFF);
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

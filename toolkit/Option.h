@@ -60,4 +60,4 @@ protected:
     void PaintMark(HDC hDC) override;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

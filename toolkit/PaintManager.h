@@ -10,13 +10,13 @@
 // Statics and instances are UI-thread only.
 #pragma once
 
-#include "toolkit/Control.h"
-#include "toolkit/UIString.h"
-#include "toolkit/WinDef.h"
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include "toolkit/Control.h"
+#include "toolkit/UIString.h"
+#include "toolkit/WinDef.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -34,7 +34,7 @@ struct TFontInfo {
 };
 
 struct TImageInfo {
-    cairo_surface_t* pSurface = nullptr; // owned by the image cache
+    cairo_surface_t* pSurface = nullptr;  // owned by the image cache
     int nX = 0;
     int nY = 0;
 };
@@ -78,7 +78,8 @@ public:
     static void SetTextLanguage(const std::string& strCode);
 
     // Fonts by id. GetFont of an unknown id gives the default font.
-    HFONT AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic);
+    HFONT AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
+                  bool bItalic);
     HFONT GetFont(int id);
     const TFontInfo* GetFontInfo(int id);
     void SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic);
@@ -194,4 +195,4 @@ private:
     UINT_PTR m_uNextTimerId = 0x1000;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

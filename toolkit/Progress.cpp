@@ -1,71 +1,58 @@
 #include "toolkit/Progress.h"
 
-#include "toolkit/RenderEngine.h"
-
 #include <algorithm>
 #include <cwchar>
 
+#include "toolkit/RenderEngine.h"
+
 namespace DuiLib {
 
-CProgressUI::CProgressUI()
-{
-    m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
-}
+CProgressUI::CProgressUI() { m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER; }
 
 LPCTSTR CProgressUI::GetClass() const { return L"ProgressUI"; }
 
-void* CProgressUI::GetInterface(LPCTSTR pstrName)
-{
-    if (pstrName && std::wcscmp(pstrName, L"Progress") == 0)
-        return this;
+void* CProgressUI::GetInterface(LPCTSTR pstrName) {
+    if (pstrName && std::wcscmp(pstrName, L"Progress") == 0) return this;
     return CLabelUI::GetInterface(pstrName);
 }
 
-void CProgressUI::SetHorizontal(bool bHorizontal)
-{
+void CProgressUI::SetHorizontal(bool bHorizontal) {
     m_bHorizontal = bHorizontal;
     Invalidate();
 }
 
-void CProgressUI::SetMinValue(int nMin)
-{
+void CProgressUI::SetMinValue(int nMin) {
     m_nMin = nMin;
     SetValue(m_nValue);
     Invalidate();
 }
 
-void CProgressUI::SetMaxValue(int nMax)
-{
+void CProgressUI::SetMaxValue(int nMax) {
     m_nMax = nMax;
     SetValue(m_nValue);
     Invalidate();
 }
 
-void CProgressUI::SetValue(int nValue)
-{
+void CProgressUI::SetValue(int nValue) {
     int nLow = std::min(m_nMin, m_nMax);
     int nHigh = std::max(m_nMin, m_nMax);
     nValue = std::clamp(nValue, nLow, nHigh);
-    if (nValue == m_nValue)
-        return;
+    if (nValue == m_nValue) return;
     m_nValue = nValue;
     Invalidate();
 }
 
-void CProgressUI::SetForeImage(LPCTSTR pStrImage)
-{
+void CProgressUI::SetForeImage(LPCTSTR pStrImage) {
     m_sForeImage = pStrImage;
     Invalidate();
 }
 
-void CProgressUI::SetForeColor(ARGBCOLOR dwColor)
-{
+void CProgressUI::SetForeColor(ARGBCOLOR dwColor) {
     m_dwForeColor = dwColor;
     Invalidate();
 }
 
-void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
-{
+void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     std::wstring n = pstrName;
     if (n == L"hor")
         SetHorizontal(ParseBool(pstrValue));
@@ -83,18 +70,17 @@ void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
-void CProgressUI::PaintBkColor(HDC hDC)
-{
+void CProgressUI::PaintBkColor(HDC hDC) {
     if (!m_sBkImage.IsEmpty() || !m_sForeImage.IsEmpty()) {
         CLabelUI::PaintBkColor(hDC);
         return;
     }
     int h = std::min(GetHeight(), GetWidth());
-    CRenderEngine::FillRoundRect(hDC, m_rcItem, h, h, m_dwBackColor != 0 ? m_dwBackColor : 0xFFE6E9EF);
+    CRenderEngine::FillRoundRect(hDC, m_rcItem, h, h,
+                                 m_dwBackColor != 0 ? m_dwBackColor : 0xFFE6E9EF);
 }
 
-void CProgressUI::PaintStatusImage(HDC hDC)
-{
+void CProgressUI::PaintStatusImage(HDC hDC) {
     int nRange = m_nMax - m_nMin;
     double dPart = nRange != 0 ? static_cast<double>(m_nValue - m_nMin) / nRange : 0.0;
     dPart = std::clamp(dPart, 0.0, 1.0);
@@ -103,8 +89,7 @@ void CProgressUI::PaintStatusImage(HDC hDC)
         rc.right = rc.left + static_cast<int>(GetWidth() * dPart + 0.5);
     else
         rc.top = rc.bottom - static_cast<int>(GetHeight() * dPart + 0.5);
-    if (rc.right <= rc.left || rc.bottom <= rc.top)
-        return;
+    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
     if (!m_sForeImage.IsEmpty()) {
         // Show the part of the image that the value covers, unscaled.
         wchar_t szModify[128];
@@ -112,8 +97,8 @@ void CProgressUI::PaintStatusImage(HDC hDC)
         int h = rc.bottom - rc.top;
         int dx = rc.left - m_rcItem.left;
         int dy = rc.top - m_rcItem.top;
-        std::swprintf(szModify, 128, L"dest='%d,%d,%d,%d' source='%d,%d,%d,%d'", dx, dy, dx + w, dy + h, dx, dy,
-                      dx + w, dy + h);
+        std::swprintf(szModify, 128, L"dest='%d,%d,%d,%d' source='%d,%d,%d,%d'", dx, dy, dx + w,
+                      dy + h, dx, dy, dx + w, dy + h);
         DrawImage(hDC, m_sForeImage, szModify);
         return;
     }
@@ -124,4 +109,4 @@ void CProgressUI::PaintStatusImage(HDC hDC)
     CRenderEngine::FillRoundRect(hDC, rc, nRound, nRound, dwFore);
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -39,4 +39,4 @@ private:
     ARGBCOLOR m_dwForeColor = 0;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -1,29 +1,27 @@
 #include "toolkit/RenderEngine.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <numbers>
+
 #include "toolkit/Control.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/TextLayout.h"
 
-#include <cairo.h>
-
-#include <algorithm>
-#include <numbers>
-#include <cmath>
-#include <cwctype>
-
 namespace DuiLib {
 
 namespace {
 
-void SetColor(cairo_t* cr, ARGBCOLOR c)
-{
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                          ((c >> 24) & 0xFF) / 255.0);
+void SetColor(cairo_t* cr, ARGBCOLOR c) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                          (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
 }
 
-void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry)
-{
+void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
     rx = std::min(rx, w / 2);
     ry = std::min(ry, h / 2);
     if (rx <= 0 || ry <= 0) {
@@ -68,37 +66,31 @@ struct TImageParams {
 };
 
 // Reads key='value' pairs; a text without '=' is a bare file name.
-void ParseImageString(const std::wstring& str, TImageParams& params)
-{
+void ParseImageString(const std::wstring& str, TImageParams& params) {
     if (str.find(L'=') == std::wstring::npos) {
         params.strFile = str;
         return;
     }
     size_t i = 0;
     while (i < str.size()) {
-        while (i < str.size() && std::iswspace(static_cast<wint_t>(str[i])))
-            ++i;
+        while (i < str.size() && std::iswspace(static_cast<wint_t>(str[i]))) ++i;
         size_t nEq = str.find(L'=', i);
-        if (nEq == std::wstring::npos)
-            break;
+        if (nEq == std::wstring::npos) break;
         std::wstring strKey = str.substr(i, nEq - i);
         while (!strKey.empty() && std::iswspace(static_cast<wint_t>(strKey.back())))
             strKey.pop_back();
         i = nEq + 1;
-        while (i < str.size() && std::iswspace(static_cast<wint_t>(str[i])))
-            ++i;
+        while (i < str.size() && std::iswspace(static_cast<wint_t>(str[i]))) ++i;
         std::wstring strValue;
         if (i < str.size() && (str[i] == L'\'' || str[i] == L'"')) {
             wchar_t q = str[i++];
             size_t nEnd = str.find(q, i);
-            if (nEnd == std::wstring::npos)
-                nEnd = str.size();
+            if (nEnd == std::wstring::npos) nEnd = str.size();
             strValue = str.substr(i, nEnd - i);
             i = nEnd + 1;
         } else {
             size_t nEnd = i;
-            while (nEnd < str.size() && !std::iswspace(static_cast<wint_t>(str[nEnd])))
-                ++nEnd;
+            while (nEnd < str.size() && !std::iswspace(static_cast<wint_t>(str[nEnd]))) ++nEnd;
             strValue = str.substr(i, nEnd - i);
             i = nEnd;
         }
@@ -113,7 +105,8 @@ void ParseImageString(const std::wstring& str, TImageParams& params)
         } else if (strKey == L"corner")
             params.rcCorner = ParseRect(strValue.c_str());
         else if (strKey == L"fade")
-            params.nFade = std::clamp(static_cast<int>(std::wcstol(strValue.c_str(), nullptr, 10)), 0, 255);
+            params.nFade =
+                std::clamp(static_cast<int>(std::wcstol(strValue.c_str(), nullptr, 10)), 0, 255);
         else if (strKey == L"hole")
             params.bHole = ParseBool(strValue.c_str());
         else if (strKey == L"xtiled")
@@ -124,15 +117,13 @@ void ParseImageString(const std::wstring& str, TImageParams& params)
 }
 
 // Draws the part rcSrc of the image into rcDst (scaled), or tiled.
-void DrawPart(cairo_t* cr, cairo_surface_t* pImage, const RECT& rcDst, const RECT& rcSrc, double dAlpha, bool bXTiled,
-              bool bYTiled)
-{
+void DrawPart(cairo_t* cr, cairo_surface_t* pImage, const RECT& rcDst, const RECT& rcSrc,
+              double dAlpha, bool bXTiled, bool bYTiled) {
     int dw = rcDst.right - rcDst.left;
     int dh = rcDst.bottom - rcDst.top;
     int sw = rcSrc.right - rcSrc.left;
     int sh = rcSrc.bottom - rcSrc.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
-        return;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     cairo_save(cr);
     cairo_rectangle(cr, rcDst.left, rcDst.top, dw, dh);
     cairo_clip(cr);
@@ -161,13 +152,11 @@ void DrawPart(cairo_t* cr, cairo_surface_t* pImage, const RECT& rcDst, const REC
     cairo_restore(cr);
 }
 
-} // namespace
+}  // namespace
 
-void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, ARGBCOLOR color)
-{
+void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, ARGBCOLOR color) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr || (color >> 24) == 0)
-        return;
+    if (!cr || (color >> 24) == 0) return;
     cairo_save(cr);
     SetColor(cr, color);
     cairo_rectangle(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
@@ -175,16 +164,16 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, ARGBCOLOR color)
     cairo_restore(cr);
 }
 
-void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, ARGBCOLOR dwFirst, ARGBCOLOR dwSecond, bool bVertical)
-{
+void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, ARGBCOLOR dwFirst, ARGBCOLOR dwSecond,
+                                 bool bVertical) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr)
-        return;
+    if (!cr) return;
     cairo_pattern_t* p = bVertical ? cairo_pattern_create_linear(0, rc.top, 0, rc.bottom)
                                    : cairo_pattern_create_linear(rc.left, 0, rc.right, 0);
     auto stop = [p](double d, ARGBCOLOR c) {
-        cairo_pattern_add_color_stop_rgba(p, d, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                          (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
+        cairo_pattern_add_color_stop_rgba(p, d, ((c >> 16) & 0xFF) / 255.0,
+                                          ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                          ((c >> 24) & 0xFF) / 255.0);
     };
     stop(0, dwFirst);
     stop(1, dwSecond);
@@ -196,43 +185,40 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, ARGBCOLOR dwFirst, ARG
     cairo_pattern_destroy(p);
 }
 
-void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, ARGBCOLOR dwPenColor)
-{
+void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, ARGBCOLOR dwPenColor) {
     DrawRoundRect(hDC, rc, nSize, 0, 0, dwPenColor);
 }
 
-void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int height, ARGBCOLOR dwPenColor)
-{
+void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int height,
+                                  ARGBCOLOR dwPenColor) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr || nSize <= 0 || (dwPenColor >> 24) == 0)
-        return;
+    if (!cr || nSize <= 0 || (dwPenColor >> 24) == 0) return;
     double h = nSize / 2.0;
     cairo_save(cr);
     SetColor(cr, dwPenColor);
     cairo_set_line_width(cr, nSize);
-    RoundRectPath(cr, rc.left + h, rc.top + h, rc.right - rc.left - nSize, rc.bottom - rc.top - nSize,
-                  std::max(0.0, width / 2.0 - h), std::max(0.0, height / 2.0 - h));
+    RoundRectPath(cr, rc.left + h, rc.top + h, rc.right - rc.left - nSize,
+                  rc.bottom - rc.top - nSize, std::max(0.0, width / 2.0 - h),
+                  std::max(0.0, height / 2.0 - h));
     cairo_stroke(cr);
     cairo_restore(cr);
 }
 
-void CRenderEngine::FillRoundRect(HDC hDC, const RECT& rc, int width, int height, ARGBCOLOR dwColor)
-{
+void CRenderEngine::FillRoundRect(HDC hDC, const RECT& rc, int width, int height,
+                                  ARGBCOLOR dwColor) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr || (dwColor >> 24) == 0)
-        return;
+    if (!cr || (dwColor >> 24) == 0) return;
     cairo_save(cr);
     SetColor(cr, dwColor);
-    RoundRectPath(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, width / 2.0, height / 2.0);
+    RoundRectPath(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, width / 2.0,
+                  height / 2.0);
     cairo_fill(cr);
     cairo_restore(cr);
 }
 
-void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, ARGBCOLOR dwPenColor)
-{
+void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, ARGBCOLOR dwPenColor) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr)
-        return;
+    if (!cr) return;
     cairo_save(cr);
     SetColor(cr, dwPenColor);
     cairo_set_line_width(cr, nSize);
@@ -242,33 +228,29 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, ARGBCOLOR dwPen
     cairo_restore(cr);
 }
 
-bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcItem, const RECT& rcPaint,
-                                    LPCTSTR pStrImage, LPCTSTR pStrModify)
-{
+bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcItem,
+                                    const RECT& rcPaint, LPCTSTR pStrImage, LPCTSTR pStrModify) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr || !pStrImage || !*pStrImage)
-        return false;
+    if (!cr || !pStrImage || !*pStrImage) return false;
     TImageParams params;
     ParseImageString(pStrImage, params);
-    if (pStrModify && *pStrModify)
-        ParseImageString(pStrModify, params);
-    if (params.strFile.empty())
-        return false;
+    if (pStrModify && *pStrModify) ParseImageString(pStrModify, params);
+    if (params.strFile.empty()) return false;
     const TImageInfo* pImage = CPaintManagerUI::GetImage(params.strFile.c_str());
-    if (!pImage)
-        return false;
+    if (!pImage) return false;
     RECT rcSrc = params.bSource ? params.rcSource : RECT{0, 0, pImage->nX, pImage->nY};
     rcSrc.right = std::min(rcSrc.right, pImage->nX);
     rcSrc.bottom = std::min(rcSrc.bottom, pImage->nY);
     RECT rcDst = rcItem;
     if (params.bDest) {
-        rcDst = RECT{rcItem.left + params.rcDest.left, rcItem.top + params.rcDest.top, rcItem.left + params.rcDest.right,
-                     rcItem.top + params.rcDest.bottom};
+        rcDst = RECT{rcItem.left + params.rcDest.left, rcItem.top + params.rcDest.top,
+                     rcItem.left + params.rcDest.right, rcItem.top + params.rcDest.bottom};
         rcDst.right = std::min(rcDst.right, rcItem.right);
         rcDst.bottom = std::min(rcDst.bottom, rcItem.bottom);
     }
     cairo_save(cr);
-    cairo_rectangle(cr, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top);
+    cairo_rectangle(cr, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
+                    rcPaint.bottom - rcPaint.top);
     cairo_clip(cr);
     double dAlpha = params.nFade / 255.0;
     const RECT& c = params.rcCorner;
@@ -283,8 +265,7 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcIte
         int sy[4] = {rcSrc.top, rcSrc.top + c.top, rcSrc.bottom - c.bottom, rcSrc.bottom};
         for (int r = 0; r < 3; ++r) {
             for (int k = 0; k < 3; ++k) {
-                if (r == 1 && k == 1 && params.bHole)
-                    continue;
+                if (r == 1 && k == 1 && params.bHole) continue;
                 DrawPart(cr, pImage->pSurface, RECT{dx[k], dy[r], dx[k + 1], dy[r + 1]},
                          RECT{sx[k], sy[r], sx[k + 1], sy[r + 1]}, dAlpha, false, false);
             }
@@ -295,24 +276,19 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcIte
 }
 
 void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* pManager, const RECT& rc, LPCTSTR pstrText,
-                             ARGBCOLOR dwTextColor, int iFont, UINT uStyle)
-{
+                             ARGBCOLOR dwTextColor, int iFont, UINT uStyle) {
     cairo_t* cr = GetDCCairo(hDC);
-    if (!cr || !pstrText || !*pstrText)
-        return;
+    if (!cr || !pstrText || !*pstrText) return;
     HFONT hFont = pManager ? pManager->GetFont(iFont) : nullptr;
     DrawTextInRect(cr, rc, pstrText, dwTextColor, hFont, uStyle);
 }
 
-HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pControl, RECT rc)
-{
+HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pControl, RECT rc) {
     int w = rc.right - rc.left;
     int h = rc.bottom - rc.top;
     HBITMAP hBitmap = CreateBitmap32(w, h, nullptr);
-    if (!hBitmap || !pControl)
-        return hBitmap;
-    if (pManager)
-        pManager->UpdateLayout();
+    if (!hBitmap || !pControl) return hBitmap;
+    if (pManager) pManager->UpdateLayout();
     cairo_t* cr = cairo_create(GetBitmapSurface(hBitmap));
     cairo_translate(cr, -rc.left, -rc.top);
     HDC hDC = CreateDCForCairo(cr);
@@ -323,11 +299,9 @@ HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pCo
     return hBitmap;
 }
 
-HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, RECT rc)
-{
-    if (!pManager)
-        return nullptr;
+HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, RECT rc) {
+    if (!pManager) return nullptr;
     return GenerateBitmap(pManager, pManager->GetRoot(), rc);
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

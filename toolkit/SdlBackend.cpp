@@ -1,21 +1,20 @@
 #include "toolkit/SdlBackend.h"
 
+#include <SDL.h>
+#include <SDL_shape.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
 #include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
 #include "toolkit/X11ErrorFilter.h"
-
-#include <SDL.h>
-#include <cairo.h>
-
-#include <SDL_shape.h>
-
-#include <algorithm>
-#include <atomic>
-#include <deque>
-#include <unordered_map>
-#include <cstdlib>
-#include <cstring>
 
 namespace DuiLib::Backend {
 
@@ -23,7 +22,7 @@ namespace {
 
 bool g_bInit = false;
 bool g_bHeadless = false;
-bool g_bShapes = false; // the driver can cut windows to a shape (X11)
+bool g_bShapes = false;  // the driver can cut windows to a shape (X11)
 
 // The outline last given to a shaped window, so it is rebuilt only when it changes.
 struct TShapeState {
@@ -33,34 +32,29 @@ struct TShapeState {
     int nHeight = 0;
     bool bApplied = false;
 };
-std::unordered_map<SDL_Window*, TShapeState> g_mapShapes; // UI thread only
+std::unordered_map<SDL_Window*, TShapeState> g_mapShapes;  // UI thread only
 
 // Positions recently asked of the display per window: the display reports each
 // move back later, and an old report must not undo a newer move.
-std::unordered_map<SDL_Window*, std::deque<POINT>> g_mapRequestedMoves; // UI thread only
+std::unordered_map<SDL_Window*, std::deque<POINT>> g_mapRequestedMoves;  // UI thread only
 
-void NoteRequestedMove(SDL_Window* pWindow, int x, int y)
-{
+void NoteRequestedMove(SDL_Window* pWindow, int x, int y) {
     std::deque<POINT>& que = g_mapRequestedMoves[pWindow];
     que.push_back(POINT{x, y});
-    if (que.size() > 64)
-        que.pop_front();
+    if (que.size() > 64) que.pop_front();
 }
 
 // True when a reported position is one of ours (the window is, or will be, where we put it).
-bool IsOwnMove(SDL_Window* pWindow, int x, int y)
-{
+bool IsOwnMove(SDL_Window* pWindow, int x, int y) {
     auto it = g_mapRequestedMoves.find(pWindow);
-    if (it == g_mapRequestedMoves.end())
-        return false;
-    return std::any_of(it->second.begin(), it->second.end(), [&](const POINT& pt) { return pt.x == x && pt.y == y; });
+    if (it == g_mapRequestedMoves.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const POINT& pt) { return pt.x == x && pt.y == y; });
 }
 
-void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h)
-{
+void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h) {
     auto it = g_mapShapes.find(pWindow);
-    if (it == g_mapShapes.end())
-        return;
+    if (it == g_mapShapes.end()) return;
     TShapeState& state = it->second;
     RECT rcRegion{0, 0, w, h};
     SIZE szCorner{};
@@ -68,17 +62,17 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h)
         GetRgnBox(hRgn, &rcRegion);
         szCorner = GetRgnCorner(hRgn);
     }
-    if (state.bApplied && state.nWidth == w && state.nHeight == h && state.rcRegion.left == rcRegion.left &&
-        state.rcRegion.top == rcRegion.top && state.rcRegion.right == rcRegion.right &&
-        state.rcRegion.bottom == rcRegion.bottom && state.szCorner.cx == szCorner.cx && state.szCorner.cy == szCorner.cy)
+    if (state.bApplied && state.nWidth == w && state.nHeight == h &&
+        state.rcRegion.left == rcRegion.left && state.rcRegion.top == rcRegion.top &&
+        state.rcRegion.right == rcRegion.right && state.rcRegion.bottom == rcRegion.bottom &&
+        state.szCorner.cx == szCorner.cx && state.szCorner.cy == szCorner.cy)
         return;
     SDL_Surface* pMask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!pMask)
-        return;
+    if (!pMask) return;
     for (int y = 0; y < h; ++y) {
-        auto* pRow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pMask->pixels) + y * pMask->pitch);
-        for (int x = 0; x < w; ++x)
-            pRow[x] = (!hRgn || PtInRegion(hRgn, x, y)) ? 0xFFFFFFFFu : 0u;
+        auto* pRow =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pMask->pixels) + y * pMask->pitch);
+        for (int x = 0; x < w; ++x) pRow[x] = (!hRgn || PtInRegion(hRgn, x, y)) ? 0xFFFFFFFFu : 0u;
     }
     SDL_WindowShapeMode mode;
     mode.mode = ShapeModeBinarizeAlpha;
@@ -104,65 +98,72 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h)
 std::atomic<uint32_t> g_nWakeEvent{0};
 std::atomic<bool> g_bReady{false};
 
-HWND WindowOfId(uint32_t nId)
-{
+HWND WindowOfId(uint32_t nId) {
     SDL_Window* pWindow = SDL_GetWindowFromID(nId);
     return pWindow ? FindWindowOfNative(pWindow) : nullptr;
 }
 
-uint32_t ModsOf(uint16_t nKeyMod)
-{
+uint32_t ModsOf(uint16_t nKeyMod) {
     uint32_t nMods = 0;
-    if (nKeyMod & KMOD_SHIFT)
-        nMods |= KEYMOD_SHIFT;
-    if (nKeyMod & KMOD_CTRL)
-        nMods |= KEYMOD_CONTROL;
-    if (nKeyMod & KMOD_ALT)
-        nMods |= KEYMOD_ALT;
+    if (nKeyMod & KMOD_SHIFT) nMods |= KEYMOD_SHIFT;
+    if (nKeyMod & KMOD_CTRL) nMods |= KEYMOD_CONTROL;
+    if (nKeyMod & KMOD_ALT) nMods |= KEYMOD_ALT;
     return nMods;
 }
 
-uint32_t CurrentMods()
-{
-    return ModsOf(static_cast<uint16_t>(SDL_GetModState()));
-}
+uint32_t CurrentMods() { return ModsOf(static_cast<uint16_t>(SDL_GetModState())); }
 
-WPARAM VirtualKeyOf(SDL_Keycode nKey)
-{
+WPARAM VirtualKeyOf(SDL_Keycode nKey) {
     switch (nKey) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_F4: return VK_F4;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    default: break;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        case SDLK_PAGEUP:
+            return VK_PRIOR;
+        case SDLK_PAGEDOWN:
+            return VK_NEXT;
+        case SDLK_END:
+            return VK_END;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_DOWN:
+            return VK_DOWN;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        case SDLK_F4:
+            return VK_F4;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return VK_MENU;
+        default:
+            break;
     }
-    if (nKey >= SDLK_a && nKey <= SDLK_z)
-        return static_cast<WPARAM>('A' + (nKey - SDLK_a));
-    if (nKey >= SDLK_0 && nKey <= SDLK_9)
-        return static_cast<WPARAM>('0' + (nKey - SDLK_0));
+    if (nKey >= SDLK_a && nKey <= SDLK_z) return static_cast<WPARAM>('A' + (nKey - SDLK_a));
+    if (nKey >= SDLK_0 && nKey <= SDLK_9) return static_cast<WPARAM>('0' + (nKey - SDLK_0));
     return 0;
 }
 
-POINT GlobalMouse(HWND hWnd, int x, int y)
-{
+POINT GlobalMouse(HWND hWnd, int x, int y) {
     POINT pt{x, y};
     if (!g_bHeadless) {
         int gx = 0;
@@ -175,116 +176,110 @@ POINT GlobalMouse(HWND hWnd, int x, int y)
     return pt;
 }
 
-void Translate(const SDL_Event& ev)
-{
-    if (ev.type == g_nWakeEvent.load())
-        return;
+void Translate(const SDL_Event& ev) {
+    if (ev.type == g_nWakeEvent.load()) return;
     switch (ev.type) {
-    case SDL_MOUSEMOTION: {
-        HWND hWnd = WindowOfId(ev.motion.windowID);
-        if (!hWnd)
+        case SDL_MOUSEMOTION: {
+            HWND hWnd = WindowOfId(ev.motion.windowID);
+            if (!hWnd) return;
+            WPARAM wp = (ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
+            PostInputMessage(hWnd, WM_MOUSEMOVE, wp, MAKELPARAM(ev.motion.x, ev.motion.y),
+                             GlobalMouse(hWnd, ev.motion.x, ev.motion.y), CurrentMods());
             return;
-        WPARAM wp = (ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
-        PostInputMessage(hWnd, WM_MOUSEMOVE, wp, MAKELPARAM(ev.motion.x, ev.motion.y),
-                         GlobalMouse(hWnd, ev.motion.x, ev.motion.y), CurrentMods());
-        return;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        HWND hWnd = WindowOfId(ev.button.windowID);
-        if (!hWnd)
-            return;
-        bool bDown = ev.type == SDL_MOUSEBUTTONDOWN;
-        UINT uMsg = 0;
-        if (ev.button.button == SDL_BUTTON_LEFT)
-            uMsg = bDown ? (ev.button.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
-        else if (ev.button.button == SDL_BUTTON_RIGHT)
-            uMsg = bDown ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        if (uMsg == 0)
-            return;
-        PostInputMessage(hWnd, uMsg, bDown ? MK_LBUTTON : 0, MAKELPARAM(ev.button.x, ev.button.y),
-                         GlobalMouse(hWnd, ev.button.x, ev.button.y), CurrentMods());
-        return;
-    }
-    case SDL_MOUSEWHEEL: {
-        HWND hWnd = WindowOfId(ev.wheel.windowID);
-        if (!hWnd)
-            return;
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
-        POINT pt = GlobalMouse(hWnd, x, y);
-        int nDelta = ev.wheel.y * 120;
-        PostInputMessage(hWnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(nDelta)) << 16,
-                         MAKELPARAM(pt.x, pt.y), pt, CurrentMods());
-        return;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        HWND hWnd = WindowOfId(ev.key.windowID);
-        WPARAM vk = VirtualKeyOf(ev.key.keysym.sym);
-        if (!hWnd || vk == 0)
-            return;
-        uint32_t nMods = ModsOf(ev.key.keysym.mod);
-        bool bDown = ev.type == SDL_KEYDOWN;
-        UINT uMsg = (nMods & KEYMOD_ALT) ? (bDown ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (bDown ? WM_KEYDOWN : WM_KEYUP);
-        PostInputMessage(hWnd, uMsg, vk, 1, POINT{}, nMods);
-        return;
-    }
-    case SDL_TEXTINPUT: {
-        HWND hWnd = WindowOfId(ev.text.windowID);
-        if (!hWnd)
-            return;
-        std::wstring strText = Utf8ToWide(ev.text.text);
-        for (wchar_t ch : strText)
-            PostInputMessage(hWnd, WM_CHAR, static_cast<WPARAM>(ch), 1, POINT{}, CurrentMods());
-        return;
-    }
-    case SDL_WINDOWEVENT: {
-        HWND hWnd = WindowOfId(ev.window.windowID);
-        if (!hWnd)
-            return;
-        switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            InvalidateRect(hWnd, nullptr, FALSE);
-            break;
-        case SDL_WINDOWEVENT_LEAVE:
-            PostInputMessage(hWnd, WM_MOUSELEAVE, 0, 0, POINT{}, 0);
-            break;
-        case SDL_WINDOWEVENT_MOVED:
-            // A window manager moved the window: keep the geometry in step.
-            if (!hWnd->m_bDragging &&
-                !IsOwnMove(static_cast<SDL_Window*>(hWnd->m_pNative), ev.window.data1, ev.window.data2)) {
-                int w = hWnd->m_rcWindow.right - hWnd->m_rcWindow.left;
-                int h = hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top;
-                hWnd->m_rcWindow = RECT{ev.window.data1, ev.window.data2, ev.window.data1 + w, ev.window.data2 + h};
-            }
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            PostMessageW(hWnd, WM_ACTIVATE, 1, 0);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            PostMessageW(hWnd, WM_ACTIVATE, 0, 0);
-            break;
-        default:
-            break;
         }
-        return;
-    }
-    default:
-        return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            HWND hWnd = WindowOfId(ev.button.windowID);
+            if (!hWnd) return;
+            bool bDown = ev.type == SDL_MOUSEBUTTONDOWN;
+            UINT uMsg = 0;
+            if (ev.button.button == SDL_BUTTON_LEFT)
+                uMsg = bDown ? (ev.button.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
+                             : WM_LBUTTONUP;
+            else if (ev.button.button == SDL_BUTTON_RIGHT)
+                uMsg = bDown ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            if (uMsg == 0) return;
+            PostInputMessage(hWnd, uMsg, bDown ? MK_LBUTTON : 0,
+                             MAKELPARAM(ev.button.x, ev.button.y),
+                             GlobalMouse(hWnd, ev.button.x, ev.button.y), CurrentMods());
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            HWND hWnd = WindowOfId(ev.wheel.windowID);
+            if (!hWnd) return;
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            POINT pt = GlobalMouse(hWnd, x, y);
+            int nDelta = ev.wheel.y * 120;
+            PostInputMessage(hWnd, WM_MOUSEWHEEL,
+                             static_cast<WPARAM>(static_cast<uint16_t>(nDelta)) << 16,
+                             MAKELPARAM(pt.x, pt.y), pt, CurrentMods());
+            return;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            HWND hWnd = WindowOfId(ev.key.windowID);
+            WPARAM vk = VirtualKeyOf(ev.key.keysym.sym);
+            if (!hWnd || vk == 0) return;
+            uint32_t nMods = ModsOf(ev.key.keysym.mod);
+            bool bDown = ev.type == SDL_KEYDOWN;
+            UINT uMsg = (nMods & KEYMOD_ALT) ? (bDown ? WM_SYSKEYDOWN : WM_SYSKEYUP)
+                                             : (bDown ? WM_KEYDOWN : WM_KEYUP);
+            PostInputMessage(hWnd, uMsg, vk, 1, POINT{}, nMods);
+            return;
+        }
+        case SDL_TEXTINPUT: {
+            HWND hWnd = WindowOfId(ev.text.windowID);
+            if (!hWnd) return;
+            std::wstring strText = Utf8ToWide(ev.text.text);
+            for (wchar_t ch : strText)
+                PostInputMessage(hWnd, WM_CHAR, static_cast<WPARAM>(ch), 1, POINT{}, CurrentMods());
+            return;
+        }
+        case SDL_WINDOWEVENT: {
+            HWND hWnd = WindowOfId(ev.window.windowID);
+            if (!hWnd) return;
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    InvalidateRect(hWnd, nullptr, FALSE);
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    PostInputMessage(hWnd, WM_MOUSELEAVE, 0, 0, POINT{}, 0);
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    // A window manager moved the window: keep the geometry in step.
+                    if (!hWnd->m_bDragging && !IsOwnMove(static_cast<SDL_Window*>(hWnd->m_pNative),
+                                                         ev.window.data1, ev.window.data2)) {
+                        int w = hWnd->m_rcWindow.right - hWnd->m_rcWindow.left;
+                        int h = hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top;
+                        hWnd->m_rcWindow = RECT{ev.window.data1, ev.window.data2,
+                                                ev.window.data1 + w, ev.window.data2 + h};
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    PostMessageW(hWnd, WM_ACTIVATE, 1, 0);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    PostMessageW(hWnd, WM_ACTIVATE, 0, 0);
+                    break;
+                default:
+                    break;
+            }
+            return;
+        }
+        default:
+            return;
     }
 }
 
-} // namespace
+}  // namespace
 
-bool EnsureInit()
-{
-    if (g_bInit)
-        return true;
+bool EnsureInit() {
+    if (g_bInit) return true;
     // A window shape survives on X11 only when SDL keeps its own framebuffer path.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -298,10 +293,10 @@ bool EnsureInit()
         }
     }
     const char* pDriver = SDL_GetCurrentVideoDriver();
-    g_bHeadless = pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
+    g_bHeadless =
+        pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
     g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
-    if (g_bShapes)
-        InstallX11ErrorFilter();
+    if (g_bShapes) InstallX11ErrorFilter();
     g_nWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_bInit = true;
@@ -309,22 +304,18 @@ bool EnsureInit()
     return true;
 }
 
-bool IsHeadless()
-{
-    return g_bHeadless;
-}
+bool IsHeadless() { return g_bHeadless; }
 
-void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc)
-{
-    if (!EnsureInit())
-        return nullptr;
+void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc) {
+    if (!EnsureInit()) return nullptr;
     uint32_t nFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     int w = std::max(1, rc.right - rc.left);
     int h = std::max(1, rc.bottom - rc.top);
     SDL_Window* pWindow = nullptr;
     if (g_bShapes) {
         // A shaped window can take the rounded outline; it starts off screen until shaped.
-        pWindow = SDL_CreateShapedWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top, w, h, nFlags);
+        pWindow =
+            SDL_CreateShapedWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top, w, h, nFlags);
         if (pWindow) {
             g_mapShapes[pWindow] = TShapeState{};
             NoteRequestedMove(pWindow, rc.left, rc.top);
@@ -341,19 +332,15 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
     return pWindow;
 }
 
-void DestroyNativeWindow(void* pNative)
-{
-    if (!pNative)
-        return;
+void DestroyNativeWindow(void* pNative) {
+    if (!pNative) return;
     g_mapShapes.erase(static_cast<SDL_Window*>(pNative));
     g_mapRequestedMoves.erase(static_cast<SDL_Window*>(pNative));
     SDL_DestroyWindow(static_cast<SDL_Window*>(pNative));
 }
 
-void SetNativeBounds(void* pNative, const RECT& rc)
-{
-    if (!pNative)
-        return;
+void SetNativeBounds(void* pNative, const RECT& rc) {
+    if (!pNative) return;
     auto* pWindow = static_cast<SDL_Window*>(pNative);
     NoteRequestedMove(pWindow, rc.left, rc.top);
     SDL_SetWindowPosition(pWindow, rc.left, rc.top);
@@ -361,56 +348,46 @@ void SetNativeBounds(void* pNative, const RECT& rc)
     int h = 0;
     SDL_GetWindowSize(pWindow, &w, &h);
     if (w != rc.right - rc.left || h != rc.bottom - rc.top)
-        SDL_SetWindowSize(pWindow, std::max(1, rc.right - rc.left), std::max(1, rc.bottom - rc.top));
+        SDL_SetWindowSize(pWindow, std::max(1, rc.right - rc.left),
+                          std::max(1, rc.bottom - rc.top));
 }
 
-void SetNativeTitle(void* pNative, const std::wstring& strTitle)
-{
+void SetNativeTitle(void* pNative, const std::wstring& strTitle) {
     if (pNative)
         SDL_SetWindowTitle(static_cast<SDL_Window*>(pNative), WideToUtf8(strTitle).c_str());
 }
 
-void ShowNativeWindow(void* pNative, bool bShow, bool bActivate)
-{
-    if (!pNative)
-        return;
+void ShowNativeWindow(void* pNative, bool bShow, bool bActivate) {
+    if (!pNative) return;
     auto* pWindow = static_cast<SDL_Window*>(pNative);
     if (!bShow) {
         SDL_HideWindow(pWindow);
         return;
     }
     SDL_ShowWindow(pWindow);
-    if (bActivate)
-        SDL_RaiseWindow(pWindow);
+    if (bActivate) SDL_RaiseWindow(pWindow);
 }
 
-void MinimizeNativeWindow(void* pNative)
-{
-    if (pNative)
-        SDL_MinimizeWindow(static_cast<SDL_Window*>(pNative));
+void MinimizeNativeWindow(void* pNative) {
+    if (pNative) SDL_MinimizeWindow(static_cast<SDL_Window*>(pNative));
 }
 
-void RestoreNativeWindow(void* pNative)
-{
-    if (pNative)
-        SDL_RestoreWindow(static_cast<SDL_Window*>(pNative));
+void RestoreNativeWindow(void* pNative) {
+    if (pNative) SDL_RestoreWindow(static_cast<SDL_Window*>(pNative));
 }
 
-void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn)
-{
-    if (!pNative || !pBuffer || g_bHeadless)
-        return;
+void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn) {
+    if (!pNative || !pBuffer || g_bHeadless) return;
     auto* pWindow = static_cast<SDL_Window*>(pNative);
     SDL_Surface* pTarget = SDL_GetWindowSurface(pWindow);
-    if (!pTarget)
-        return;
+    if (!pTarget) return;
     cairo_surface_flush(pBuffer);
     int w = std::min(pTarget->w, cairo_image_surface_get_width(pBuffer));
     int h = std::min(pTarget->h, cairo_image_surface_get_height(pBuffer));
     const uint8_t* pSrc = cairo_image_surface_get_data(pBuffer);
     int nSrcStride = cairo_image_surface_get_stride(pBuffer);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pSrc, nSrcStride, pTarget->format->format, pTarget->pixels,
-                      pTarget->pitch);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pSrc, nSrcStride, pTarget->format->format,
+                      pTarget->pixels, pTarget->pitch);
     SDL_UpdateWindowSurface(pWindow);
     // Cut the outline where the display can; elsewhere the corners stay square.
     int nWindowW = 0;
@@ -419,57 +396,42 @@ void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn)
     ApplyShape(pWindow, hRgn, nWindowW, nWindowH);
 }
 
-void PumpEvents()
-{
-    if (!g_bInit)
-        return;
+void PumpEvents() {
+    if (!g_bInit) return;
     SDL_Event ev;
-    while (SDL_PollEvent(&ev))
-        Translate(ev);
+    while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
-void WaitEvents(int nMs)
-{
-    if (!g_bInit)
-        return;
+void WaitEvents(int nMs) {
+    if (!g_bInit) return;
     SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, std::max(0, nMs)))
-        Translate(ev);
+    if (SDL_WaitEventTimeout(&ev, std::max(0, nMs))) Translate(ev);
     PumpEvents();
 }
 
-void Wake()
-{
-    if (!g_bReady.load())
-        return;
+void Wake() {
+    if (!g_bReady.load()) return;
     SDL_Event ev;
     std::memset(&ev, 0, sizeof(ev));
     ev.type = g_nWakeEvent.load();
     SDL_PushEvent(&ev);
 }
 
-int GetDisplayCount()
-{
-    if (!EnsureInit())
-        return 0;
+int GetDisplayCount() {
+    if (!EnsureInit()) return 0;
     return std::max(0, SDL_GetNumVideoDisplays());
 }
 
-bool GetDisplayAreas(int nIndex, RECT* pMonitor, RECT* pWork)
-{
-    if (!EnsureInit())
-        return false;
+bool GetDisplayAreas(int nIndex, RECT* pMonitor, RECT* pWork) {
+    if (!EnsureInit()) return false;
     SDL_Rect rcFull;
     SDL_Rect rcUsable;
-    if (SDL_GetDisplayBounds(nIndex, &rcFull) != 0)
-        return false;
-    if (SDL_GetDisplayUsableBounds(nIndex, &rcUsable) != 0)
-        rcUsable = rcFull;
-    if (pMonitor)
-        *pMonitor = RECT{rcFull.x, rcFull.y, rcFull.x + rcFull.w, rcFull.y + rcFull.h};
+    if (SDL_GetDisplayBounds(nIndex, &rcFull) != 0) return false;
+    if (SDL_GetDisplayUsableBounds(nIndex, &rcUsable) != 0) rcUsable = rcFull;
+    if (pMonitor) *pMonitor = RECT{rcFull.x, rcFull.y, rcFull.x + rcFull.w, rcFull.y + rcFull.h};
     if (pWork)
         *pWork = RECT{rcUsable.x, rcUsable.y, rcUsable.x + rcUsable.w, rcUsable.y + rcUsable.h};
     return true;
 }
 
-} // namespace DuiLib::Backend
+}  // namespace DuiLib::Backend

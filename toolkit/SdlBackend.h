@@ -4,9 +4,9 @@
 // Every call runs on the UI thread, except Wake, which any thread may call.
 #pragma once
 
-#include "toolkit/WinDef.h"
-
 #include <string>
+
+#include "toolkit/WinDef.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -35,4 +35,4 @@ void Wake();
 int GetDisplayCount();
 bool GetDisplayAreas(int nIndex, RECT* pMonitor, RECT* pWork);
 
-} // namespace DuiLib::Backend
+}  // namespace DuiLib::Backend

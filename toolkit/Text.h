@@ -18,4 +18,4 @@ private:
     bool m_bPressed = false;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -1,32 +1,31 @@
 #include "toolkit/TextLayout.h"
 
-#include "toolkit/Gdi.h"
-#include "platform/Utf8.h"
-
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Utf8.h"
+#include "toolkit/Gdi.h"
+
 namespace DuiLib {
 
 namespace {
 
-std::string g_strTextLanguage; // UI thread only
+std::string g_strTextLanguage;  // UI thread only
 
-bool HasKana(const std::wstring& strText)
-{
+bool HasKana(const std::wstring& strText) {
     for (wchar_t ch : strText) {
-        if ((ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) || (ch >= 0xFF66 && ch <= 0xFF9F))
+        if ((ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) ||
+            (ch >= 0xFF66 && ch <= 0xFF9F))
             return true;
     }
     return false;
 }
 
 // One measuring surface for layouts made without a drawing target.
-cairo_t* MeasureCairo()
-{
+cairo_t* MeasureCairo() {
     static cairo_t* s_pCairo = [] {
         cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cairo_t* cr = cairo_create(pSurface);
@@ -36,45 +35,32 @@ cairo_t* MeasureCairo()
     return s_pCairo;
 }
 
-HFONT DefaultFont()
-{
+HFONT DefaultFont() {
     static HFONT s_hFont = CreateUIFont(L"", 12, false, false, false);
     return s_hFont;
 }
 
-} // namespace
+}  // namespace
 
-std::string WideToUtf8(const std::wstring& strText)
-{
-    return platform::ToUtf8(strText);
-}
+std::string WideToUtf8(const std::wstring& strText) { return platform::ToUtf8(strText); }
 
-std::wstring Utf8ToWide(const std::string& strText)
-{
-    return platform::FromUtf8(strText);
-}
+std::wstring Utf8ToWide(const std::string& strText) { return platform::FromUtf8(strText); }
 
-void SetTextLanguage(const std::string& strCode)
-{
-    g_strTextLanguage = strCode;
-}
+void SetTextLanguage(const std::string& strCode) { g_strTextLanguage = strCode; }
 
-std::string GetTextLanguage()
-{
-    return g_strTextLanguage;
-}
+std::string GetTextLanguage() { return g_strTextLanguage; }
 
-PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags)
-{
+PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hFont, int nWidth,
+                              UINT nFlags) {
     PangoLayout* pLayout = pango_cairo_create_layout(cr ? cr : MeasureCairo());
     std::string strLang = HasKana(strText) ? std::string("ja") : g_strTextLanguage;
     if (!strLang.empty()) {
         std::replace(strLang.begin(), strLang.end(), '_', '-');
-        pango_context_set_language(pango_layout_get_context(pLayout), pango_language_from_string(strLang.c_str()));
+        pango_context_set_language(pango_layout_get_context(pLayout),
+                                   pango_language_from_string(strLang.c_str()));
         pango_layout_context_changed(pLayout);
     }
-    if (!hFont)
-        hFont = DefaultFont();
+    if (!hFont) hFont = DefaultFont();
     pango_layout_set_font_description(pLayout, GetFontDescription(hFont));
     if (IsFontUnderline(hFont)) {
         PangoAttrList* pAttrs = pango_attr_list_new();
@@ -105,15 +91,12 @@ PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hF
     return pLayout;
 }
 
-SIZE MeasureTextSingleLine(const std::wstring& strText, HFONT hFont)
-{
+SIZE MeasureTextSingleLine(const std::wstring& strText, HFONT hFont) {
     return MeasureText(strText, hFont, -1, DT_SINGLELINE);
 }
 
-SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags)
-{
-    if (strText.empty())
-        return SIZE{};
+SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags) {
+    if (strText.empty()) return SIZE{};
     PangoLayout* pLayout = CreateTextLayout(nullptr, strText, hFont, nWidth, nFlags);
     int w = 0;
     int h = 0;
@@ -122,13 +105,11 @@ SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFla
     return SIZE{w, h};
 }
 
-void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor, HFONT hFont,
-                    UINT nFlags)
-{
+void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor,
+                    HFONT hFont, UINT nFlags) {
     int nWidth = rc.right - rc.left;
     int nHeight = rc.bottom - rc.top;
-    if (!cr || strText.empty() || nWidth <= 0 || nHeight <= 0)
-        return;
+    if (!cr || strText.empty() || nWidth <= 0 || nHeight <= 0) return;
     PangoLayout* pLayout = CreateTextLayout(cr, strText, hFont, nWidth, nFlags);
     int w = 0;
     int h = 0;
@@ -157,4 +138,4 @@ void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, AR
     g_object_unref(pLayout);
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

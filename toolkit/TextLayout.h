@@ -5,9 +5,9 @@
 // with Japanese forms; text with kana always counts as Japanese. UI thread only.
 #pragma once
 
-#include "toolkit/WinDef.h"
-
 #include <string>
+
+#include "toolkit/WinDef.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
@@ -24,7 +24,8 @@ std::string GetTextLanguage();
 // A Pango layout of the text in the font, laid out for a box nWidth wide (-1: no
 // width) with the DT_ flags (single line, word break, end ellipsis, alignment).
 // The caller frees it with g_object_unref. cr may be null (measuring only).
-PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags);
+PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hFont, int nWidth,
+                              UINT nFlags);
 
 // The extent of the text on one line, in pixels (0 x 0 for an empty text).
 SIZE MeasureTextSingleLine(const std::wstring& strText, HFONT hFont);
@@ -32,7 +33,7 @@ SIZE MeasureTextSingleLine(const std::wstring& strText, HFONT hFont);
 SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags);
 
 // Draws the text into the rectangle (clipped to it) with a colour 0xAARRGGBB.
-void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor, HFONT hFont,
-                    UINT nFlags);
+void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor,
+                    HFONT hFont, UINT nFlags);
 
-} // namespace DuiLib
+}  // namespace DuiLib

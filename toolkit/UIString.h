@@ -2,9 +2,9 @@
 // the operations window code uses (Format, comparisons, conversion to LPCTSTR).
 #pragma once
 
-#include "toolkit/WinDef.h"
-
 #include <string>
+
+#include "toolkit/WinDef.h"
 
 namespace DuiLib {
 
@@ -12,7 +12,8 @@ class CDuiString {
 public:
     CDuiString() = default;
     CDuiString(LPCTSTR pstr) : m_str(pstr ? pstr : L"") {}
-    CDuiString(LPCTSTR pstr, int nLength) : m_str(pstr ? std::wstring(pstr, static_cast<size_t>(nLength)) : L"") {}
+    CDuiString(LPCTSTR pstr, int nLength)
+        : m_str(pstr ? std::wstring(pstr, static_cast<size_t>(nLength)) : L"") {}
     CDuiString(const std::wstring& str) : m_str(str) {}
     CDuiString(wchar_t ch) : m_str(1, ch) {}
 
@@ -25,28 +26,28 @@ public:
     wchar_t GetAt(int nIndex) const { return m_str.at(static_cast<size_t>(nIndex)); }
     wchar_t operator[](int nIndex) const { return m_str.at(static_cast<size_t>(nIndex)); }
 
-    CDuiString& operator=(LPCTSTR pstr)
-    {
+    CDuiString& operator=(LPCTSTR pstr) {
         m_str = pstr ? pstr : L"";
         return *this;
     }
-    CDuiString& operator+=(const CDuiString& str)
-    {
+    CDuiString& operator+=(const CDuiString& str) {
         m_str += str.m_str;
         return *this;
     }
-    CDuiString& operator+=(LPCTSTR pstr)
-    {
+    CDuiString& operator+=(LPCTSTR pstr) {
         m_str += pstr ? pstr : L"";
         return *this;
     }
-    CDuiString& operator+=(wchar_t ch)
-    {
+    CDuiString& operator+=(wchar_t ch) {
         m_str += ch;
         return *this;
     }
-    friend CDuiString operator+(const CDuiString& a, const CDuiString& b) { return CDuiString(a.m_str + b.m_str); }
-    friend CDuiString operator+(const CDuiString& a, LPCTSTR b) { return CDuiString(a.m_str + (b ? b : L"")); }
+    friend CDuiString operator+(const CDuiString& a, const CDuiString& b) {
+        return CDuiString(a.m_str + b.m_str);
+    }
+    friend CDuiString operator+(const CDuiString& a, LPCTSTR b) {
+        return CDuiString(a.m_str + (b ? b : L""));
+    }
 
     bool operator==(const CDuiString& other) const { return m_str == other.m_str; }
     bool operator==(LPCTSTR pstr) const { return m_str == (pstr ? pstr : L""); }
@@ -73,4 +74,4 @@ private:
     std::wstring m_str;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

@@ -1,76 +1,65 @@
 #include "toolkit/UITest.h"
 
-#include "toolkit/SdlBackend.h"
-#include "toolkit/WindowSystem.h"
-
 #include <cairo.h>
 
 #include <chrono>
 #include <cstring>
 
+#include "toolkit/SdlBackend.h"
+#include "toolkit/WindowSystem.h"
+
 namespace DuiLib::UITest {
 
 namespace {
 
-POINT Screen(HWND hWnd, int x, int y)
-{
+POINT Screen(HWND hWnd, int x, int y) {
     POINT pt{x, y};
     ::ClientToScreen(hWnd, &pt);
     return pt;
 }
 
-uint32_t Mods(uint32_t nMods)
-{
+uint32_t Mods(uint32_t nMods) {
     uint32_t n = 0;
-    if (nMods & MOD_SHIFT)
-        n |= KEYMOD_SHIFT;
-    if (nMods & MOD_CONTROL)
-        n |= KEYMOD_CONTROL;
-    if (nMods & MOD_ALT)
-        n |= KEYMOD_ALT;
+    if (nMods & MOD_SHIFT) n |= KEYMOD_SHIFT;
+    if (nMods & MOD_CONTROL) n |= KEYMOD_CONTROL;
+    if (nMods & MOD_ALT) n |= KEYMOD_ALT;
     return n;
 }
 
-} // namespace
+}  // namespace
 
-void MouseMove(HWND hWnd, int x, int y, bool bLeftDown)
-{
-    PostInputMessage(hWnd, WM_MOUSEMOVE, bLeftDown ? MK_LBUTTON : 0, MAKELPARAM(x, y), Screen(hWnd, x, y), 0);
+void MouseMove(HWND hWnd, int x, int y, bool bLeftDown) {
+    PostInputMessage(hWnd, WM_MOUSEMOVE, bLeftDown ? MK_LBUTTON : 0, MAKELPARAM(x, y),
+                     Screen(hWnd, x, y), 0);
 }
 
-void MouseDown(HWND hWnd, int x, int y)
-{
+void MouseDown(HWND hWnd, int x, int y) {
     PostInputMessage(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), Screen(hWnd, x, y), 0);
 }
 
-void MouseUp(HWND hWnd, int x, int y)
-{
+void MouseUp(HWND hWnd, int x, int y) {
     PostInputMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y), Screen(hWnd, x, y), 0);
 }
 
-void Click(HWND hWnd, int x, int y)
-{
+void Click(HWND hWnd, int x, int y) {
     MouseMove(hWnd, x, y);
     MouseDown(hWnd, x, y);
     MouseUp(hWnd, x, y);
 }
 
-void DoubleClick(HWND hWnd, int x, int y)
-{
+void DoubleClick(HWND hWnd, int x, int y) {
     Click(hWnd, x, y);
     PostInputMessage(hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y), Screen(hWnd, x, y), 0);
     MouseUp(hWnd, x, y);
 }
 
-void Wheel(HWND hWnd, int x, int y, int nDelta)
-{
+void Wheel(HWND hWnd, int x, int y, int nDelta) {
     POINT pt = Screen(hWnd, x, y);
     PostInputMessage(hWnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(nDelta)) << 16,
                      MAKELPARAM(pt.x, pt.y), pt, 0);
 }
 
-void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps)
-{
+void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps) {
     // The drag is scripted in screen terms: each step is queued and handled before the
     // next is computed, since the window may move under the mouse.
     POINT ptStart = Screen(hWnd, x, y);
@@ -81,7 +70,8 @@ void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps)
         POINT ptScreen{ptStart.x + dx * i / nSteps, ptStart.y + dy * i / nSteps};
         POINT ptClient = ptScreen;
         ::ScreenToClient(hWnd, &ptClient);
-        PostInputMessage(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptClient.x, ptClient.y), ptScreen, 0);
+        PostInputMessage(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptClient.x, ptClient.y),
+                         ptScreen, 0);
         PumpPending();
     }
     POINT ptEnd{ptStart.x + dx, ptStart.y + dy};
@@ -91,37 +81,29 @@ void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps)
     PumpPending();
 }
 
-void KeyDown(HWND hWnd, WPARAM vk, uint32_t nMods)
-{
+void KeyDown(HWND hWnd, WPARAM vk, uint32_t nMods) {
     UINT uMsg = (nMods & MOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
     PostInputMessage(hWnd, uMsg, vk, 1, POINT{}, Mods(nMods));
 }
 
-void KeyUp(HWND hWnd, WPARAM vk, uint32_t nMods)
-{
+void KeyUp(HWND hWnd, WPARAM vk, uint32_t nMods) {
     UINT uMsg = (nMods & MOD_ALT) ? WM_SYSKEYUP : WM_KEYUP;
     PostInputMessage(hWnd, uMsg, vk, 1, POINT{}, Mods(nMods));
 }
 
-void Key(HWND hWnd, WPARAM vk, uint32_t nMods)
-{
+void Key(HWND hWnd, WPARAM vk, uint32_t nMods) {
     KeyDown(hWnd, vk, nMods);
     KeyUp(hWnd, vk, nMods);
 }
 
-void Type(HWND hWnd, const std::wstring& strText)
-{
+void Type(HWND hWnd, const std::wstring& strText) {
     for (wchar_t ch : strText)
         PostInputMessage(hWnd, WM_CHAR, static_cast<WPARAM>(ch), 1, POINT{}, 0);
 }
 
-void LeaveWindow(HWND hWnd)
-{
-    PostInputMessage(hWnd, WM_MOUSELEAVE, 0, 0, POINT{}, 0);
-}
+void LeaveWindow(HWND hWnd) { PostInputMessage(hWnd, WM_MOUSELEAVE, 0, 0, POINT{}, 0); }
 
-int PumpPending()
-{
+int PumpPending() {
     int nCount = 0;
     MSG msg;
     // Bounded, so a window that keeps invalidating itself cannot hold the test.
@@ -136,31 +118,24 @@ int PumpPending()
     return nCount;
 }
 
-bool PumpUntil(const std::function<bool()>& fnDone, int nTimeoutMs)
-{
+bool PumpUntil(const std::function<bool()>& fnDone, int nTimeoutMs) {
     auto tpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
     for (;;) {
         PumpPending();
-        if (fnDone())
-            return true;
-        if (std::chrono::steady_clock::now() >= tpEnd)
-            return false;
+        if (fnDone()) return true;
+        if (std::chrono::steady_clock::now() >= tpEnd) return false;
         Backend::WaitEvents(2);
     }
 }
 
-uint32_t CCapture::At(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= nWidth || y >= nHeight)
-        return 0;
+uint32_t CCapture::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= nWidth || y >= nHeight) return 0;
     return vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + static_cast<size_t>(x)];
 }
 
-CCapture CaptureWindow(HWND hWnd)
-{
+CCapture CaptureWindow(HWND hWnd) {
     CCapture capture;
-    if (!::IsWindow(hWnd))
-        return capture;
+    if (!::IsWindow(hWnd)) return capture;
     bool bWasVisible = ::IsWindowVisible(hWnd);
     ::InvalidateRect(hWnd, nullptr, FALSE);
     if (bWasVisible) {
@@ -169,18 +144,19 @@ CCapture CaptureWindow(HWND hWnd)
         ::SendMessageW(hWnd, WM_PAINT, 0, 0);
     }
     cairo_surface_t* pBuffer = GetWindowBackBuffer(hWnd);
-    if (!pBuffer)
-        return capture;
+    if (!pBuffer) return capture;
     cairo_surface_flush(pBuffer);
     capture.nWidth = cairo_image_surface_get_width(pBuffer);
     capture.nHeight = cairo_image_surface_get_height(pBuffer);
     int nStride = cairo_image_surface_get_stride(pBuffer);
     const uint8_t* pData = cairo_image_surface_get_data(pBuffer);
-    capture.vecPixels.resize(static_cast<size_t>(capture.nWidth) * static_cast<size_t>(capture.nHeight));
+    capture.vecPixels.resize(static_cast<size_t>(capture.nWidth) *
+                             static_cast<size_t>(capture.nHeight));
     for (int y = 0; y < capture.nHeight; ++y)
-        std::memcpy(&capture.vecPixels[static_cast<size_t>(y) * static_cast<size_t>(capture.nWidth)],
-                    pData + static_cast<size_t>(y) * static_cast<size_t>(nStride),
-                    static_cast<size_t>(capture.nWidth) * 4);
+        std::memcpy(
+            &capture.vecPixels[static_cast<size_t>(y) * static_cast<size_t>(capture.nWidth)],
+            pData + static_cast<size_t>(y) * static_cast<size_t>(nStride),
+            static_cast<size_t>(capture.nWidth) * 4);
     if (hWnd->m_hRgn) {
         for (int y = 0; y < capture.nHeight; ++y) {
             for (int x = 0; x < capture.nWidth; ++x) {
@@ -193,32 +169,28 @@ CCapture CaptureWindow(HWND hWnd)
     return capture;
 }
 
-bool SavePng(const CCapture& capture, const std::string& strPath)
-{
-    if (capture.nWidth <= 0 || capture.nHeight <= 0)
-        return false;
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, capture.nWidth, capture.nHeight);
+bool SavePng(const CCapture& capture, const std::string& strPath) {
+    if (capture.nWidth <= 0 || capture.nHeight <= 0) return false;
+    cairo_surface_t* pSurface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, capture.nWidth, capture.nHeight);
     cairo_surface_flush(pSurface);
     uint8_t* pData = cairo_image_surface_get_data(pSurface);
     int nStride = cairo_image_surface_get_stride(pSurface);
     for (int y = 0; y < capture.nHeight; ++y)
-        std::memcpy(pData + static_cast<size_t>(y) * static_cast<size_t>(nStride),
-                    &capture.vecPixels[static_cast<size_t>(y) * static_cast<size_t>(capture.nWidth)],
-                    static_cast<size_t>(capture.nWidth) * 4);
+        std::memcpy(
+            pData + static_cast<size_t>(y) * static_cast<size_t>(nStride),
+            &capture.vecPixels[static_cast<size_t>(y) * static_cast<size_t>(capture.nWidth)],
+            static_cast<size_t>(capture.nWidth) * 4);
     cairo_surface_mark_dirty(pSurface);
     bool bOk = cairo_surface_write_to_png(pSurface, strPath.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(pSurface);
     return bOk;
 }
 
-bool SaveWindowPng(HWND hWnd, const std::string& strPath)
-{
+bool SaveWindowPng(HWND hWnd, const std::string& strPath) {
     return SavePng(CaptureWindow(hWnd), strPath);
 }
 
-bool IsHeadless()
-{
-    return Backend::EnsureInit() && Backend::IsHeadless();
-}
+bool IsHeadless() { return Backend::EnsureInit() && Backend::IsHeadless(); }
 
-} // namespace DuiLib::UITest
+}  // namespace DuiLib::UITest

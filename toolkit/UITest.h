@@ -5,12 +5,12 @@
 // UI thread only.
 #pragma once
 
-#include "toolkit/WinDef.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "toolkit/WinDef.h"
 
 namespace DuiLib::UITest {
 
@@ -44,7 +44,7 @@ bool PumpUntil(const std::function<bool()>& fnDone, int nTimeoutMs);
 struct CCapture {
     int nWidth = 0;
     int nHeight = 0;
-    std::vector<uint32_t> vecPixels; // 0xAARRGGBB, premultiplied, row by row
+    std::vector<uint32_t> vecPixels;  // 0xAARRGGBB, premultiplied, row by row
     uint32_t At(int x, int y) const;
 };
 
@@ -56,4 +56,4 @@ bool SaveWindowPng(HWND hWnd, const std::string& strPath);
 // Whether the toolkit runs without a display (SDL's offscreen driver).
 bool IsHeadless();
 
-} // namespace DuiLib::UITest
+}  // namespace DuiLib::UITest

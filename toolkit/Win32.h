@@ -10,9 +10,9 @@
 // Failures are return values (FALSE, nullptr, 0), as on Windows.
 #pragma once
 
-#include "toolkit/WinDef.h"
-
 #include <string>
+
+#include "toolkit/WinDef.h"
 
 // Window procedure: every message of a window goes through it.
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);

@@ -74,7 +74,7 @@ struct MSG {
     LPARAM lParam = 0;
     uint32_t time = 0;
     POINT pt;
-    uint32_t lPrivate = 0; // modifier keys down when the input arrived (E_KEY_MOD bits)
+    uint32_t lPrivate = 0;  // modifier keys down when the input arrived (E_KEY_MOD bits)
 };
 
 struct PAINTSTRUCT {
@@ -214,7 +214,8 @@ constexpr UINT WS_MINIMIZEBOX = 0x00020000u;
 constexpr UINT WS_MAXIMIZEBOX = 0x00010000u;
 constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000u;
 constexpr UINT UI_WNDSTYLE_FRAME = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
-constexpr UINT UI_WNDSTYLE_DIALOG = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr UINT UI_WNDSTYLE_DIALOG =
+    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 // Window long indexes.
 constexpr int GWL_STYLE = -16;
@@ -312,17 +313,19 @@ constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
 // Packing helpers for message parameters.
-inline int GET_X_LPARAM(LPARAM lp) { return static_cast<int16_t>(static_cast<uint16_t>(lp & 0xFFFF)); }
-inline int GET_Y_LPARAM(LPARAM lp) { return static_cast<int16_t>(static_cast<uint16_t>((lp >> 16) & 0xFFFF)); }
-inline LPARAM MAKELPARAM(int lo, int hi)
-{
+inline int GET_X_LPARAM(LPARAM lp) {
+    return static_cast<int16_t>(static_cast<uint16_t>(lp & 0xFFFF));
+}
+inline int GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<int16_t>(static_cast<uint16_t>((lp >> 16) & 0xFFFF));
+}
+inline LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(lo)) |
                                (static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16));
 }
 inline unsigned LOWORD(uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
 inline unsigned HIWORD(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
 
-inline COLORREF RGB(int r, int g, int b)
-{
+inline COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }

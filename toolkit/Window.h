@@ -23,9 +23,10 @@ public:
 
     HWND Create(HWND hwndParent, LPCTSTR pstrName, UINT dwStyle, UINT dwExStyle, const RECT rc,
                 HMENU hMenu = nullptr);
-    HWND Create(HWND hwndParent, LPCTSTR pstrName, UINT dwStyle, UINT dwExStyle, int x = 0, int y = 0, int cx = 0,
-                int cy = 0, HMENU hMenu = nullptr);
-    HWND CreateDuiWindow(HWND hwndParent, LPCTSTR pstrWindowName, UINT dwStyle = 0, UINT dwExStyle = 0);
+    HWND Create(HWND hwndParent, LPCTSTR pstrName, UINT dwStyle, UINT dwExStyle, int x = 0,
+                int y = 0, int cx = 0, int cy = 0, HMENU hMenu = nullptr);
+    HWND CreateDuiWindow(HWND hwndParent, LPCTSTR pstrWindowName, UINT dwStyle = 0,
+                         UINT dwExStyle = 0);
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     // Shows the window modally: disables its owner, runs a nested message loop until
@@ -39,9 +40,13 @@ public:
     void SetIcon(UINT nRes);
 
     LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
-    LRESULT SendMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(uMsg, wParam, lParam); }
+    LRESULT SendMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessage(uMsg, wParam, lParam);
+    }
     LRESULT PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
-    LRESULT PostMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) { return PostMessage(uMsg, wParam, lParam); }
+    LRESULT PostMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return PostMessage(uMsg, wParam, lParam);
+    }
     void ResizeClient(int cx = -1, int cy = -1);
 
 protected:
@@ -54,7 +59,7 @@ protected:
     static LRESULT __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     HWND m_hWnd = nullptr;
-    UINT* m_pnModalResult = nullptr; // the running ShowModal's result slot
+    UINT* m_pnModalResult = nullptr;  // the running ShowModal's result slot
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

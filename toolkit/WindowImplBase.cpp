@@ -1,8 +1,8 @@
 #include "toolkit/WindowImplBase.h"
 
-#include "toolkit/Gdi.h"
-
 #include <cwchar>
+
+#include "toolkit/Gdi.h"
 
 namespace DuiLib {
 
@@ -11,22 +11,17 @@ WindowImplBase::~WindowImplBase() = default;
 
 void WindowImplBase::InitWindow() {}
 
-void WindowImplBase::OnFinalMessage(HWND)
-{
+void WindowImplBase::OnFinalMessage(HWND) {
     m_PaintManager.RemovePreMessageFilter(this);
     m_PaintManager.RemoveNotifier(this);
 }
 
-void WindowImplBase::Notify(TNotifyUI& msg)
-{
-    if (msg.sType == DUI_MSGTYPE_CLICK)
-        OnClick(msg);
+void WindowImplBase::Notify(TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_CLICK) OnClick(msg);
 }
 
-void WindowImplBase::OnClick(TNotifyUI& msg)
-{
-    if (!msg.pSender)
-        return;
+void WindowImplBase::OnClick(TNotifyUI& msg) {
+    if (!msg.pSender) return;
     CDuiString sName = msg.pSender->GetName();
     if (sName == L"closebtn")
         Close();
@@ -44,17 +39,13 @@ UINT WindowImplBase::GetClassStyle() const { return CS_DBLCLKS; }
 UINT WindowImplBase::GetStyle() { return UI_WNDSTYLE_DIALOG; }
 CControlUI* WindowImplBase::CreateControl(LPCTSTR) { return nullptr; }
 
-LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam)
-{
-    if (wParam == VK_RETURN)
-        return FALSE;
-    if (wParam == VK_ESCAPE)
-        return TRUE;
+LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
+    if (wParam == VK_RETURN) return FALSE;
+    if (wParam == VK_ESCAPE) return TRUE;
     return FALSE;
 }
 
-LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled)
-{
+LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
     if (uMsg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         LRESULT lRes = ResponseDefaultKeyEvent(wParam);
         bHandled = lRes != FALSE;
@@ -63,48 +54,38 @@ LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& b
     return FALSE;
 }
 
-LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, BOOL&)
-{
+LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return wParam == 0 ? TRUE : FALSE;
 }
 
-LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&)
-{
-    return 0;
-}
+LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
-LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&)
-{
-    return 0;
-}
+LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
-LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
-{
+LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) {
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ScreenToClient(m_hWnd, &pt);
     RECT rcClient;
     ::GetClientRect(m_hWnd, &rcClient);
     const RECT& rcCaption = m_PaintManager.GetCaptionRect();
-    if (pt.x >= rcClient.left + rcCaption.left && pt.x < rcClient.right - rcCaption.right && pt.y >= rcCaption.top &&
-        pt.y < rcCaption.bottom) {
+    if (pt.x >= rcClient.left + rcCaption.left && pt.x < rcClient.right - rcCaption.right &&
+        pt.y >= rcCaption.top && pt.y < rcCaption.bottom) {
         CControlUI* pControl = m_PaintManager.FindControl(pt);
         if (pControl) {
             LPCTSTR pClass = pControl->GetClass();
-            for (LPCTSTR pInteractive : {L"ButtonUI", L"OptionUI", L"TextUI", L"CheckBoxUI", L"ComboUI", L"EditUI"}) {
-                if (std::wcscmp(pClass, pInteractive) == 0)
-                    return HTCLIENT;
+            for (LPCTSTR pInteractive :
+                 {L"ButtonUI", L"OptionUI", L"TextUI", L"CheckBoxUI", L"ComboUI", L"EditUI"}) {
+                if (std::wcscmp(pClass, pInteractive) == 0) return HTCLIENT;
             }
             return HTCAPTION;
         }
@@ -112,8 +93,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
     return HTCLIENT;
 }
 
-LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHandled) {
     auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
     MONITORINFO mi;
     if (pInfo && ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi)) {
@@ -129,34 +109,31 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHand
     return 0;
 }
 
-LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     SIZE szRound = m_PaintManager.GetRoundCorner();
     if (!::IsIconic(m_hWnd) && (szRound.cx != 0 || szRound.cy != 0)) {
         RECT rc;
         ::GetWindowRect(m_hWnd, &rc);
         int w = rc.right - rc.left;
         int h = rc.bottom - rc.top;
-        ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, w + 1, h + 1, szRound.cx, szRound.cy), TRUE);
+        ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, w + 1, h + 1, szRound.cx, szRound.cy),
+                       TRUE);
     }
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnChar(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnChar(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
     if (wParam == SC_CLOSE) {
         bHandled = TRUE;
         SendMessage(WM_CLOSE);
@@ -167,19 +144,17 @@ LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
     if (::IsWindow(m_hWnd) && ::IsZoomed(m_hWnd) != bZoomed) {
         CControlUI* pMax = m_PaintManager.FindControl(L"maxbtn");
         CControlUI* pRestore = m_PaintManager.FindControl(L"restorebtn");
-        if (pMax)
-            pMax->SetVisible(bZoomed != FALSE);
-        if (pRestore)
-            pRestore->SetVisible(bZoomed == FALSE);
+        if (pMax) pMax->SetVisible(bZoomed != FALSE);
+        if (pRestore) pRestore->SetVisible(bZoomed == FALSE);
     }
     return lRes;
 }
 
-LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
-{
+LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     long nStyle = ::GetWindowLongW(m_hWnd, GWL_STYLE);
     nStyle &= ~static_cast<long>(WS_CAPTION);
-    ::SetWindowLongW(m_hWnd, GWL_STYLE, nStyle | static_cast<long>(WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    ::SetWindowLongW(m_hWnd, GWL_STYLE,
+                     nStyle | static_cast<long>(WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     m_PaintManager.Init(m_hWnd);
     m_PaintManager.AddPreMessageFilter(this);
     CDialogBuilder builder;
@@ -193,80 +168,107 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled)
-{
+LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     return 0;
 }
 
-LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT lRes = 0;
     BOOL bHandled = TRUE;
     switch (uMsg) {
-    case WM_CREATE: lRes = OnCreate(uMsg, wParam, lParam, bHandled); break;
-    case WM_CLOSE: lRes = OnClose(uMsg, wParam, lParam, bHandled); break;
-    case WM_DESTROY: lRes = OnDestroy(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCACTIVATE: lRes = OnNcActivate(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCCALCSIZE: lRes = OnNcCalcSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCPAINT: lRes = OnNcPaint(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCHITTEST: lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled); break;
-    case WM_GETMINMAXINFO: lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEWHEEL: lRes = OnMouseWheel(uMsg, wParam, lParam, bHandled); break;
-    case WM_SIZE: lRes = OnSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_CHAR: lRes = OnChar(uMsg, wParam, lParam, bHandled); break;
-    case WM_SYSCOMMAND: lRes = OnSysCommand(uMsg, wParam, lParam, bHandled); break;
-    case WM_KEYDOWN: lRes = OnKeyDown(uMsg, wParam, lParam, bHandled); break;
-    case WM_KILLFOCUS: lRes = OnKillFocus(uMsg, wParam, lParam, bHandled); break;
-    case WM_SETFOCUS: lRes = OnSetFocus(uMsg, wParam, lParam, bHandled); break;
-    case WM_LBUTTONUP: lRes = OnLButtonUp(uMsg, wParam, lParam, bHandled); break;
-    case WM_LBUTTONDOWN: lRes = OnLButtonDown(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEMOVE: lRes = OnMouseMove(uMsg, wParam, lParam, bHandled); break;
-    default: bHandled = FALSE; break;
+        case WM_CREATE:
+            lRes = OnCreate(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_CLOSE:
+            lRes = OnClose(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_DESTROY:
+            lRes = OnDestroy(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCACTIVATE:
+            lRes = OnNcActivate(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCCALCSIZE:
+            lRes = OnNcCalcSize(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCPAINT:
+            lRes = OnNcPaint(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCHITTEST:
+            lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_GETMINMAXINFO:
+            lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_MOUSEWHEEL:
+            lRes = OnMouseWheel(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_SIZE:
+            lRes = OnSize(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_CHAR:
+            lRes = OnChar(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_SYSCOMMAND:
+            lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_KEYDOWN:
+            lRes = OnKeyDown(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_KILLFOCUS:
+            lRes = OnKillFocus(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_SETFOCUS:
+            lRes = OnSetFocus(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_LBUTTONUP:
+            lRes = OnLButtonUp(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_LBUTTONDOWN:
+            lRes = OnLButtonDown(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_MOUSEMOVE:
+            lRes = OnMouseMove(uMsg, wParam, lParam, bHandled);
+            break;
+        default:
+            bHandled = FALSE;
+            break;
     }
-    if (!bHandled)
-        lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);
-    if (bHandled)
-        return lRes;
-    if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, lRes))
-        return lRes;
+    if (!bHandled) lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    if (bHandled) return lRes;
+    if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

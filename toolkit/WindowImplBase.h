@@ -73,4 +73,4 @@ protected:
     CPaintManagerUI m_PaintManager;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

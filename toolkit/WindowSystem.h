@@ -2,9 +2,6 @@
 // queues and the glue between them and the display back end.
 #pragma once
 
-#include "toolkit/Gdi.h"
-#include "toolkit/Win32.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "toolkit/Gdi.h"
+#include "toolkit/Win32.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -32,15 +32,15 @@ struct CThreadTimer {
 struct CThreadQueue {
     std::mutex m_mtx;
     std::condition_variable m_cv;
-    std::deque<MSG> m_queMessages; // guarded by m_mtx
-    bool m_bQuit = false; // guarded by m_mtx
-    int m_nQuitCode = 0; // guarded by m_mtx
-    bool m_bUiThread = false; // set once at creation
-    std::vector<CThreadTimer> m_vecTimers; // owner thread only
-    std::vector<HWND> m_vecWindows; // owner thread only, creation order
+    std::deque<MSG> m_queMessages;          // guarded by m_mtx
+    bool m_bQuit = false;                   // guarded by m_mtx
+    int m_nQuitCode = 0;                    // guarded by m_mtx
+    bool m_bUiThread = false;               // set once at creation
+    std::vector<CThreadTimer> m_vecTimers;  // owner thread only
+    std::vector<HWND> m_vecWindows;         // owner thread only, creation order
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib
 
 struct HWND__ {
     std::shared_ptr<DuiLib::CThreadQueue> m_pQueue;
@@ -59,7 +59,7 @@ struct HWND__ {
     bool m_bDestroying = false;
     bool m_bInvalid = true;
     bool m_bMouseInside = false;
-    bool m_bShowPending = false; // shown, but the display waits for the first picture
+    bool m_bShowPending = false;  // shown, but the display waits for the first picture
     bool m_bShowActivate = false;
     HRGN m_hRgn = nullptr;
     UINT m_nIconRes = 0;
@@ -74,10 +74,11 @@ namespace DuiLib {
 
 // Queues an input message as the display delivered it (screen point and modifiers),
 // behind everything already queued. Used by the back end and by the test seam.
-void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT ptScreen, uint32_t nMods);
+void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT ptScreen,
+                      uint32_t nMods);
 // The back buffer of a window at its client size (made on first use).
 cairo_surface_t* GetWindowBackBuffer(HWND hWnd);
 // The window whose native counterpart is pNative, or null.
 HWND FindWindowOfNative(void* pNative);
 
-} // namespace DuiLib
+}  // namespace DuiLib

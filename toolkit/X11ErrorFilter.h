@@ -14,4 +14,4 @@ namespace DuiLib::Backend {
 // does nothing when it is not. UI thread, after SDL_Init.
 void InstallX11ErrorFilter();
 
-} // namespace DuiLib::Backend
+}  // namespace DuiLib::Backend

@@ -1,16 +1,16 @@
 #include "ui/AnimLayout.h"
 
-#include "effects/UiEffectManagerImpl.h"
-#include "toolkit/Gdi.h"
-#include "toolkit/PaintManager.h"
-#include "toolkit/RenderEngine.h"
-#include "toolkit/Win32.h"
-
 #include <cairo.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+
+#include "effects/UiEffectManagerImpl.h"
+#include "toolkit/Gdi.h"
+#include "toolkit/PaintManager.h"
+#include "toolkit/RenderEngine.h"
+#include "toolkit/Win32.h"
 
 namespace DuiLib {
 
@@ -19,45 +19,36 @@ namespace {
 constexpr int FRAME_INTERVAL_MS = 50;
 
 // The pixels of a bitmap, or null; its size goes to *pBitmap.
-uint8_t* BitsOf(HBITMAP hBitmap, BITMAP* pBitmap)
-{
-    if (!hBitmap || GetObjectW(hBitmap, sizeof(BITMAP), pBitmap) == 0)
-        return nullptr;
+uint8_t* BitsOf(HBITMAP hBitmap, BITMAP* pBitmap) {
+    if (!hBitmap || GetObjectW(hBitmap, sizeof(BITMAP), pBitmap) == 0) return nullptr;
     return static_cast<uint8_t*>(pBitmap->bmBits);
 }
 
-} // namespace
+}  // namespace
 
-AnimLayout::AnimLayout()
-{
+AnimLayout::AnimLayout() {
     m_pEffectManager = &GetEffectManager();
     m_pWndEffect = m_pEffectManager->CreateWndEffect();
 }
 
-AnimLayout::~AnimLayout()
-{
-    if (m_pWndEffect)
-        m_pWndEffect->ClearEffects();
+AnimLayout::~AnimLayout() {
+    if (m_pWndEffect) m_pWndEffect->ClearEffects();
     m_pEffectManager->ReleaseWndEffect(m_pWndEffect);
     ReleaseSnapshot();
 }
 
 LPCTSTR AnimLayout::GetClass() const { return L"AnimLayoutUI"; }
 
-void* AnimLayout::GetInterface(LPCTSTR pstrName)
-{
-    if (pstrName && std::wcscmp(pstrName, L"AnimLayout") == 0)
-        return this;
+void* AnimLayout::GetInterface(LPCTSTR pstrName) {
+    if (pstrName && std::wcscmp(pstrName, L"AnimLayout") == 0) return this;
     return CVerticalLayoutUI::GetInterface(pstrName);
 }
 
-void AnimLayout::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
-{
+void AnimLayout::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     CVerticalLayoutUI::SetAttribute(pstrName, pstrValue);
 }
 
-int AnimLayout::DrawEffectId()
-{
+int AnimLayout::DrawEffectId() {
     int id = 0;
     do {
         id = std::rand() % 78 + 2;
@@ -65,10 +56,8 @@ int AnimLayout::DrawEffectId()
     return id;
 }
 
-bool AnimLayout::StartEffect()
-{
-    if (m_bAnimating || !m_pManager || !m_pWndEffect)
-        return false;
+bool AnimLayout::StartEffect() {
+    if (m_bAnimating || !m_pManager || !m_pWndEffect) return false;
     m_hMemDC = CreateCompatibleDC(m_pManager->GetPaintDC());
     m_hSnapshot = CRenderEngine::GenerateBitmap(m_pManager, this, GetPos());
     BITMAP bm;
@@ -103,30 +92,26 @@ bool AnimLayout::StartEffect()
     m_bAnimating = true;
     m_pWndEffect->RunEffects(this, 0);
     // An engine that ended without the end callback must not leave the control frozen.
-    if (m_bAnimating)
-        OnUiEffectEnd(this, param.nEffectId);
+    if (m_bAnimating) OnUiEffectEnd(this, param.nEffectId);
     return true;
 }
 
 void AnimLayout::OnUiEffectBegin(void* /*key*/, int /*nEffectId*/) {}
 
-void AnimLayout::OnUiEffectEnd(void* key, int /*nEffectId*/)
-{
-    if (!key)
-        return;
+void AnimLayout::OnUiEffectEnd(void* key, int /*nEffectId*/) {
+    if (!key) return;
     m_bAnimating = false;
     ReleaseSnapshot();
     Invalidate();
 }
 
-void AnimLayout::OnUiEffectDraw()
-{
+void AnimLayout::OnUiEffectDraw() {
     if (m_pManager && m_pManager->GetPaintWindow())
-        RedrawWindow(m_pManager->GetPaintWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RedrawWindow(m_pManager->GetPaintWindow(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint)
-{
+void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint) {
     if (!m_bAnimating) {
         CContainerUI::DoPaint(hDC, rcPaint);
         return;
@@ -135,8 +120,7 @@ void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint)
     BITMAP bmFrame;
     uint8_t* pSource = BitsOf(m_hSnapshot, &bmSource);
     uint8_t* pFrame = BitsOf(m_hFrame, &bmFrame);
-    if (!pSource || !pFrame)
-        return;
+    if (!pSource || !pFrame) return;
     // Premultiply a copy of the engine's frame for the blend.
     cairo_surface_t* pSurface = GetBitmapSurface(m_hFrame);
     cairo_surface_flush(pSurface);
@@ -155,25 +139,21 @@ void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint)
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
     const RECT& rc = GetPos();
-    AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0, 0, rc.right - rc.left,
-               rc.bottom - rc.top, blend);
+    AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0, 0,
+               rc.right - rc.left, rc.bottom - rc.top, blend);
 }
 
-void AnimLayout::ReleaseSnapshot()
-{
+void AnimLayout::ReleaseSnapshot() {
     if (m_hMemDC) {
-        if (m_hOldBitmap)
-            SelectObject(m_hMemDC, m_hOldBitmap);
+        if (m_hOldBitmap) SelectObject(m_hMemDC, m_hOldBitmap);
         DeleteDC(m_hMemDC);
     }
     m_hMemDC = nullptr;
     m_hOldBitmap = nullptr;
-    if (m_hFrame)
-        DeleteObject(m_hFrame);
+    if (m_hFrame) DeleteObject(m_hFrame);
     m_hFrame = nullptr;
-    if (m_hSnapshot)
-        DeleteObject(m_hSnapshot);
+    if (m_hSnapshot) DeleteObject(m_hSnapshot);
     m_hSnapshot = nullptr;
 }
 
-} // namespace DuiLib
+}  // namespace DuiLib

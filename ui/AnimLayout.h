@@ -44,12 +44,12 @@ private:
     void ReleaseSnapshot();
 
     bool m_bAnimating = false;
-    HDC m_hMemDC = nullptr;            // holds m_hFrame while a transition runs
-    HGDIOBJ m_hOldBitmap = nullptr;    // selected into m_hMemDC before m_hFrame
-    HBITMAP m_hSnapshot = nullptr;     // straight-alpha pixels the engine writes each frame into
-    HBITMAP m_hFrame = nullptr;        // premultiplied copy of the current frame, for blending
+    HDC m_hMemDC = nullptr;          // holds m_hFrame while a transition runs
+    HGDIOBJ m_hOldBitmap = nullptr;  // selected into m_hMemDC before m_hFrame
+    HBITMAP m_hSnapshot = nullptr;   // straight-alpha pixels the engine writes each frame into
+    HBITMAP m_hFrame = nullptr;      // premultiplied copy of the current frame, for blending
     IUiEffectManagerImpl* m_pEffectManager = nullptr;
     CWndEffect* m_pWndEffect = nullptr;
 };
 
-} // namespace DuiLib
+}  // namespace DuiLib

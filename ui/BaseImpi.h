@@ -9,10 +9,10 @@
 // WindowImplBase. Neither has a virtual operation. UI thread only.
 #pragma once
 
-#include "toolkit/UIlib.h"
-
 #include <string>
 #include <vector>
+
+#include "toolkit/UIlib.h"
 
 // The default processing, creation and the handlers, shared by both mix-ins.
 namespace BaseImpi {
@@ -38,7 +38,7 @@ LRESULT SysCommand(DuiLib::CPaintManagerUI& pm, UINT uMsg, WPARAM wParam, LPARAM
 LRESULT GetMinMaxInfo(HWND hWnd, LPARAM lParam);
 LRESULT Size(DuiLib::CPaintManagerUI& pm);
 
-} // namespace BaseImpi
+}  // namespace BaseImpi
 
 class CBaseImpi {
 public:
@@ -46,7 +46,8 @@ public:
     void ApplyTexts();
 
     // WM_CREATE steps 1 to 5 for this window; the window runs its own step after it.
-    bool RunCreationProcedure(DuiLib::CWindowWnd& wnd, LPCTSTR pstrLayout, DuiLib::IDialogBuilderCallback* pCallback,
+    bool RunCreationProcedure(DuiLib::CWindowWnd& wnd, LPCTSTR pstrLayout,
+                              DuiLib::IDialogBuilderCallback* pCallback,
                               DuiLib::INotifyUI* pNotifier);
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
@@ -64,7 +65,8 @@ public:
     void AddTextControl(const std::wstring& strName);
     void ApplyTexts();
 
-    bool RunCreationProcedure(DuiLib::CWindowWnd& wnd, LPCTSTR pstrLayout, DuiLib::IDialogBuilderCallback* pCallback,
+    bool RunCreationProcedure(DuiLib::CWindowWnd& wnd, LPCTSTR pstrLayout,
+                              DuiLib::IDialogBuilderCallback* pCallback,
                               DuiLib::INotifyUI* pNotifier);
     // The dialog variant: texts are drag areas.
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);

@@ -1,7 +1,6 @@
 #include "ui/CloseDialog.h"
 
-void CCloseDialog::InitDialogContent()
-{
+void CCloseDialog::InitDialogContent() {
     ApplyTexts();
     SetMessageImage(L"file='inquiry.png'");
 }

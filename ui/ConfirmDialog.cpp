@@ -6,58 +6,51 @@
 
 using namespace DuiLib;
 
-CConfirmDialog::CConfirmDialog() : CBaseImpiEx(&m_PaintManager)
-{
+CConfirmDialog::CConfirmDialog() : CBaseImpiEx(&m_PaintManager) {
     for (LPCTSTR pstrName : {L"TipTitle", L"TipstextTitle", L"Tipstext", L"Quitbtn", L"Cancelbtn"})
         AddTextControl(pstrName);
 }
 
-void CConfirmDialog::OnFinalMessage(HWND hWnd)
-{
-    WindowImplBase::OnFinalMessage(hWnd);
-}
+void CConfirmDialog::OnFinalMessage(HWND hWnd) { WindowImplBase::OnFinalMessage(hWnd); }
 
-LRESULT CConfirmDialog::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
-{
+LRESULT CConfirmDialog::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     RunCreationProcedure(*this, GetSkinFile().GetData(), nullptr, this);
     InitDialogContent();
     return 0;
 }
 
-LRESULT CConfirmDialog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CConfirmDialog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT lRes = 0;
     BOOL bHandled = TRUE;
     switch (uMsg) {
-    case WM_NCHITTEST: return OnNcHitTest(uMsg, wParam, lParam, bHandled);
-    case WM_NCLBUTTONDBLCLK: return 0;
-    case WM_SYSCOMMAND: return OnSysCommand(uMsg, wParam, lParam, bHandled);
-    default: break;
+        case WM_NCHITTEST:
+            return OnNcHitTest(uMsg, wParam, lParam, bHandled);
+        case WM_NCLBUTTONDBLCLK:
+            return 0;
+        case WM_SYSCOMMAND:
+            return OnSysCommand(uMsg, wParam, lParam, bHandled);
+        default:
+            break;
     }
-    if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, lRes))
-        return lRes;
+    if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT CConfirmDialog::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
-{
+LRESULT CConfirmDialog::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
     return CBaseImpiEx::OnNcHitTest(uMsg, wParam, lParam, bHandled);
 }
 
-LRESULT CConfirmDialog::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
-{
+LRESULT CConfirmDialog::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
     return CBaseImpiEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }
 
 // Never reached while the dialog is not a message filter; kept as the toolkit's
 // hook: Escape counts as handled, Return does not, and nothing closes.
-LRESULT CConfirmDialog::ResponseDefaultKeyEvent(WPARAM wParam)
-{
+LRESULT CConfirmDialog::ResponseDefaultKeyEvent(WPARAM wParam) {
     return wParam == VK_ESCAPE ? TRUE : FALSE;
 }
 
-void CConfirmDialog::Notify(TNotifyUI& msg)
-{
+void CConfirmDialog::Notify(TNotifyUI& msg) {
     if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender) {
         CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
         CDuiString strName = msg.pSender->GetName();
@@ -75,13 +68,8 @@ void CConfirmDialog::Notify(TNotifyUI& msg)
     WindowImplBase::Notify(msg);
 }
 
-void CConfirmDialog::OnClick(TNotifyUI& msg)
-{
-    WindowImplBase::OnClick(msg);
-}
+void CConfirmDialog::OnClick(TNotifyUI& msg) { WindowImplBase::OnClick(msg); }
 
-void CConfirmDialog::SetMessageImage(LPCTSTR pstrFile)
-{
-    if (CControlUI* pImage = m_PaintManager.FindControl(L"msg_img"))
-        pImage->SetBkImage(pstrFile);
+void CConfirmDialog::SetMessageImage(LPCTSTR pstrFile) {
+    if (CControlUI* pImage = m_PaintManager.FindControl(L"msg_img")) pImage->SetBkImage(pstrFile);
 }

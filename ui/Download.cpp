@@ -1,31 +1,25 @@
 #include "ui/Download.h"
 
-#include "ui/AnimLayout.h"
-#include "ui/DownloadUI.h"
-
 #include <cwchar>
 #include <cwctype>
 
+#include "ui/AnimLayout.h"
+#include "ui/DownloadUI.h"
+
 namespace {
 
-bool EqualsNoCase(LPCTSTR a, LPCTSTR b)
-{
+bool EqualsNoCase(LPCTSTR a, LPCTSTR b) {
     for (; *a && *b; ++a, ++b) {
-        if (std::towlower(*a) != std::towlower(*b))
-            return false;
+        if (std::towlower(*a) != std::towlower(*b)) return false;
     }
     return *a == *b;
 }
 
-} // namespace
+}  // namespace
 
-DuiLib::CControlUI* CDownload::CreateControl(LPCTSTR pstrClass)
-{
-    if (!pstrClass)
-        return nullptr;
-    if (std::wcscmp(pstrClass, L"DownloadCtrl") == 0)
-        return new CDownloadUI();
-    if (EqualsNoCase(pstrClass, L"AnimLayout"))
-        return new DuiLib::AnimLayout();
+DuiLib::CControlUI* CDownload::CreateControl(LPCTSTR pstrClass) {
+    if (!pstrClass) return nullptr;
+    if (std::wcscmp(pstrClass, L"DownloadCtrl") == 0) return new CDownloadUI();
+    if (EqualsNoCase(pstrClass, L"AnimLayout")) return new DuiLib::AnimLayout();
     return nullptr;
 }

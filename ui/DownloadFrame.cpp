@@ -2,6 +2,8 @@
 // (manifest thread); the slots; pages; buttons; panel and slideshow.
 #include "ui/DownloadFrame.h"
 
+#include <boost/bind/bind.hpp>
+
 #include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadPlan.h"
@@ -16,9 +18,6 @@
 #include "ui/Slideshow.h"
 #include "ui/WebPageOpener.h"
 
-#include <boost/bind/bind.hpp>
-
-
 using namespace DuiLib;
 
 namespace {
@@ -31,69 +30,85 @@ constexpr int CLOSE_DIALOG_HEIGHT = 242;
 constexpr int STAGE_RUNNING = 1;
 constexpr int STAGE_FAILED = 3;
 
-} // namespace
+}  // namespace
 
 // ---- Construction and messages ---------------------------------------------
 
-CDownloadFrame::CDownloadFrame()
-{
+CDownloadFrame::CDownloadFrame() {
     for (const wchar_t* pName :
-         {L"DownloadLable", L"Download_PageNomal_Title", L"Download_PageNomal_Text", L"Download_PageOffline_Title",
-          L"Download_PageOffline_Text", L"Download_PageOver_Title", L"Download_PageOver_Text",
-          L"Download_PageError_Title", L"Download_PageError_Text", L"DownloadNow", L"StartNow", L"Offlinedownload",
-          L"Restartdownload", L"RestartInstall", L"OfflinedownloadInstall"})
+         {L"DownloadLable", L"Download_PageNomal_Title", L"Download_PageNomal_Text",
+          L"Download_PageOffline_Title", L"Download_PageOffline_Text", L"Download_PageOver_Title",
+          L"Download_PageOver_Text", L"Download_PageError_Title", L"Download_PageError_Text",
+          L"DownloadNow", L"StartNow", L"Offlinedownload", L"Restartdownload", L"RestartInstall",
+          L"OfflinedownloadInstall"})
         AddTextControl(pName);
 }
 
-LRESULT CDownloadFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CDownloadFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     BOOL bHandled = TRUE;
     LRESULT lRes = 0;
     switch (uMsg) {
-    case WM_CREATE: return OnCreate();
-    case WM_DESTROY: ::PostQuitMessage(0); return 0;
-    case WM_SIZE: lRes = OnSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_GETMINMAXINFO: lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCHITTEST: lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled); break;
-    case WM_SYSCOMMAND: lRes = OnSysCommand(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-    case WM_NCLBUTTONDBLCLK: return 0;
-    case WM_CLOSE: lRes = OnClose(bHandled); break;
-    case WM_TIMER: lRes = OnTimer(uMsg, wParam, lParam, bHandled); break;
-    case WM_DOWNLOAD_INFO:
-    case WM_DOWNLOAD_STEP: OnProgressMessage(uMsg, lParam); return 0;
-    case WM_DOWNLOAD_ERROR: ShowOfflinePage(); return 0;
-    case WM_FLOW_STARTED: OnFlowStarted(wParam != 0); return 0;
-    case WM_PAINT:
-        if (::IsIconic(GetHWND()))
+        case WM_CREATE:
+            return OnCreate();
+        case WM_DESTROY:
+            ::PostQuitMessage(0);
             return 0;
-        bHandled = FALSE;
-        break;
-    default: bHandled = FALSE;
+        case WM_SIZE:
+            lRes = OnSize(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_GETMINMAXINFO:
+            lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCHITTEST:
+            lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_SYSCOMMAND:
+            lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCCALCSIZE:
+        case WM_NCPAINT:
+        case WM_NCLBUTTONDBLCLK:
+            return 0;
+        case WM_CLOSE:
+            lRes = OnClose(bHandled);
+            break;
+        case WM_TIMER:
+            lRes = OnTimer(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_DOWNLOAD_INFO:
+        case WM_DOWNLOAD_STEP:
+            OnProgressMessage(uMsg, lParam);
+            return 0;
+        case WM_DOWNLOAD_ERROR:
+            ShowOfflinePage();
+            return 0;
+        case WM_FLOW_STARTED:
+            OnFlowStarted(wParam != 0);
+            return 0;
+        case WM_PAINT:
+            if (::IsIconic(GetHWND())) return 0;
+            bHandled = FALSE;
+            break;
+        default:
+            bHandled = FALSE;
     }
-    if (bHandled)
-        return lRes;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
-        return lRes;
+    if (bHandled) return lRes;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT CDownloadFrame::OnCreate()
-{
+LRESULT CDownloadFrame::OnCreate() {
     CDownload callback;
     RunCreationProcedure(*this, L"DownloadUI.xml", &callback, this);
     CControlUI* pCtrl = m_pm.FindControl(L"DownloadCtrl");
     m_pDownloadCtrl = dynamic_cast<CDownloadUI*>(pCtrl);
-    if (m_pDownloadCtrl)
-        m_pDownloadCtrl->Init(L"", L"");
+    if (m_pDownloadCtrl) m_pDownloadCtrl->Init(L"", L"");
     ApplyTexts();
     ::SetTimer(GetHWND(), ID_TIMER_START, START_DELAY_MS, nullptr);
     return 0;
 }
 
-LRESULT CDownloadFrame::OnTimer(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/, BOOL& bHandled)
-{
+LRESULT CDownloadFrame::OnTimer(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/, BOOL& bHandled) {
     if (wParam == ID_TIMER_SLIDESHOW) {
         NextSlide();
     } else if (wParam == ID_TIMER_REFETCH || wParam == ID_TIMER_START) {
@@ -104,29 +119,27 @@ LRESULT CDownloadFrame::OnTimer(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/,
     return 0;
 }
 
-LRESULT CDownloadFrame::OnClose(BOOL& bHandled)
-{
+LRESULT CDownloadFrame::OnClose(BOOL& bHandled) {
     const int32_t nPhase = Manager().GetPhase();
     if (nPhase == PHASE_FINISHED || nPhase == PHASE_IDLE || Context().GetStage() == STAGE_FAILED) {
         Context().SetResult(m_nExitCode);
-        bHandled = FALSE; // the default processing destroys the window
+        bHandled = FALSE;  // the default processing destroys the window
         return 0;
     }
-    bHandled = TRUE; // downloading, merging or installing: the window stays
+    bHandled = TRUE;  // downloading, merging or installing: the window stays
     return 0;
 }
 
 // ---- The manifest decision and the flow (manifest thread) -------------------
 
-bool CDownloadFrame::RequestManifest()
-{
-    Manager().FetchManifestAsync(Context().GetManifestUrl(),
-                                 boost::bind(&CDownloadFrame::OnManifest, this, boost::placeholders::_1));
+bool CDownloadFrame::RequestManifest() {
+    Manager().FetchManifestAsync(
+        Context().GetManifestUrl(),
+        boost::bind(&CDownloadFrame::OnManifest, this, boost::placeholders::_1));
     return true;
 }
 
-bool CDownloadFrame::OnManifest(const std::map<std::string, unsigned>& urlSizes)
-{
+bool CDownloadFrame::OnManifest(const std::map<std::string, unsigned>& urlSizes) {
     CInstallPublic& ctx = Context();
     std::vector<std::string> vecTokens;
     if (!IsNetFxAtLeast(NETFX_RELEASE_THRESHOLD))
@@ -143,8 +156,7 @@ bool CDownloadFrame::OnManifest(const std::map<std::string, unsigned>& urlSizes)
         // URL contains is a file the host does not offer: treated like a size of 0.
         auto it = urlSizes.begin();
         for (; it != urlSizes.end(); ++it) {
-            if (!strToken.empty() && it->first.find(strToken) != std::string::npos)
-                break;
+            if (!strToken.empty() && it->first.find(strToken) != std::string::npos) break;
         }
         const unsigned nSize = it == urlSizes.end() ? 0 : it->second;
         if (nSize == 0) {
@@ -174,21 +186,20 @@ bool CDownloadFrame::OnManifest(const std::map<std::string, unsigned>& urlSizes)
     return true;
 }
 
-void CDownloadFrame::ResetFlow()
-{
+void CDownloadFrame::ResetFlow() {
     m_strManifestUrl.clear();
     m_vecJobs.clear();
     Manager().ClearRunners();
     g_nDownloadFileCount = 0;
 }
 
-void CDownloadFrame::StartFlow(const bool& allPresent)
-{
+void CDownloadFrame::StartFlow(const bool& allPresent) {
     CMsgManager& manager = Manager();
     auto onInfo = boost::bind(&CDownloadFrame::OnDownloadInfo, this, boost::placeholders::_1);
-    auto onStep = boost::bind(&CDownloadFrame::OnStep, this, boost::placeholders::_1, boost::placeholders::_2);
-    auto onError =
-        boost::bind(&CDownloadFrame::OnDownloadError, this, boost::placeholders::_1, boost::placeholders::_2);
+    auto onStep = boost::bind(&CDownloadFrame::OnStep, this, boost::placeholders::_1,
+                              boost::placeholders::_2);
+    auto onError = boost::bind(&CDownloadFrame::OnDownloadError, this, boost::placeholders::_1,
+                               boost::placeholders::_2);
     if (allPresent) {
         manager.StartMonitor(onInfo, onStep, onError);
         manager.StartInstall();
@@ -201,8 +212,7 @@ void CDownloadFrame::StartFlow(const bool& allPresent)
     manager.StartMonitor(onInfo, onStep, onError);
 }
 
-void CDownloadFrame::OnFlowStarted(bool bAllPresent)
-{
+void CDownloadFrame::OnFlowStarted(bool bAllPresent) {
     if (bAllPresent) {
         ResetPanel();
         ShowControl(L"AnimLayout", true);
@@ -214,30 +224,27 @@ void CDownloadFrame::OnFlowStarted(bool bAllPresent)
 
 // ---- The slots (work threads) -----------------------------------------------
 
-void CDownloadFrame::OnDownloadInfo(const _tagDownloadInfo& info)
-{
+void CDownloadFrame::OnDownloadInfo(const _tagDownloadInfo& info) {
     {
         std::lock_guard<std::mutex> lock(m_mtxLastInfo);
         m_lastInfo = info;
     }
-    ::PostMessageW(GetHWND(), WM_DOWNLOAD_INFO, WM_DOWNLOAD_INFO, reinterpret_cast<LPARAM>(&m_lastInfo));
+    ::PostMessageW(GetHWND(), WM_DOWNLOAD_INFO, WM_DOWNLOAD_INFO,
+                   reinterpret_cast<LPARAM>(&m_lastInfo));
 }
 
-void CDownloadFrame::OnStep(const std::map<std::wstring, std::wstring>& /*files*/, const E_MSG_STEP& step)
-{
+void CDownloadFrame::OnStep(const std::map<std::wstring, std::wstring>& /*files*/,
+                            const E_MSG_STEP& step) {
     ::PostMessageW(GetHWND(), WM_DOWNLOAD_STEP, WM_DOWNLOAD_STEP, static_cast<LPARAM>(step));
 }
 
-void CDownloadFrame::OnDownloadError(const int& /*code*/, const E_MSG_STEP& step)
-{
+void CDownloadFrame::OnDownloadError(const int& /*code*/, const E_MSG_STEP& step) {
     ::PostMessageW(GetHWND(), WM_DOWNLOAD_ERROR, WM_DOWNLOAD_ERROR, static_cast<LPARAM>(step));
 }
 
-void CDownloadFrame::OnProgressMessage(UINT uMsg, LPARAM lParam)
-{
+void CDownloadFrame::OnProgressMessage(UINT uMsg, LPARAM lParam) {
     CControlUI* pRoot = ProgressPanel::GetRoot(m_pDownloadCtrl);
-    if (!pRoot)
-        return;
+    if (!pRoot) return;
     if (uMsg == WM_DOWNLOAD_INFO) {
         _tagDownloadInfo info;
         {
@@ -248,33 +255,35 @@ void CDownloadFrame::OnProgressMessage(UINT uMsg, LPARAM lParam)
         return;
     }
     switch (lParam) {
-    case MSG_STEP_DOWNLOAD:
-        StopJobs();
-        ResetPanel();
-        break;
-    case MSG_STEP_INSTALL_DONE: ShowOverPage(); break;
-    case MSG_STEP_INSTALL_FAILED: ShowErrorPage(); break;
-    case MSG_STEP_MERGE: ShowWaitStatus(); break;
-    default: break;
+        case MSG_STEP_DOWNLOAD:
+            StopJobs();
+            ResetPanel();
+            break;
+        case MSG_STEP_INSTALL_DONE:
+            ShowOverPage();
+            break;
+        case MSG_STEP_INSTALL_FAILED:
+            ShowErrorPage();
+            break;
+        case MSG_STEP_MERGE:
+            ShowWaitStatus();
+            break;
+        default:
+            break;
     }
 }
 
 // ---- Pages ------------------------------------------------------------------
 
-void CDownloadFrame::ShowControl(const wchar_t* pName, bool bShow)
-{
-    if (CControlUI* p = m_pm.FindControl(pName))
-        p->SetVisible(bShow);
+void CDownloadFrame::ShowControl(const wchar_t* pName, bool bShow) {
+    if (CControlUI* p = m_pm.FindControl(pName)) p->SetVisible(bShow);
 }
 
-void CDownloadFrame::SetBackground(const wchar_t* pImage)
-{
-    if (CControlUI* p = m_pm.FindControl(L"VerticalLayout_background"))
-        p->SetBkImage(pImage);
+void CDownloadFrame::SetBackground(const wchar_t* pImage) {
+    if (CControlUI* p = m_pm.FindControl(L"VerticalLayout_background")) p->SetBkImage(pImage);
 }
 
-void CDownloadFrame::ShowOfflinePage()
-{
+void CDownloadFrame::ShowOfflinePage() {
     Context().SetStage(STAGE_FAILED);
     Manager().StopAll();
     ShowControl(L"DownloadCtrl", false);
@@ -289,8 +298,7 @@ void CDownloadFrame::ShowOfflinePage()
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
 
-void CDownloadFrame::RestartDownload()
-{
+void CDownloadFrame::RestartDownload() {
     Context().SetStage(STAGE_RUNNING);
     ShowControl(L"DownloadCtrl", true);
     ShowControl(L"HorzontalLayout_Download_Nomal", true);
@@ -310,8 +318,7 @@ void CDownloadFrame::RestartDownload()
     ::SetTimer(GetHWND(), ID_TIMER_SLIDESHOW, SLIDESHOW_INTERVAL_MS, nullptr);
 }
 
-void CDownloadFrame::ShowOverPage()
-{
+void CDownloadFrame::ShowOverPage() {
     ShowControl(L"DownloadCtrl", false);
     ShowControl(L"Title", true);
     ShowControl(L"AnimLayout", false);
@@ -324,8 +331,7 @@ void CDownloadFrame::ShowOverPage()
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
 
-void CDownloadFrame::ShowErrorPage()
-{
+void CDownloadFrame::ShowErrorPage() {
     Context().SetStage(STAGE_FAILED);
     ShowControl(L"DownloadCtrl", false);
     ShowControl(L"HorzontalLayout_Download_Nomal", false);
@@ -345,30 +351,23 @@ void CDownloadFrame::ShowErrorPage()
 
 // ---- Buttons ----------------------------------------------------------------
 
-void CDownloadFrame::StopJobs()
-{
-    for (const auto& job : m_vecJobs)
-        job->Stop();
+void CDownloadFrame::StopJobs() {
+    for (const auto& job : m_vecJobs) job->Stop();
 }
 
-void CDownloadFrame::EndWithResult()
-{
+void CDownloadFrame::EndWithResult() {
     Context().SetResult(m_nExitCode);
     ::PostMessageW(GetHWND(), WM_CLOSE, 0, 0);
 }
 
-void CDownloadFrame::Notify(TNotifyUI& msg)
-{
-    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender)
-        return;
+void CDownloadFrame::Notify(TNotifyUI& msg) {
+    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender) return;
     const std::wstring strName = msg.pSender->GetName().Str();
     if (strName == L"closebtn") {
         if (Context().GetStage() == STAGE_RUNNING) {
             const int nDecision = ShowCloseDialog();
-            if (nDecision == 0)
-                return;
-            if (nDecision == 2)
-                LaunchProduct();
+            if (nDecision == 0) return;
+            if (nDecision == 2) LaunchProduct();
         }
         m_nExitCode = 0;
         Manager().StopMonitor();
@@ -394,25 +393,24 @@ void CDownloadFrame::Notify(TNotifyUI& msg)
     }
 }
 
-int CDownloadFrame::ShowCloseDialog()
-{
+int CDownloadFrame::ShowCloseDialog() {
     auto* pDialog = new CCloseDialog();
-    pDialog->Create(GetHWND(), L"CCloseDialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, CLOSE_DIALOG_WIDTH, CLOSE_DIALOG_HEIGHT);
+    pDialog->Create(GetHWND(), L"CCloseDialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, CLOSE_DIALOG_WIDTH,
+                    CLOSE_DIALOG_HEIGHT);
     RECT rc{};
     ::GetWindowRect(GetHWND(), &rc);
     const int x = rc.left + ((rc.right - rc.left) - CLOSE_DIALOG_WIDTH) / 2;
     const int y = rc.top + ((rc.bottom - rc.top) - CLOSE_DIALOG_HEIGHT) / 2;
-    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pDialog->ShowModal();
     delete pDialog;
     return Context().GetResult();
 }
 
-void CDownloadFrame::OpenManualDownloadPage()
-{
+void CDownloadFrame::OpenManualDownloadPage() {
     CControlUI* pErrorPage = m_pm.FindControl(L"Download_Page_Error");
-    if (pErrorPage)
-        pErrorPage->SetEnabled(false);
+    if (pErrorPage) pErrorPage->SetEnabled(false);
     std::wstring strUrl = Context().GetManualDownloadUrl();
     if (strUrl.empty()) {
         Manager().FetchManifest(Context().GetManifestUrl());
@@ -420,46 +418,36 @@ void CDownloadFrame::OpenManualDownloadPage()
     }
     // Only a web page is opened: a manifest naming a local file or program
     // must not make the installer run it.
-    if (!strUrl.empty() && CWebPageOpener::IsWebAddress(strUrl))
-        CWebPageOpener::Open(strUrl);
-    if (pErrorPage)
-        pErrorPage->SetEnabled(true);
+    if (!strUrl.empty() && CWebPageOpener::IsWebAddress(strUrl)) CWebPageOpener::Open(strUrl);
+    if (pErrorPage) pErrorPage->SetEnabled(true);
 }
 
-void CDownloadFrame::LaunchProduct()
-{
+void CDownloadFrame::LaunchProduct() {
     // One backslash between folder and name, whether or not the folder ends in one.
-    const std::wstring strExe = CMsgManager::ProductExePath(Context().GetInstallDir(), Context().GetDefaultExeName());
+    const std::wstring strExe =
+        CMsgManager::ProductExePath(Context().GetInstallDir(), Context().GetDefaultExeName());
     const size_t nSlash = strExe.rfind(L'\\');
-    const std::wstring strFolder = nSlash == std::wstring::npos || nSlash == 0 ? std::wstring() : strExe.substr(0, nSlash);
+    const std::wstring strFolder =
+        nSlash == std::wstring::npos || nSlash == 0 ? std::wstring() : strExe.substr(0, nSlash);
     platform::CProcess process;
     platform::ShellStartFile(strExe, L"", strFolder, platform::SW_SHOWNORMAL, process);
 }
 
 // ---- Panel and slideshow ----------------------------------------------------
 
-void CDownloadFrame::UpdateProgressPanel(CControlUI* pRoot, const _tagDownloadInfo& info)
-{
+void CDownloadFrame::UpdateProgressPanel(CControlUI* pRoot, const _tagDownloadInfo& info) {
     ProgressPanel::Update(pRoot, info);
 }
 
-void CDownloadFrame::ResetPanel()
-{
-    ProgressPanel::Reset(ProgressPanel::GetRoot(m_pDownloadCtrl));
-}
+void CDownloadFrame::ResetPanel() { ProgressPanel::Reset(ProgressPanel::GetRoot(m_pDownloadCtrl)); }
 
-void CDownloadFrame::ShowWaitStatus()
-{
+void CDownloadFrame::ShowWaitStatus() {
     ProgressPanel::ShowWait(ProgressPanel::GetRoot(m_pDownloadCtrl));
 }
 
-void CDownloadFrame::NextSlide()
-{
-    Slideshow::NextSlide(m_pm);
-}
+void CDownloadFrame::NextSlide() { Slideshow::NextSlide(m_pm); }
 
-void CDownloadFrame::SetSlideCaption(const std::wstring& strTitle, const std::wstring& strText, const int& x,
-                                     const int& y)
-{
+void CDownloadFrame::SetSlideCaption(const std::wstring& strTitle, const std::wstring& strText,
+                                     const int& x, const int& y) {
     Slideshow::SetCaption(m_pm, strTitle, strText, x, y);
 }

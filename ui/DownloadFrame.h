@@ -16,17 +16,17 @@
 // when its window goes; the entry keeps it for the life of the process.
 #pragma once
 
-#include "engine/DownloadFile.h"
-#include "engine/DownloadInfo.h"
-#include "toolkit/UIlib.h"
-#include "ui/BaseImpi.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "engine/DownloadFile.h"
+#include "engine/DownloadInfo.h"
+#include "toolkit/UIlib.h"
+#include "ui/BaseImpi.h"
 
 class CDownloadUI;
 
@@ -67,7 +67,8 @@ public:
     void LaunchProduct();
     int ShowCloseDialog();
     void NextSlide();
-    void SetSlideCaption(const std::wstring& strTitle, const std::wstring& strText, const int& x, const int& y);
+    void SetSlideCaption(const std::wstring& strTitle, const std::wstring& strText, const int& x,
+                         const int& y);
 
     // Panel operations (UI thread).
     void UpdateProgressPanel(DuiLib::CControlUI* pRoot, const _tagDownloadInfo& info);
@@ -96,8 +97,9 @@ private:
 
     int32_t m_nExitCode = 0;
     CDownloadUI* m_pDownloadCtrl = nullptr;
-    std::vector<std::shared_ptr<CDownloadFile>> m_vecJobs;  // manifest thread fills it before the UI reads it
-    std::mutex m_mtxLastInfo;                                // guards m_lastInfo
+    std::vector<std::shared_ptr<CDownloadFile>>
+        m_vecJobs;             // manifest thread fills it before the UI reads it
+    std::mutex m_mtxLastInfo;  // guards m_lastInfo
     _tagDownloadInfo m_lastInfo;
     uint32_t m_nFileSize = 0;
     std::wstring m_strManifestUrl;

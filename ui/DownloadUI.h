@@ -38,4 +38,4 @@ void Reset(DuiLib::CControlUI* pRoot);
 // Merging: only the status line changes to "Please wait a moment...".
 void ShowWait(DuiLib::CControlUI* pRoot);
 
-} // namespace ProgressPanel
+}  // namespace ProgressPanel

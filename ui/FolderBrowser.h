@@ -6,11 +6,11 @@
 // UI thread only.
 #pragma once
 
-#include "toolkit/UIlib.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "toolkit/UIlib.h"
 
 class CFolderBrowser : public DuiLib::WindowImplBase {
 public:
@@ -54,7 +54,7 @@ private:
 
     std::wstring m_strTitle;
     std::wstring m_strStart;
-    std::wstring m_strFolder; // empty: the drive list
+    std::wstring m_strFolder;  // empty: the drive list
     std::vector<std::wstring> m_vecNames;
     int m_nSelected = -1;
     std::optional<std::wstring> m_optResult;

@@ -6,13 +6,13 @@
 #include "platform/Utf8.h"
 #include "toolkit/PaintManager.h"
 
-void CInstallCheckDialog::InitDialogContent()
-{
-    std::string strCode = platform::ToUtf8(CSingleton<CInstallPublic>::GetInstance()->GetLanguage());
+void CInstallCheckDialog::InitDialogContent() {
+    std::string strCode =
+        platform::ToUtf8(CSingleton<CInstallPublic>::GetInstance()->GetLanguage());
     CSingleton<CLanguageManager>::GetInstance()->SetLocale(
-        strCode, std::wstring(DuiLib::CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang");
-    if (!strCode.empty())
-        DuiLib::CPaintManagerUI::SetTextLanguage(strCode);
+        strCode,
+        std::wstring(DuiLib::CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang");
+    if (!strCode.empty()) DuiLib::CPaintManagerUI::SetTextLanguage(strCode);
     SetMessageImage(L"file='Sigh.png'");
     ApplyTexts();
 }

@@ -2,6 +2,9 @@
 // licence line; notifications; installation; folder rules.
 #include "ui/MainWindow.h"
 
+#include <memory>
+#include <optional>
+
 #include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
@@ -18,14 +21,12 @@
 #include "ui/QuitDialog.h"
 #include "ui/WebPageOpener.h"
 
-#include <memory>
-#include <optional>
-
 using namespace DuiLib;
 
 namespace {
 
-constexpr UINT DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr UINT DIALOG_STYLE =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr int LICENSE_GAP = 5;
 constexpr int FONT_LICENSE_TEXT = 6;
 constexpr int FONT_LICENSE_LINK = 7;
@@ -33,87 +34,89 @@ constexpr int FONT_LICENSE_LINK = 7;
 CInstallPublic* Context() { return CSingleton<CInstallPublic>::GetInstance(); }
 CLanguageManager* Languages() { return CSingleton<CLanguageManager>::GetInstance(); }
 
-} // namespace
+}  // namespace
 
 // ---- Window procedure and creation ------------------------------------------
 
-CMainWindow::CMainWindow()
-{
-    for (LPCTSTR pstrName : {L"InstallNow", L"LicenseTps", L"LicenseClick", L"LicenseAnd", L"PrivacyClick",
-                             L"CustomInstall", L"Language", L"InstallationPath", L"Experience"})
+CMainWindow::CMainWindow() {
+    for (LPCTSTR pstrName :
+         {L"InstallNow", L"LicenseTps", L"LicenseClick", L"LicenseAnd", L"PrivacyClick",
+          L"CustomInstall", L"Language", L"InstallationPath", L"Experience"})
         AddTextControl(pstrName);
 }
 
-LRESULT CMainWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CMainWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT lRes = 0;
     BOOL bHandled = TRUE;
     switch (uMsg) {
-    case WM_CREATE: lRes = OnCreate(); break;
-    case WM_DESTROY:
-        lRes = OnDestroy();
-        bHandled = FALSE;
-        break;
-    case WM_SIZE: lRes = OnSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_CLOSE:
-        lRes = OnClose();
-        bHandled = FALSE;
-        break;
-    case WM_GETMINMAXINFO: lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCHITTEST:
-        lRes = IsOverDropList(lParam) ? HTCLIENT : OnNcHitTest(uMsg, wParam, lParam, bHandled);
-        break;
-    case WM_NCLBUTTONDBLCLK: lRes = 0; break;
-    case WM_SYSCOMMAND: lRes = OnSysCommand(uMsg, wParam, lParam, bHandled); break;
-    case WM_TIMER: lRes = OnTimer(uMsg, wParam, lParam, bHandled); break;
-    default: bHandled = FALSE; break;
+        case WM_CREATE:
+            lRes = OnCreate();
+            break;
+        case WM_DESTROY:
+            lRes = OnDestroy();
+            bHandled = FALSE;
+            break;
+        case WM_SIZE:
+            lRes = OnSize(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_CLOSE:
+            lRes = OnClose();
+            bHandled = FALSE;
+            break;
+        case WM_GETMINMAXINFO:
+            lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCHITTEST:
+            lRes = IsOverDropList(lParam) ? HTCLIENT : OnNcHitTest(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_NCLBUTTONDBLCLK:
+            lRes = 0;
+            break;
+        case WM_SYSCOMMAND:
+            lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_TIMER:
+            lRes = OnTimer(uMsg, wParam, lParam, bHandled);
+            break;
+        default:
+            bHandled = FALSE;
+            break;
     }
-    if (bHandled)
-        return lRes;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
-        return lRes;
+    if (bHandled) return lRes;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CMainWindow::OnFinalMessage(HWND)
-{
-    delete this;
-}
+void CMainWindow::OnFinalMessage(HWND) { delete this; }
 
 // The open list of the language combo lies over other controls (upward when it
 // has no room below); a press there belongs to the list, never to a drag.
-bool CMainWindow::IsOverDropList(LPARAM lParam) const
-{
+bool CMainWindow::IsOverDropList(LPARAM lParam) const {
     CComboUI* pDropped = m_pm.GetDropDown();
-    if (!pDropped)
-        return false;
+    if (!pDropped) return false;
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ScreenToClient(m_hWnd, &pt);
     return pDropped->IsDropListPoint(pt);
 }
 
-LRESULT CMainWindow::OnCreate()
-{
+LRESULT CMainWindow::OnCreate() {
     RunCreationProcedure(*this, L"MainUI.xml", nullptr, this);
     InitControls();
     return 0;
 }
 
-LRESULT CMainWindow::OnClose()
-{
+LRESULT CMainWindow::OnClose() {
     Context()->SetResult(m_nGoOn);
     return 0;
 }
 
-LRESULT CMainWindow::OnDestroy()
-{
+LRESULT CMainWindow::OnDestroy() {
     Context()->SetResult(m_nGoOn);
     ::PostQuitMessage(0);
     return 0;
 }
 
-LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
-{
+LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
     // Timers of the controls (the edit's caret, for one) run through the same
     // message; they go on to the paint manager.
     if (wParam != LICENSE_LAYOUT_TIMER) {
@@ -135,11 +138,9 @@ LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
 
 // ---- Controls and language --------------------------------------------------
 
-void CMainWindow::InitControls()
-{
+void CMainWindow::InitControls() {
     Languages()->LoadLanguageList();
-    if (CControlUI* pInstall = m_pm.FindControl(L"InstallNow"))
-        pInstall->SetEnabled(true);
+    if (CControlUI* pInstall = m_pm.FindControl(L"InstallNow")) pInstall->SetEnabled(true);
     CControlUI* pEdit = m_pm.FindControl(L"filepathedit");
     if (m_pm.FindControl(L"filepathbtn") && pEdit) {
         std::wstring strFolder = NormalizeFolder(L"C:\\Program Files");
@@ -151,37 +152,32 @@ void CMainWindow::InitControls()
     }
     for (LPCTSTR pstrName : {L"chkOption", L"chkExperience"}) {
         CControlUI* pControl = m_pm.FindControl(pstrName);
-        if (auto* pCheck = pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr)
+        if (auto* pCheck =
+                pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr)
             pCheck->SetCheck(true, false);
     }
     // The account names a bare language ("zh"); the list may name it with a
     // country ("zh_CN"). A language the list does not offer, or none, shows
     // English, the layout's own first item.
     std::string strCode = Languages()->ListedCodeFor(Languages()->GetUserLanguageCode());
-    if (strCode.empty())
-        strCode = "en";
+    if (strCode.empty()) strCode = "en";
     ApplyLanguage(strCode);
     FillLanguageCombo(strCode);
     ::SetTimer(m_hWnd, LICENSE_LAYOUT_TIMER, 10, nullptr);
 }
 
-void CMainWindow::ApplyLanguage(const std::string& strCode)
-{
+void CMainWindow::ApplyLanguage(const std::string& strCode) {
     Languages()->SetLocale(strCode, CatalogueFolder());
-    if (!strCode.empty())
-        CPaintManagerUI::SetTextLanguage(strCode);
+    if (!strCode.empty()) CPaintManagerUI::SetTextLanguage(strCode);
     ApplyTexts();
 }
 
-void CMainWindow::FillLanguageCombo(const std::string& strCode)
-{
+void CMainWindow::FillLanguageCombo(const std::string& strCode) {
     CControlUI* pControl = m_pm.FindControl(L"Languagecombo");
     auto* pCombo = pControl ? static_cast<CComboUI*>(pControl->GetInterface(L"Combo")) : nullptr;
-    if (!pCombo)
-        return;
+    if (!pCombo) return;
     for (const auto& [strName, strLanguage] : Languages()->GetLanguageList()) {
-        if (strLanguage.empty() || HasItemNamed(pCombo, strName))
-            continue;
+        if (strLanguage.empty() || HasItemNamed(pCombo, strName)) continue;
         auto* pItem = new CListLabelElementUI();
         pItem->SetText(strName.c_str());
         pItem->SetUserData(strLanguage.c_str());
@@ -195,33 +191,27 @@ void CMainWindow::FillLanguageCombo(const std::string& strCode)
 
 // Once the user's language has been put first, the layout's own item is no
 // longer first: every item is compared, so no language is listed twice.
-bool CMainWindow::HasItemNamed(CComboUI* pCombo, const std::wstring& strName)
-{
+bool CMainWindow::HasItemNamed(CComboUI* pCombo, const std::wstring& strName) {
     for (int i = 0; i < pCombo->GetCount(); ++i)
-        if (pCombo->GetItemAt(i)->GetText() == strName.c_str())
-            return true;
+        if (pCombo->GetItemAt(i)->GetText() == strName.c_str()) return true;
     return false;
 }
 
-std::wstring CMainWindow::CatalogueFolder()
-{
+std::wstring CMainWindow::CatalogueFolder() {
     return std::wstring(CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang";
 }
 
-std::wstring CMainWindow::FolderName()
-{
+std::wstring CMainWindow::FolderName() {
     std::wstring strName = Context()->GetDefaultDirName();
     return strName.empty() ? strName : strName.substr(1);
 }
 
 // ---- Licence line -----------------------------------------------------------
 
-SIZE CMainWindow::MeasureText(const std::wstring& strText, int nFont)
-{
+SIZE CMainWindow::MeasureText(const std::wstring& strText, int nFont) {
     SIZE sz;
     HDC hDC = m_pm.GetPaintWindow() ? m_pm.GetPaintDC() : nullptr;
-    if (strText.empty() || !hDC)
-        return sz;
+    if (strText.empty() || !hDC) return sz;
     ::SetBkMode(hDC, TRANSPARENT);
     HGDIOBJ hOld = ::SelectObject(hDC, m_pm.GetFont(nFont));
     ::GetTextExtentPoint32W(hDC, strText.c_str(), static_cast<int>(strText.size()), &sz);
@@ -231,8 +221,7 @@ SIZE CMainWindow::MeasureText(const std::wstring& strText, int nFont)
 
 // Gives a piece its rectangle. A floating piece also takes it as its layout
 // position, so that the next layout pass (after a resize, say) keeps it.
-void CMainWindow::PlacePiece(CControlUI* pControl, const RECT& rc)
-{
+void CMainWindow::PlacePiece(CControlUI* pControl, const RECT& rc) {
     if (pControl->IsFloat()) {
         if (CControlUI* pParent = pControl->GetParent()) {
             const RECT& rcParent = pParent->GetPos();
@@ -244,8 +233,8 @@ void CMainWindow::PlacePiece(CControlUI* pControl, const RECT& rc)
     pControl->SetPos(rc);
 }
 
-void CMainWindow::PlaceAfter(CControlUI* pFirst, int nFirstFont, CControlUI* pSecond, int nSecondFont, int nGap)
-{
+void CMainWindow::PlaceAfter(CControlUI* pFirst, int nFirstFont, CControlUI* pSecond,
+                             int nSecondFont, int nGap) {
     int nFirstWidth = MeasureText(pFirst->GetText().Str(), nFirstFont).cx;
     RECT rcFirst = pFirst->GetPos();
     rcFirst.right = rcFirst.left + nFirstWidth + nGap;
@@ -262,16 +251,14 @@ void CMainWindow::PlaceAfter(CControlUI* pFirst, int nFirstFont, CControlUI* pSe
     pSecond->SetMaxWidth(nSecondWidth + nGap);
 }
 
-void CMainWindow::CaptureLicenseSlots()
-{
+void CMainWindow::CaptureLicenseSlots() {
     for (LPCTSTR pstrName : {L"LicenseTps", L"LicenseClick", L"LicenseAnd", L"PrivacyClick"}) {
         CControlUI* pControl = m_pm.FindControl(pstrName);
         m_vecLicenseSlots.push_back(pControl ? pControl->GetPos() : RECT{});
     }
 }
 
-void CMainWindow::LayoutLicenseLine()
-{
+void CMainWindow::LayoutLicenseLine() {
     // The slots are the rectangles of the laid-out line, so they are taken
     // only once a layout pass has run (the timer comes after the first paint).
     if (!m_bSlotsCaptured) {
@@ -289,30 +276,31 @@ void CMainWindow::LayoutLicenseLine()
     };
     std::vector<TPiece> vecOrder;
     if (Context()->GetLanguage() == L"ja")
-        vecOrder = {{pLicense, FONT_LICENSE_LINK}, {pAnd, FONT_LICENSE_TEXT}, {pPrivacy, FONT_LICENSE_LINK},
+        vecOrder = {{pLicense, FONT_LICENSE_LINK},
+                    {pAnd, FONT_LICENSE_TEXT},
+                    {pPrivacy, FONT_LICENSE_LINK},
                     {pTps, FONT_LICENSE_TEXT}};
     else
-        vecOrder = {{pTps, FONT_LICENSE_TEXT}, {pLicense, FONT_LICENSE_LINK}, {pAnd, FONT_LICENSE_TEXT},
+        vecOrder = {{pTps, FONT_LICENSE_TEXT},
+                    {pLicense, FONT_LICENSE_LINK},
+                    {pAnd, FONT_LICENSE_TEXT},
                     {pPrivacy, FONT_LICENSE_LINK}};
     for (size_t i = 0; i < vecOrder.size() && i < m_vecLicenseSlots.size(); ++i)
-        if (vecOrder[i].pControl)
-            PlacePiece(vecOrder[i].pControl, m_vecLicenseSlots[i]);
+        if (vecOrder[i].pControl) PlacePiece(vecOrder[i].pControl, m_vecLicenseSlots[i]);
     for (size_t i = 0; i + 1 < vecOrder.size(); ++i)
         if (vecOrder[i].pControl && vecOrder[i + 1].pControl)
-            PlaceAfter(vecOrder[i].pControl, vecOrder[i].nFont, vecOrder[i + 1].pControl, vecOrder[i + 1].nFont,
-                       LICENSE_GAP);
+            PlaceAfter(vecOrder[i].pControl, vecOrder[i].nFont, vecOrder[i + 1].pControl,
+                       vecOrder[i + 1].nFont, LICENSE_GAP);
 }
 
 // ---- Notifications ----------------------------------------------------------
 
-void CMainWindow::Notify(TNotifyUI& msg)
-{
+void CMainWindow::Notify(TNotifyUI& msg) {
     if (msg.sType == DUI_MSGTYPE_ITEMSELECT) {
         OnItemSelect(msg);
         return;
     }
-    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender)
-        return;
+    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender) return;
     CDuiString strName = msg.pSender->GetName();
     if (strName == L"closebtn") {
         if (ConfirmQuit()) {
@@ -340,24 +328,22 @@ void CMainWindow::Notify(TNotifyUI& msg)
 
 // A check box reports its click before its state changes: the handlers act on
 // the state it is about to take.
-void CMainWindow::OnLicenseCheckClick()
-{
+void CMainWindow::OnLicenseCheckClick() {
     CControlUI* pControl = m_pm.FindControl(L"chkOption");
-    auto* pCheck = pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr;
+    auto* pCheck =
+        pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr;
     CControlUI* pInstall = m_pm.FindControl(L"InstallNow");
-    if (pCheck && pInstall)
-        pInstall->SetEnabled(!pCheck->GetCheck());
+    if (pCheck && pInstall) pInstall->SetEnabled(!pCheck->GetCheck());
 }
 
-void CMainWindow::OnExperienceClick()
-{
+void CMainWindow::OnExperienceClick() {
     CControlUI* pControl = m_pm.FindControl(L"chkExperience");
-    if (auto* pCheck = pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr)
+    if (auto* pCheck =
+            pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr)
         Context()->SetAgreeImprove(!pCheck->GetCheck());
 }
 
-void CMainWindow::OnItemSelect(TNotifyUI& msg)
-{
+void CMainWindow::OnItemSelect(TNotifyUI& msg) {
     std::wstring strValue = msg.pSender ? msg.pSender->GetText().Str() : std::wstring();
     if (msg.pSender && msg.pSender->GetName() == L"Languagecombo") {
         auto* pCombo = static_cast<CComboUI*>(msg.pSender->GetInterface(L"Combo"));
@@ -372,50 +358,43 @@ void CMainWindow::OnItemSelect(TNotifyUI& msg)
     LayoutLicenseLine();
 }
 
-void CMainWindow::OpenLicensePage()
-{
+void CMainWindow::OpenLicensePage() {
     CInstallPublic* pContext = Context();
     CWebPageOpener::Open(pContext->GetLicenseUrl() + L"&cv_lang=" + pContext->GetLanguage() +
                          pContext->GetEditionQuery() + pContext->GetVersionQuery());
 }
 
-void CMainWindow::OpenPrivacyPage()
-{
+void CMainWindow::OpenPrivacyPage() {
     CInstallPublic* pContext = Context();
     std::wstring strPage = pContext->GetPrivacyPageUrl(pContext->GetLanguage());
-    if (strPage.empty())
-        return;
+    if (strPage.empty()) return;
     CWebPageOpener::Open(strPage + pContext->GetLanguage() + pContext->GetEditionQuery() +
                          pContext->GetVersionQuery());
 }
 
-void CMainWindow::OnToggleCustom()
-{
+void CMainWindow::OnToggleCustom() {
     CControlUI* pArea = m_pm.FindControl(L"customHorizeontalLayout");
-    if (!pArea)
-        return;
+    if (!pArea) return;
     pArea->SetVisible(!pArea->IsVisible());
-    ResizeBy(0, 0, 0, pArea->IsVisible() ? CUSTOM_AREA_HEIGHT : -CUSTOM_AREA_HEIGHT, SWP_NOMOVE | SWP_NOACTIVATE);
+    ResizeBy(0, 0, 0, pArea->IsVisible() ? CUSTOM_AREA_HEIGHT : -CUSTOM_AREA_HEIGHT,
+             SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
-void CMainWindow::ResizeBy(int dx, int dy, int dw, int dh, UINT nFlags)
-{
+void CMainWindow::ResizeBy(int dx, int dy, int dw, int dh, UINT nFlags) {
     RECT rc;
     ::GetWindowRect(m_hWnd, &rc);
-    ::SetWindowPos(m_hWnd, nullptr, rc.left + dx, rc.top + dy, rc.right - rc.left + dw, rc.bottom - rc.top + dh,
-                   nFlags);
+    ::SetWindowPos(m_hWnd, nullptr, rc.left + dx, rc.top + dy, rc.right - rc.left + dw,
+                   rc.bottom - rc.top + dh, nFlags);
     if (CControlUI* pBackground = m_pm.FindControl(L"VerticalLayout_background"))
         pBackground->SetBkImage(dh > 0 ? L"file='Main_Big.png'" : L"file='Main.png'");
 }
 
-void CMainWindow::OnBrowseFolder()
-{
+void CMainWindow::OnBrowseFolder() {
     CControlUI* pEdit = m_pm.FindControl(L"filepathedit");
     std::wstring strStart = pEdit ? pEdit->GetText().Str() : std::wstring();
     std::optional<std::wstring> optPath =
         CFolderBrowser::Browse(m_hWnd, Languages()->Translate(L"Select the path:"), strStart);
-    if (!optPath || optPath->empty() || !pEdit)
-        return;
+    if (!optPath || optPath->empty() || !pEdit) return;
     const std::wstring& strPath = *optPath;
     if (EndsWithFolderName(strPath, FolderName()))
         pEdit->SetText(strPath.c_str());
@@ -425,16 +404,16 @@ void CMainWindow::OnBrowseFolder()
 
 // ---- Installation -----------------------------------------------------------
 
-void CMainWindow::OnInstallNow()
-{
+void CMainWindow::OnInstallNow() {
     CInstallPublic* pContext = Context();
     if (CControlUI* pEdit = m_pm.FindControl(L"filepathedit")) {
         static const wchar_t* const kBlanks = L" \f\n\r\t\v";
         std::wstring strFolder = pEdit->GetText().Str();
         size_t nFirst = strFolder.find_first_not_of(kBlanks);
-        strFolder = nFirst == std::wstring::npos
-                        ? std::wstring()
-                        : strFolder.substr(nFirst, strFolder.find_last_not_of(kBlanks) - nFirst + 1);
+        strFolder =
+            nFirst == std::wstring::npos
+                ? std::wstring()
+                : strFolder.substr(nFirst, strFolder.find_last_not_of(kBlanks) - nFirst + 1);
         if (strFolder.size() < 2 || strFolder[1] != L':')
             strFolder = pContext->GetDefaultInstallDir();
         if (!CFileUtil::PathExists(strFolder) && !CFileUtil::CreateFolderChain(strFolder))
@@ -442,8 +421,7 @@ void CMainWindow::OnInstallNow()
         strFolder = NormalizeFolder(strFolder);
         if (!EndsWithFolderName(strFolder, FolderName()))
             strFolder += pContext->GetDefaultDirName();
-        if (!CFileUtil::PathExists(strFolder) && !CFileUtil::CreateFolderChain(strFolder))
-            return;
+        if (!CFileUtil::PathExists(strFolder) && !CFileUtil::CreateFolderChain(strFolder)) return;
         pContext->SetInstallDir(strFolder);
     }
     if (pContext->FindPreviousInstallWow64() || pContext->FindPreviousInstallNative()) {
@@ -451,8 +429,7 @@ void CMainWindow::OnInstallNow()
         pDialog->Create(m_hWnd, L"CInstallCheckDialog", DIALOG_STYLE, 0, 0, 0, 650, 520);
         pDialog->CenterWindow();
         pDialog->ShowModal();
-        if (pContext->GetResult() != 1)
-            return;
+        if (pContext->GetResult() != 1) return;
     }
     m_nGoOn = 1;
     RECT rc;
@@ -462,35 +439,30 @@ void CMainWindow::OnInstallNow()
     Close(1);
 }
 
-bool CMainWindow::ConfirmQuit()
-{
+bool CMainWindow::ConfirmQuit() {
     auto pDialog = std::make_unique<CQuitDialog>();
     pDialog->Create(m_hWnd, L"CQuitDialog", DIALOG_STYLE, 0, 0, 0, 454, 242);
     RECT rc;
     ::GetWindowRect(m_hWnd, &rc);
     int x = rc.left + (rc.right - rc.left - 454) / 2;
     int y = rc.top + (rc.bottom - rc.top - 242) / 2;
-    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pDialog->ShowModal();
     return Context()->GetResult() == 1;
 }
 
 // ---- Folder rules -----------------------------------------------------------
 
-std::wstring CMainWindow::NormalizeFolder(std::wstring strText)
-{
+std::wstring CMainWindow::NormalizeFolder(std::wstring strText) {
     for (wchar_t& c : strText)
-        if (c == L'/')
-            c = L'\\';
-    while (!strText.empty() && strText.back() == L'\\')
-        strText.pop_back();
+        if (c == L'/') c = L'\\';
+    while (!strText.empty() && strText.back() == L'\\') strText.pop_back();
     return strText;
 }
 
-bool CMainWindow::EndsWithFolderName(const std::wstring& strText, const std::wstring& strName)
-{
+bool CMainWindow::EndsWithFolderName(const std::wstring& strText, const std::wstring& strName) {
     size_t nSlash = strText.rfind(L'\\');
-    if (nSlash == std::wstring::npos || nSlash + 1 == strText.size())
-        return false;
+    if (nSlash == std::wstring::npos || nSlash + 1 == strText.size()) return false;
     return strText.compare(nSlash + 1, std::wstring::npos, strName) == 0;
 }

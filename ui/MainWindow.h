@@ -11,13 +11,13 @@
 // UI thread only. Controls missing from the layout are skipped silently.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "toolkit/Combo.h"
 #include "toolkit/Control.h"
 #include "toolkit/Window.h"
 #include "ui/BaseImpi.h"
-
-#include <string>
-#include <vector>
 
 class CMainWindow : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
 public:
@@ -41,7 +41,9 @@ public:
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"MainFrame"; }
-    UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS; }
+    UINT GetClassStyle() const override {
+        return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
+    }
     virtual LRESULT OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
 private:
@@ -54,8 +56,8 @@ private:
     void ApplyLanguage(const std::string& strCode);
     void FillLanguageCombo(const std::string& strCode);
     SIZE MeasureText(const std::wstring& strText, int nFont);
-    void PlaceAfter(DuiLib::CControlUI* pFirst, int nFirstFont, DuiLib::CControlUI* pSecond, int nSecondFont,
-                    int nGap);
+    void PlaceAfter(DuiLib::CControlUI* pFirst, int nFirstFont, DuiLib::CControlUI* pSecond,
+                    int nSecondFont, int nGap);
     void PlacePiece(DuiLib::CControlUI* pControl, const RECT& rc);
     void CaptureLicenseSlots();
     void LayoutLicenseLine();

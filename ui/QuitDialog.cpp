@@ -1,7 +1,6 @@
 #include "ui/QuitDialog.h"
 
-void CQuitDialog::InitDialogContent()
-{
+void CQuitDialog::InitDialogContent() {
     ApplyTexts();
     SetMessageImage(L"file='inquiry.png'");
 }

@@ -1,10 +1,10 @@
 #include "ui/Slideshow.h"
 
+#include <cstdio>
+
 #include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
 #include "ui/AnimLayout.h"
-
-#include <cstdio>
 
 using namespace DuiLib;
 
@@ -17,13 +17,17 @@ constexpr int TEXT_LINE_OFFSET = 40;
 
 const _tagSlide g_slides[SLIDE_COUNT] = {
     {L"Quick Start, No Hassle",
-     L"Kickstart your creativity with stunning templates or dive into custom editing-fast and easy!", 336, 100},
+     L"Kickstart your creativity with stunning templates or dive into custom editing-fast and "
+     L"easy!",
+     336, 100},
     {L"Flexible Editing Options",
-     L"Split, trim, crop, and rotate with precision. Adjust colors, change speed, and perfect your aspect ratio in "
+     L"Split, trim, crop, and rotate with precision. Adjust colors, change speed, and perfect your "
+     L"aspect ratio in "
      L"seconds!",
      36, 100},
     {L"Advanced Multi-Track Editing",
-     L"Unleash your imagination by layering pictures, videos, audio, text, effects, and animations seamlessly on "
+     L"Unleash your imagination by layering pictures, videos, audio, text, effects, and animations "
+     L"seamlessly on "
      L"multiple tracks!",
      336, 100},
 };
@@ -33,10 +37,8 @@ int g_nCounter = 0;
 // Places a control's top-left corner at client (x, y) with its size kept. A
 // floating control's pos (relative to its parent) moves too, so that the next
 // layout pass keeps the place.
-void MoveTo(CControlUI* pControl, int x, int y)
-{
-    if (CPaintManagerUI* pm = pControl->GetManager())
-        pm->UpdateLayout();
+void MoveTo(CControlUI* pControl, int x, int y) {
+    if (CPaintManagerUI* pm = pControl->GetManager()) pm->UpdateLayout();
     const RECT& rcOld = pControl->GetPos();
     RECT rc{x, y, x + (rcOld.right - rcOld.left), y + (rcOld.bottom - rcOld.top)};
     if (pControl->IsFloat()) {
@@ -50,32 +52,29 @@ void MoveTo(CControlUI* pControl, int x, int y)
         const int w = rcFloat.right - rcFloat.left;
         const int h = rcFloat.bottom - rcFloat.top;
         wchar_t buf[80];
-        std::swprintf(buf, 80, L"%d,%d,%d,%d", x - nParentX, y - nParentY, x - nParentX + w, y - nParentY + h);
+        std::swprintf(buf, 80, L"%d,%d,%d,%d", x - nParentX, y - nParentY, x - nParentX + w,
+                      y - nParentY + h);
         pControl->SetAttribute(L"pos", buf);
     }
     pControl->SetPos(rc);
 }
 
-std::wstring Translated(const wchar_t* pKey)
-{
+std::wstring Translated(const wchar_t* pKey) {
     return CSingleton<CLanguageManager>::GetInstance()->Translate(pKey);
 }
 
-} // namespace
+}  // namespace
 
-const _tagSlide& GetSlide(int nSlide)
-{
-    if (nSlide < 1 || nSlide > SLIDE_COUNT)
-        nSlide = 1;
+const _tagSlide& GetSlide(int nSlide) {
+    if (nSlide < 1 || nSlide > SLIDE_COUNT) nSlide = 1;
     return g_slides[nSlide - 1];
 }
 
 int GetCounter() { return g_nCounter; }
 void SetCounter(int nCounter) { g_nCounter = nCounter; }
 
-void SetCaption(CPaintManagerUI& pm, const std::wstring& strTitle, const std::wstring& strText, const int& x,
-                const int& y)
-{
+void SetCaption(CPaintManagerUI& pm, const std::wstring& strTitle, const std::wstring& strText,
+                const int& x, const int& y) {
     if (CControlUI* pTitle = pm.FindControl(L"Download_PageAnima_Title")) {
         MoveTo(pTitle, x, y);
         pTitle->SetText(strTitle.c_str());
@@ -86,18 +85,15 @@ void SetCaption(CPaintManagerUI& pm, const std::wstring& strTitle, const std::ws
     }
 }
 
-void NextSlide(CPaintManagerUI& pm)
-{
+void NextSlide(CPaintManagerUI& pm) {
     CControlUI* pBackground = pm.FindControl(L"VerticalLayout_background");
     CControlUI* pAnim = pm.FindControl(L"AnimLayout");
-    if (!pBackground)
-        return;
-    if (++g_nCounter > SLIDE_COUNT)
-        g_nCounter = 1;
+    if (!pBackground) return;
+    if (++g_nCounter > SLIDE_COUNT) g_nCounter = 1;
     const _tagSlide& slide = GetSlide(g_nCounter);
-    SetCaption(pm, Translated(slide.pTitleKey), Translated(slide.pTextKey), slide.nCaptionX, slide.nCaptionY);
-    if (!pAnim)
-        return;
+    SetCaption(pm, Translated(slide.pTitleKey), Translated(slide.pTextKey), slide.nCaptionX,
+               slide.nCaptionY);
+    if (!pAnim) return;
     wchar_t szName[256];
     std::swprintf(szName, 256, L"Download_Pic%d.png", g_nCounter);
     wchar_t szImage[260];
@@ -107,4 +103,4 @@ void NextSlide(CPaintManagerUI& pm)
         pLayout->StartEffect();
 }
 
-} // namespace Slideshow
+}  // namespace Slideshow

@@ -6,9 +6,9 @@
 // The slide counter is one process-wide value, 0 at start. UI thread only.
 #pragma once
 
-#include "toolkit/PaintManager.h"
-
 #include <string>
+
+#include "toolkit/PaintManager.h"
 
 namespace Slideshow {
 
@@ -27,11 +27,11 @@ void SetCounter(int nCounter);
 
 // Moves the two caption controls (title at (x, y), text 40 pixels lower, sizes
 // kept; client coordinates) and sets their texts. A missing control is skipped.
-void SetCaption(DuiLib::CPaintManagerUI& pm, const std::wstring& strTitle, const std::wstring& strText, const int& x,
-                const int& y);
+void SetCaption(DuiLib::CPaintManagerUI& pm, const std::wstring& strTitle,
+                const std::wstring& strText, const int& x, const int& y);
 // Shows the next slide: counter forward, caption, picture "Download_Pic<n>.png"
 // on "AnimLayout" and its transition. Does nothing (the counter stays) when the
 // layout has no "VerticalLayout_background".
 void NextSlide(DuiLib::CPaintManagerUI& pm);
 
-} // namespace Slideshow
+}  // namespace Slideshow

@@ -1,39 +1,33 @@
 #include "ui/WebPageOpener.h"
 
-#include "platform/Utf8.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
-#include <sys/wait.h>
-#include <unistd.h>
 
-bool CWebPageOpener::IsWebAddress(const std::wstring& strUrl)
-{
+#include "platform/Utf8.h"
+
+bool CWebPageOpener::IsWebAddress(const std::wstring& strUrl) {
     std::wstring strLower;
-    for (wchar_t c : strUrl.substr(0, 8))
-        strLower += static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t c : strUrl.substr(0, 8)) strLower += static_cast<wchar_t>(std::towlower(c));
     size_t nScheme = 0;
     if (strLower.rfind(L"https://", 0) == 0)
         nScheme = 8;
     else if (strLower.rfind(L"http://", 0) == 0)
         nScheme = 7;
-    if (nScheme == 0 || strUrl.size() <= nScheme)
-        return false;
+    if (nScheme == 0 || strUrl.size() <= nScheme) return false;
     for (wchar_t c : strUrl)
-        if (c <= L' ' || c == 0x7F)
-            return false;
+        if (c <= L' ' || c == 0x7F) return false;
     return true;
 }
 
-bool CWebPageOpener::Open(const std::wstring& strUrl)
-{
-    if (!IsWebAddress(strUrl))
-        return false;
+bool CWebPageOpener::Open(const std::wstring& strUrl) {
+    if (!IsWebAddress(strUrl)) return false;
     std::string strAddress = platform::ToUtf8(strUrl);
-    if (strAddress.empty())
-        return false;
+    if (strAddress.empty()) return false;
     std::string strBrowser = "xdg-open";
     if (const char* pEnv = std::getenv("BROWSER"); pEnv && *pEnv) {
         std::string strList = pEnv;
@@ -59,8 +53,7 @@ bool CWebPageOpener::Open(const std::wstring& strUrl)
     }
     int nStatus = 0;
     while (waitpid(pid, &nStatus, 0) < 0) {
-        if (errno != EINTR)
-            return false;
+        if (errno != EINTR) return false;
     }
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
 }

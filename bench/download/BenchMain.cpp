@@ -39,7 +39,8 @@ std::string LoadAverage() {
 }
 
 // Runs argv with the given environment additions; measures it with wait4.
-_tagRun RunMeasured(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+_tagRun RunMeasured(const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env) {
     _tagRun run;
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
@@ -57,7 +58,8 @@ _tagRun RunMeasured(const std::vector<std::string>& args, const std::map<std::st
     ::wait4(pid, &status, 0, &usage);
     auto t1 = std::chrono::steady_clock::now();
     run.dWall = std::chrono::duration<double>(t1 - t0).count();
-    run.dCpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.dCpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec / 1e6;
     run.nPeakKiB = usage.ru_maxrss;
     run.bOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
@@ -143,11 +145,13 @@ int main(int argc, char** argv) {
     std::vector<Peer> peers = {
         {"curl", {"curl", "-sS", "--cacert", ca, "-o", "{out}/bench.bin", url}},
         {"engine", {fetch, url, ca}},
-        {"aria2c", {"aria2c", "-x2", "-s2", "-q", "--ca-certificate=" + ca, "--allow-overwrite=true",
-                    "--auto-file-renaming=false", "-d", "{out}", "-o", "bench.bin", url}},
+        {"aria2c",
+         {"aria2c", "-x2", "-s2", "-q", "--ca-certificate=" + ca, "--allow-overwrite=true",
+          "--auto-file-renaming=false", "-d", "{out}", "-o", "bench.bin", url}},
     };
     std::map<std::string, std::vector<_tagRun>> runs;
-    std::printf("load before: %s; %u processors\n", LoadAverage().c_str(), std::thread::hardware_concurrency());
+    std::printf("load before: %s; %u processors\n", LoadAverage().c_str(),
+                std::thread::hardware_concurrency());
     int nFailed = 0;
     for (int round = 0; round < nRounds; ++round) {
         for (size_t k = 0; k < peers.size(); ++k) {
@@ -162,14 +166,18 @@ int main(int argc, char** argv) {
                 args.push_back(a);
             }
             ::sync();
-            _tagRun run = RunMeasured(args, {{"HOME", out.string()}, {"RW_MACHINE_DIR", (out / "machine").string()}});
-            std::string file = (peer.name == "engine" ? out / "Downloads" / "bench.bin" : out / "bench.bin").string();
+            _tagRun run = RunMeasured(
+                args, {{"HOME", out.string()}, {"RW_MACHINE_DIR", (out / "machine").string()}});
+            std::string file =
+                (peer.name == "engine" ? out / "Downloads" / "bench.bin" : out / "bench.bin")
+                    .string();
             std::error_code ec;
             run.bOk = run.bOk && fs::file_size(file, ec) == (nMiB << 20);
             if (run.bOk && round == 0) run.bOk = Sha256OfFile(file) == expected;
             if (!run.bOk) ++nFailed;
-            std::printf("round %d %-7s wall %6.2f s  cpu %6.2f s  peak %7.1f MiB  %s\n", round + 1, peer.name.c_str(),
-                        run.dWall, run.dCpu, run.nPeakKiB / 1024.0, run.bOk ? "ok" : "FAILED");
+            std::printf("round %d %-7s wall %6.2f s  cpu %6.2f s  peak %7.1f MiB  %s\n", round + 1,
+                        peer.name.c_str(), run.dWall, run.dCpu, run.nPeakKiB / 1024.0,
+                        run.bOk ? "ok" : "FAILED");
             std::fflush(stdout);
             runs[peer.name].push_back(run);
             fs::remove_all(out);
@@ -186,13 +194,14 @@ int main(int argc, char** argv) {
     auto wall = [](const _tagRun& r) { return r.dWall; };
     auto cpu = [](const _tagRun& r) { return r.dCpu; };
     auto mem = [](const _tagRun& r) { return r.nPeakKiB / 1024.0; };
-    std::printf("median of %d rounds, %ju MiB   wall s  (x curl)   cpu s  (x curl)   peak MiB (x curl)\n", nRounds,
-                nMiB);
+    std::printf(
+        "median of %d rounds, %ju MiB   wall s  (x curl)   cpu s  (x curl)   peak MiB (x curl)\n",
+        nRounds, nMiB);
     for (const Peer& peer : peers) {
         std::printf("%-8s %27.2f  (%5.2f)  %8.2f  (%5.2f)  %8.1f  (%5.2f)\n", peer.name.c_str(),
-                    stat(peer.name, wall), stat(peer.name, wall) / stat("curl", wall), stat(peer.name, cpu),
-                    stat(peer.name, cpu) / stat("curl", cpu), stat(peer.name, mem),
-                    stat(peer.name, mem) / stat("curl", mem));
+                    stat(peer.name, wall), stat(peer.name, wall) / stat("curl", wall),
+                    stat(peer.name, cpu), stat(peer.name, cpu) / stat("curl", cpu),
+                    stat(peer.name, mem), stat(peer.name, mem) / stat("curl", mem));
     }
     return nFailed == 0 ? 0 : 1;
 }

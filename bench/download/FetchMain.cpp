@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     unsigned nSize = QueryRemoteFile(url);
     std::vector<std::shared_ptr<CDownloadFile>> jobs;
-    if (nSize == 0 || !CreateRangeJobs(url, platform::FromUtf8(FileNameOfUrl(std::string_view(url))), nSize, jobs)) {
+    if (nSize == 0 ||
+        !CreateRangeJobs(url, platform::FromUtf8(FileNameOfUrl(std::string_view(url))), nSize,
+                         jobs)) {
         std::fprintf(stderr, "rw_fetch: %s is not available\n", url.c_str());
         return 1;
     }
@@ -53,17 +55,18 @@ int main(int argc, char** argv) {
     bool bMerged = false;
     std::map<std::wstring, std::wstring> merged;
     for (auto& job : jobs)
-        job->SetCallbacks({},
-                          [&](const std::wstring&) {
-                              std::lock_guard<std::mutex> lock(mtx);
-                              ++nFinished;
-                              cv.notify_all();
-                          },
-                          [&](const int& code) {
-                              std::lock_guard<std::mutex> lock(mtx);
-                              nError = code;
-                              cv.notify_all();
-                          });
+        job->SetCallbacks(
+            {},
+            [&](const std::wstring&) {
+                std::lock_guard<std::mutex> lock(mtx);
+                ++nFinished;
+                cv.notify_all();
+            },
+            [&](const int& code) {
+                std::lock_guard<std::mutex> lock(mtx);
+                nError = code;
+                cv.notify_all();
+            });
     for (auto& job : jobs) job->Start();
     {
         std::unique_lock<std::mutex> lock(mtx);
@@ -89,8 +92,10 @@ int main(int argc, char** argv) {
     }
     auto t2 = Clock::now();
     for (auto& job : jobs) job->Stop();
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::fprintf(stderr, "rw_fetch: %zu ranges, download %.0f ms, merge %.0f ms\n", jobs.size(), ms(t1 - t0),
-                 ms(t2 - t1));
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    std::fprintf(stderr, "rw_fetch: %zu ranges, download %.0f ms, merge %.0f ms\n", jobs.size(),
+                 ms(t1 - t0), ms(t2 - t1));
     return merged.size() == 1 ? 0 : 1;
 }

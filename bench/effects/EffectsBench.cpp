@@ -24,8 +24,7 @@ constexpr int WIDTH = 650;
 constexpr int HEIGHT = 300;
 constexpr double GOAL_MS = 5.0;
 
-std::vector<uint8_t> Picture()
-{
+std::vector<uint8_t> Picture() {
     std::vector<uint8_t> vec(static_cast<size_t>(WIDTH) * HEIGHT * 4);
     for (size_t i = 0; i < vec.size(); i += 4) {
         const size_t p = i / 4;
@@ -44,8 +43,7 @@ public:
     void OnUiEffectDraw() override {}
 };
 
-EffectParam Request(std::vector<uint8_t>& vecBits, int nId, int nMode)
-{
+EffectParam Request(std::vector<uint8_t>& vecBits, int nId, int nMode) {
     EffectParam param;
     param.nWidth = WIDTH;
     param.nHeight = HEIGHT;
@@ -56,8 +54,7 @@ EffectParam Request(std::vector<uint8_t>& vecBits, int nId, int nMode)
     return param;
 }
 
-void BM_CopyFrame(benchmark::State& state)
-{
+void BM_CopyFrame(benchmark::State& state) {
     const auto vecSource = Picture();
     std::vector<uint8_t> vecBits(vecSource.size());
     for (auto _ : state) {
@@ -67,8 +64,7 @@ void BM_CopyFrame(benchmark::State& state)
     }
 }
 
-void BM_EffectFrame(benchmark::State& state)
-{
+void BM_EffectFrame(benchmark::State& state) {
     const int nId = static_cast<int>(state.range(0));
     const auto vecSource = Picture();
     std::vector<uint8_t> vecBits = vecSource;
@@ -94,22 +90,19 @@ BENCHMARK(BM_CopyFrame)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFrame)->DenseRange(2, 85)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 
 // Per-frame times of one whole run, in milliseconds.
-double ThreadMs()
-{
+double ThreadMs() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-std::vector<double> TimeRun(int nId, int nMode)
-{
+std::vector<double> TimeRun(int nId, int nMode) {
     std::vector<uint8_t> vecBits = Picture();
     CWndEffect runner;
     CQuiet callback;
     EffectParam param = Request(vecBits, nId, nMode);
     std::vector<double> vecTimes;
-    if (!runner.AddEffect(&param))
-        return vecTimes;
+    if (!runner.AddEffect(&param)) return vecTimes;
     for (uint32_t t = 0; runner.GetEffectCount() > 0 && vecTimes.size() < 5000; t += 50) {
         const double dStart = ThreadMs();
         runner.Step(&callback, t);
@@ -119,8 +112,7 @@ std::vector<double> TimeRun(int nId, int nMode)
     return vecTimes;
 }
 
-double CopyMs()
-{
+double CopyMs() {
     const auto vecSource = Picture();
     std::vector<uint8_t> vecBits(vecSource.size());
     double dBest = 1e9;
@@ -140,8 +132,7 @@ struct _tagSlowest {
     size_t nFrame;
 };
 
-void ReportSlowestFrames()
-{
+void ReportSlowestFrames() {
     const double dCopy = CopyMs();
     std::vector<_tagSlowest> vecAll;
     for (int nId = 2; nId <= 85; ++nId) {
@@ -163,8 +154,8 @@ void ReportSlowestFrames()
                 "under 5 ms");
     for (size_t i = 0; i < std::min<size_t>(5, vecAll.size()); ++i) {
         const _tagSlowest& s = vecAll[i];
-        std::printf("%-8d %-6s %-7zu %10.3f %12.1f %s\n", s.nId, s.nMode ? "show" : "hide", s.nFrame,
-                    s.dMs, s.dMs / dCopy, s.dMs < GOAL_MS ? "yes" : "NO");
+        std::printf("%-8d %-6s %-7zu %10.3f %12.1f %s\n", s.nId, s.nMode ? "show" : "hide",
+                    s.nFrame, s.dMs, s.dMs / dCopy, s.dMs < GOAL_MS ? "yes" : "NO");
     }
     const size_t nOver = static_cast<size_t>(std::count_if(
         vecAll.begin(), vecAll.end(), [](const _tagSlowest& s) { return s.dMs >= GOAL_MS; }));
@@ -174,11 +165,9 @@ void ReportSlowestFrames()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ReportSlowestFrames();

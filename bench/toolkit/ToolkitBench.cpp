@@ -4,11 +4,6 @@
 //  - the latency of PostMessageW from a worker thread to the window's handler,
 //    against a condition-variable hand-off between the same two threads.
 // Runs without a display unless SDL_VIDEODRIVER says otherwise.
-#include "../../tests/toolkit/GalleryWindow.h"
-
-#include "toolkit/Gdi.h"
-#include "toolkit/Win32.h"
-
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -19,6 +14,10 @@
 #include <ctime>
 #include <thread>
 
+#include "../../tests/toolkit/GalleryWindow.h"
+#include "toolkit/Gdi.h"
+#include "toolkit/Win32.h"
+
 using namespace DuiLib;
 using Clock = std::chrono::steady_clock;
 
@@ -27,15 +26,14 @@ namespace {
 rwtest::CTestWindow* g_pGallery = nullptr;
 // Medians of each measurement, in microseconds, for the summary.
 double g_dRepaintUs = 0;
-double g_dRepaintCpuUs = 0; // processor time per repaint
+double g_dRepaintCpuUs = 0;  // processor time per repaint
 double g_dFillUs = 0;
 double g_dPostUs = 0;
 double g_dCondVarUs = 0;
 
 double Median(std::vector<double> v);
 
-void BM_FullRepaintGallery(benchmark::State& state)
-{
+void BM_FullRepaintGallery(benchmark::State& state) {
     std::vector<double> vecUs;
     std::clock_t nCpuStart = std::clock();
     for (auto _ : state) {
@@ -52,8 +50,7 @@ void BM_FullRepaintGallery(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaintGallery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_PeerCairoFill(benchmark::State& state)
-{
+void BM_PeerCairoFill(benchmark::State& state) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 520);
     std::vector<double> vecUs;
     for (auto _ : state) {
@@ -71,17 +68,14 @@ void BM_PeerCairoFill(benchmark::State& state)
 }
 BENCHMARK(BM_PeerCairoFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 // One worker posts a stamped message when told; the UI thread's loop handles it.
-void BM_PostMessageLatency(benchmark::State& state)
-{
+void BM_PostMessageLatency(benchmark::State& state) {
     std::atomic<int> nGo{0};
     std::atomic<bool> bStop{false};
     std::atomic<int64_t> nStamp{0};
@@ -102,8 +96,7 @@ void BM_PostMessageLatency(benchmark::State& state)
     std::vector<double> vecUs;
     bool bGot = false;
     g_pGallery->m_fnOnMessage = [&](UINT uMsg, WPARAM, LPARAM) {
-        if (uMsg != WM_USER + 77)
-            return false;
+        if (uMsg != WM_USER + 77) return false;
         vecUs.push_back((Clock::now().time_since_epoch().count() - nStamp.load()) / 1000.0);
         bGot = true;
         return true;
@@ -112,8 +105,7 @@ void BM_PostMessageLatency(benchmark::State& state)
         bGot = false;
         ++nGo;
         MSG msg;
-        while (!bGot && ::GetMessageW(&msg, nullptr, 0, 0))
-            ::DispatchMessageW(&msg);
+        while (!bGot && ::GetMessageW(&msg, nullptr, 0, 0)) ::DispatchMessageW(&msg);
     }
     bStop = true;
     worker.join();
@@ -123,12 +115,11 @@ void BM_PostMessageLatency(benchmark::State& state)
 }
 BENCHMARK(BM_PostMessageLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void BM_PeerCondVarLatency(benchmark::State& state)
-{
+void BM_PeerCondVarLatency(benchmark::State& state) {
     std::mutex mtx;
     std::condition_variable cv;
-    bool bReady = false; // guarded by mtx
-    int64_t nStamp = 0;  // guarded by mtx
+    bool bReady = false;  // guarded by mtx
+    int64_t nStamp = 0;   // guarded by mtx
     std::atomic<int> nGo{0};
     std::atomic<bool> bStop{false};
     std::thread worker([&] {
@@ -163,28 +154,29 @@ void BM_PeerCondVarLatency(benchmark::State& state)
 }
 BENCHMARK(BM_PeerCondVarLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     rwtest::UseOffscreenDisplay();
     std::filesystem::path dir = rwtest::MakeGalleryFolder("bench");
     CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
     rwtest::CTestWindow gallery(L"Gallery.xml");
-    if (!gallery.CreateAt(100, 100, 650, 520))
-        return 1;
+    if (!gallery.CreateAt(100, 100, 650, 520)) return 1;
     g_pGallery = &gallery;
     UITest::PumpPending();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nfull repaint 650x520: median %.2f ms wall, %.2f ms processor (target under 8 ms); %.1f x a "
-                "plain fill (%.3f ms)\n",
-                g_dRepaintUs / 1000, g_dRepaintCpuUs / 1000, g_dFillUs > 0 ? g_dRepaintUs / g_dFillUs : 0.0,
-                g_dFillUs / 1000);
-    std::printf("PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a condition "
-                "variable hand-off (%.1f us)\n",
-                g_dPostUs, g_dCondVarUs > 0 ? g_dPostUs / g_dCondVarUs : 0.0, g_dCondVarUs);
+    std::printf(
+        "\nfull repaint 650x520: median %.2f ms wall, %.2f ms processor (target under 8 ms); %.1f "
+        "x a "
+        "plain fill (%.3f ms)\n",
+        g_dRepaintUs / 1000, g_dRepaintCpuUs / 1000, g_dFillUs > 0 ? g_dRepaintUs / g_dFillUs : 0.0,
+        g_dFillUs / 1000);
+    std::printf(
+        "PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a condition "
+        "variable hand-off (%.1f us)\n",
+        g_dPostUs, g_dCondVarUs > 0 ? g_dPostUs / g_dCondVarUs : 0.0, g_dCondVarUs);
     ::DestroyWindow(gallery);
     std::filesystem::remove_all(dir);
     return 0;

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(PixelOps, ScaleAlphaUsesSixteenSixteenFixedPointAndKeepsColours)
-{
+TEST(PixelOps, ScaleAlphaUsesSixteenSixteenFixedPointAndKeepsColours) {
     auto vec = MakePicture(5, 3);
     const auto vecBefore = vec;
     ScaleAlpha(vec.data(), 5, 3, 0.3);
@@ -24,8 +23,7 @@ TEST(PixelOps, ScaleAlphaUsesSixteenSixteenFixedPointAndKeepsColours)
     EXPECT_TRUE(AllTransparent(vec.data(), 15));
 }
 
-TEST(PixelOps, BlitRectCopiesOverlappingRowsWithoutSmearing)
-{
+TEST(PixelOps, BlitRectCopiesOverlappingRowsWithoutSmearing) {
     const int w = 4, h = 6;
     auto vec = MakePicture(w, h);
     const auto vecBefore = vec;
@@ -33,15 +31,16 @@ TEST(PixelOps, BlitRectCopiesOverlappingRowsWithoutSmearing)
     BlitRect(vec.data(), w * 4, 0, 2, w, 6, vec.data(), w * 4, 0, 0);
     for (int y = 2; y < 6; ++y)
         EXPECT_EQ(std::memcmp(&vec[static_cast<size_t>(y) * w * 4],
-                              &vecBefore[static_cast<size_t>(y - 2) * w * 4], w * 4), 0) << y;
+                              &vecBefore[static_cast<size_t>(y - 2) * w * 4], w * 4),
+                  0)
+            << y;
 }
 
-TEST(PixelOps, CopyRectClippedStaysInsideThePicture)
-{
+TEST(PixelOps, CopyRectClippedStaysInsideThePicture) {
     const int w = 7, h = 5;
     auto vecSrc = MakePicture(w, h);
-    for (const auto& [dx, dy] : {std::pair{-100, 0}, std::pair{6, 4}, std::pair{-3, -2},
-                                 std::pair{1000, 1000}}) {
+    for (const auto& [dx, dy] :
+         {std::pair{-100, 0}, std::pair{6, 4}, std::pair{-3, -2}, std::pair{1000, 1000}}) {
         std::vector<uint8_t> vecDst(vecSrc.size() + 8, 0xEE);
         DrawShifted(vecDst.data() + 4, vecSrc.data(), w, h, dx, dy);
         EXPECT_EQ(vecDst[0], 0xEE);
@@ -49,8 +48,7 @@ TEST(PixelOps, CopyRectClippedStaysInsideThePicture)
     }
 }
 
-TEST(PixelOps, DrawQuadOnThePictureRectangleReproducesThePicture)
-{
+TEST(PixelOps, DrawQuadOnThePictureRectangleReproducesThePicture) {
     const int w = 33, h = 17;
     auto vecSrc = MakePicture(w, h);
     std::vector<uint8_t> vecDst(vecSrc.size(), 0);
@@ -66,8 +64,7 @@ TEST(PixelOps, DrawQuadOnThePictureRectangleReproducesThePicture)
     EXPECT_GT(vecHalf[3], 0);
 }
 
-TEST(PixelOps, DrawQuadIgnoresDegenerateAndFarAwayQuads)
-{
+TEST(PixelOps, DrawQuadIgnoresDegenerateAndFarAwayQuads) {
     const int w = 10, h = 10;
     auto vecSrc = MakePicture(w, h);
     std::vector<uint8_t> vecDst(vecSrc.size(), 0);
@@ -81,8 +78,7 @@ TEST(PixelOps, DrawQuadIgnoresDegenerateAndFarAwayQuads)
     EXPECT_TRUE(AllTransparent(vecDst.data(), 100));
 }
 
-TEST(PixelOps, PremultiplyFrameScalesColoursByAlphaIntoAStridedBuffer)
-{
+TEST(PixelOps, PremultiplyFrameScalesColoursByAlphaIntoAStridedBuffer) {
     const uint8_t frame[8] = {200, 100, 50, 128, 10, 20, 30, 255};
     uint8_t out[2 * 12];
     std::memset(out, 0xEE, sizeof out);
@@ -94,8 +90,7 @@ TEST(PixelOps, PremultiplyFrameScalesColoursByAlphaIntoAStridedBuffer)
     EXPECT_EQ(out[4], 0xEE);  // the row's padding is left alone
 }
 
-TEST(Motion, SpringsFollowTheirFormulas)
-{
+TEST(Motion, SpringsFollowTheirFormulas) {
     Motion::CUnderDamp under;
     under.SetAmplitude(64);
     under.SetDamping(0.9f);
@@ -108,7 +103,7 @@ TEST(Motion, SpringsFollowTheirFormulas)
 
     Motion::CCriticalDamp critical;
     EXPECT_FLOAT_EQ(critical.GetOmega(), 1.0f);
-    EXPECT_FLOAT_EQ(critical.Value(0), 40.0f);               // C0 = A
+    EXPECT_FLOAT_EQ(critical.Value(0), 40.0f);                          // C0 = A
     EXPECT_NEAR(critical.Value(1), (40 + 40) * std::exp(-1.0f), 1e-4);  // C1 = A, beta = 1
     critical.SetC0(441);
     critical.SetC1(0);
@@ -116,8 +111,7 @@ TEST(Motion, SpringsFollowTheirFormulas)
     EXPECT_NEAR(critical.Value(2), 441 * std::exp(-1.8f), 1e-2);
 }
 
-TEST(Motion, OverDampedSpringDecaysInsteadOfGivingNoNumber)
-{
+TEST(Motion, OverDampedSpringDecaysInsteadOfGivingNoNumber) {
     Motion::CUnderDamp spring;
     spring.SetDamping(3);
     spring.SetOmega(2);

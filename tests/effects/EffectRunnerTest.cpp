@@ -11,8 +11,7 @@
 namespace {
 
 EffectParam Request(std::vector<uint8_t>& vecBits, int w, int h, int nId, int nMode = 1,
-                    void* key = nullptr, int nInterval = 50)
-{
+                    void* key = nullptr, int nInterval = 50) {
     EffectParam param;
     param.key = key;
     param.nWidth = w;
@@ -27,20 +26,17 @@ EffectParam Request(std::vector<uint8_t>& vecBits, int w, int h, int nId, int nM
 // Drives the runner with a virtual clock, one frame interval per step, and returns the frame
 // seen after every step that produced one.
 std::vector<std::vector<uint8_t>> Frames(CWndEffect& runner, const std::vector<uint8_t>& vecBits,
-                                         int nInterval)
-{
+                                         int nInterval) {
     CRecordingCallBack callback;
     std::vector<std::vector<uint8_t>> vecFrames;
     for (uint32_t t = 0; runner.GetEffectCount() > 0 && t < 100000u * nInterval; t += nInterval) {
-        if (runner.Step(&callback, t))
-            vecFrames.push_back(vecBits);
+        if (runner.Step(&callback, t)) vecFrames.push_back(vecBits);
         runner.FinishCheck(&callback);
     }
     return vecFrames;
 }
 
-TEST(EffectRunner, RefusesNumbersOutsideTheCatalogueAndBadRequests)
-{
+TEST(EffectRunner, RefusesNumbersOutsideTheCatalogueAndBadRequests) {
     auto vecBits = MakePicture(8, 8);
     CWndEffect runner;
     for (int nId : {-1, 0, 1, 86, 87, 1000}) {
@@ -66,8 +62,7 @@ TEST(EffectRunner, RefusesNumbersOutsideTheCatalogueAndBadRequests)
     EXPECT_EQ(runner.GetEffectCount(), 2u);
 }
 
-TEST(EffectRunner, FadeInScalesAlphaByTenthsOverTenFrames)
-{
+TEST(EffectRunner, FadeInScalesAlphaByTenthsOverTenFrames) {
     const int w = 16, h = 4;
     auto vecBits = MakePicture(w, h);
     const auto vecSource = vecBits;
@@ -86,8 +81,7 @@ TEST(EffectRunner, FadeInScalesAlphaByTenthsOverTenFrames)
     EXPECT_EQ(vecFrames.back(), vecSource);
 }
 
-TEST(EffectRunner, FadeOutEndsTransparentWithColoursKept)
-{
+TEST(EffectRunner, FadeOutEndsTransparentWithColoursKept) {
     auto vecBits = MakePicture(9, 5);
     const auto vecSource = vecBits;
     CWndEffect runner;
@@ -100,8 +94,7 @@ TEST(EffectRunner, FadeOutEndsTransparentWithColoursKept)
     EXPECT_TRUE(AllTransparent(vecFrames.back().data(), 45));
 }
 
-TEST(EffectRunner, SlideMovesOneTenthOfTheDistanceEachFrame)
-{
+TEST(EffectRunner, SlideMovesOneTenthOfTheDistanceEachFrame) {
     struct Case {
         int nWidth;
         size_t nFrames;
@@ -126,7 +119,9 @@ TEST(EffectRunner, SlideMovesOneTenthOfTheDistanceEachFrame)
                 }
                 if (a > 0) {
                     ASSERT_EQ(std::memcmp(&frame[nRow + static_cast<size_t>(w - a) * 4],
-                                          &vecSource[nRow], static_cast<size_t>(a) * 4), 0) << k;
+                                          &vecSource[nRow], static_cast<size_t>(a) * 4),
+                              0)
+                        << k;
                 }
             }
         }
@@ -134,8 +129,7 @@ TEST(EffectRunner, SlideMovesOneTenthOfTheDistanceEachFrame)
     }
 }
 
-TEST(EffectRunner, RemoveEffectTakesOnlyThatKeyAndSkipsTheEndCallback)
-{
+TEST(EffectRunner, RemoveEffectTakesOnlyThatKeyAndSkipsTheEndCallback) {
     auto vecBits = MakePicture(8, 8);
     auto vecOther = MakePicture(8, 8);
     int a = 0, b = 0, nUnknown = 0;
@@ -160,8 +154,7 @@ TEST(EffectRunner, RemoveEffectTakesOnlyThatKeyAndSkipsTheEndCallback)
     EXPECT_TRUE(runner.ClearEffects());
 }
 
-TEST(EffectRunner, RunEffectsWithoutCallbackRunsNothing)
-{
+TEST(EffectRunner, RunEffectsWithoutCallbackRunsNothing) {
     auto vecBits = MakePicture(8, 8);
     const auto vecBefore = vecBits;
     CWndEffect runner;
@@ -172,8 +165,7 @@ TEST(EffectRunner, RunEffectsWithoutCallbackRunsNothing)
     EXPECT_EQ(vecBits, vecBefore);
 }
 
-TEST(EffectRunner, RunEffectsPacesFramesByTheInterval)
-{
+TEST(EffectRunner, RunEffectsPacesFramesByTheInterval) {
     using Clock = std::chrono::steady_clock;
     auto vecBits = MakePicture(64, 32);
     const auto vecSource = vecBits;
@@ -193,8 +185,10 @@ TEST(EffectRunner, RunEffectsPacesFramesByTheInterval)
     // machine may be late, so the upper bound is generous.
     ASSERT_EQ(vecDraws.size(), 10u);
     for (size_t k = 1; k <= vecDraws.size(); ++k)
-        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(vecDraws[k - 1] - tStart).count(),
-                  static_cast<long long>((k - 1) * 50)) << k;
+        EXPECT_GE(
+            std::chrono::duration_cast<std::chrono::milliseconds>(vecDraws[k - 1] - tStart).count(),
+            static_cast<long long>((k - 1) * 50))
+            << k;
     EXPECT_GE(nTotal, 450);
     EXPECT_LT(nTotal, 5000);
     EXPECT_EQ(callback.vecBegun, std::vector<void*>{&key});
@@ -203,8 +197,7 @@ TEST(EffectRunner, RunEffectsPacesFramesByTheInterval)
     EXPECT_EQ(runner.GetEffectCount(), 0u);
 }
 
-TEST(EffectRunner, CallbacksMayRemoveOrAddEntries)
-{
+TEST(EffectRunner, CallbacksMayRemoveOrAddEntries) {
     auto vecA = MakePicture(20, 10);
     auto vecB = MakePicture(20, 10);
     int a = 0, b = 0;
@@ -229,8 +222,7 @@ TEST(EffectRunner, CallbacksMayRemoveOrAddEntries)
     EXPECT_EQ(runner.GetEffectCount(), 0u);
 }
 
-TEST(EffectManager, IsOneInstanceAndReleasesRunners)
-{
+TEST(EffectManager, IsOneInstanceAndReleasesRunners) {
     IUiEffectManagerImpl& manager = GetEffectManager();
     EXPECT_EQ(&manager, &GetEffectManager());
     CWndEffect* pRunner = manager.CreateWndEffect();

@@ -1,8 +1,7 @@
 // The contact-sheet tool, run as a program: it writes a PNG whose rows end on each effect's
 // final frame, and refuses bad arguments.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +12,10 @@
 
 namespace {
 
-int RunSheet(std::vector<std::string> vecArgs)
-{
+int RunSheet(std::vector<std::string> vecArgs) {
     vecArgs.insert(vecArgs.begin(), EFFECTSHEET_PATH);
     std::vector<char*> vecArgv;
-    for (auto& str : vecArgs)
-        vecArgv.push_back(str.data());
+    for (auto& str : vecArgs) vecArgv.push_back(str.data());
     vecArgv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -26,15 +23,13 @@ int RunSheet(std::vector<std::string> vecArgs)
         _exit(127);
     }
     int nStatus = 0;
-    if (pid < 0 || waitpid(pid, &nStatus, 0) != pid)
-        return -1;
+    if (pid < 0 || waitpid(pid, &nStatus, 0) != pid) return -1;
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 
 class EffectSheet : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char szTemplate[] = "/tmp/effectsheet-XXXXXX";
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         m_dir = szTemplate;
@@ -45,8 +40,7 @@ protected:
 };
 
 // Red, green and blue of a pixel of an opaque ARGB32 surface.
-void RgbAt(cairo_surface_t* pSurface, int x, int y, int rgb[3])
-{
+void RgbAt(cairo_surface_t* pSurface, int x, int y, int rgb[3]) {
     const uint8_t* p = cairo_image_surface_get_data(pSurface) +
                        static_cast<size_t>(y) * cairo_image_surface_get_stride(pSurface) + x * 4;
     rgb[0] = p[2];
@@ -54,11 +48,10 @@ void RgbAt(cairo_surface_t* pSurface, int x, int y, int rgb[3])
     rgb[2] = p[0];
 }
 
-TEST_F(EffectSheet, WritesOneRowPerNumberAndModeEndingOnTheFinalFrame)
-{
+TEST_F(EffectSheet, WritesOneRowPerNumberAndModeEndingOnTheFinalFrame) {
     const std::string strOut = (m_dir / "sheet.png").string();
     ASSERT_EQ(RunSheet({"--out", strOut, "--size", "160x80", "--scale", "0.5", "--frames", "3",
-                   "--mode", "both"}),
+                        "--mode", "both"}),
               0);
     cairo_surface_t* pSheet = cairo_image_surface_create_from_png(strOut.c_str());
     ASSERT_EQ(cairo_surface_status(pSheet), CAIRO_STATUS_SUCCESS);
@@ -84,13 +77,14 @@ TEST_F(EffectSheet, WritesOneRowPerNumberAndModeEndingOnTheFinalFrame)
     cairo_surface_destroy(pSheet);
 }
 
-TEST_F(EffectSheet, RefusesBadArgumentsAndUnreadablePictures)
-{
+TEST_F(EffectSheet, RefusesBadArgumentsAndUnreadablePictures) {
     const std::string strOut = (m_dir / "x.png").string();
     EXPECT_EQ(RunSheet({"--ids", "1-90", "--out", strOut}), 2);
     EXPECT_EQ(RunSheet({"--size", "0x5", "--out", strOut}), 2);
     EXPECT_EQ(RunSheet({"--bogus", "1"}), 2);
-    EXPECT_EQ(RunSheet({"--ids", "25", "--picture", (m_dir / "missing.png").string(), "--out", strOut}), 1);
+    EXPECT_EQ(
+        RunSheet({"--ids", "25", "--picture", (m_dir / "missing.png").string(), "--out", strOut}),
+        1);
     EXPECT_FALSE(std::filesystem::exists(strOut));
 }
 

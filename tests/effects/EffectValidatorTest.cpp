@@ -14,8 +14,7 @@ namespace {
 
 // Frames the catalogue gives number n on a w x h picture; 0 for the spring motions, which
 // run until they settle.
-int ExpectedFrames(int n, int w, int h, bool bShow)
-{
+int ExpectedFrames(int n, int w, int h, bool bShow) {
     auto Slide = [](int d) { return d % 10 == 0 ? 11 : 12; };
     auto Scan = [](int d) { return d % 10 == 0 ? 10 : 11; };
     auto Blinds = [](int d) { return std::min(std::max(d / 10, 1), 20); };
@@ -43,28 +42,50 @@ int ExpectedFrames(int n, int w, int h, bool bShow)
     if (n >= 66 && n <= 73) return 0;
     if (n >= 82 && n <= 85) return 30;
     switch (n) {
-    case 25: return 10;
-    case 26: return 10;
-    case 27: return 10;
-    case 28: return 12;
-    case 29: return 11;
-    case 30: return 25;
-    case 43: return 8;
-    case 44: return 11;
-    case 57: return 24;
-    case 62: return 12;
-    case 63: return bShow ? 10 : 11;
-    case 64: return 6;
-    case 65: return 13;
-    case 74: return 11;
-    case 75: return 6;
-    case 76: return std::max(w, h) >= 200 ? 12 : 8;
-    case 77: return 10;
-    case 78: return 51;
-    case 79: return 4;
-    case 80: return (w + 59) / 60;
-    case 81: return (w + 19) / 20;
-    default: return -1;
+        case 25:
+            return 10;
+        case 26:
+            return 10;
+        case 27:
+            return 10;
+        case 28:
+            return 12;
+        case 29:
+            return 11;
+        case 30:
+            return 25;
+        case 43:
+            return 8;
+        case 44:
+            return 11;
+        case 57:
+            return 24;
+        case 62:
+            return 12;
+        case 63:
+            return bShow ? 10 : 11;
+        case 64:
+            return 6;
+        case 65:
+            return 13;
+        case 74:
+            return 11;
+        case 75:
+            return 6;
+        case 76:
+            return std::max(w, h) >= 200 ? 12 : 8;
+        case 77:
+            return 10;
+        case 78:
+            return 51;
+        case 79:
+            return 4;
+        case 80:
+            return (w + 59) / 60;
+        case 81:
+            return (w + 19) / 20;
+        default:
+            return -1;
     }
 }
 
@@ -79,8 +100,7 @@ struct Size {
 
 class EffectValidator : public ::testing::TestWithParam<Size> {};
 
-void Validate(int n, bool bShow, int w, int h)
-{
+void Validate(int n, bool bShow, int w, int h) {
     const std::string strWhat = "effect " + std::to_string(n) + (bShow ? " show " : " hide ") +
                                 std::to_string(w) + "x" + std::to_string(h);
     const size_t nPixels = static_cast<size_t>(w) * h;
@@ -125,7 +145,8 @@ void Validate(int n, bool bShow, int w, int h)
                     EXPECT_NE(std::memcmp(pBits, vecSource.data(), vecSource.size()), 0)
                         << strWhat << ": first frame is already the picture";
                 } else {
-                    EXPECT_FALSE(AllTransparent(pBits, nPixels)) << strWhat << ": first frame empty";
+                    EXPECT_FALSE(AllTransparent(pBits, nPixels))
+                        << strWhat << ": first frame empty";
                 }
             }
         }
@@ -158,19 +179,18 @@ void Validate(int n, bool bShow, int w, int h)
     }
 }
 
-TEST_P(EffectValidator, EveryNumberFinishesCleanlyInBothModes)
-{
+TEST_P(EffectValidator, EveryNumberFinishesCleanlyInBothModes) {
     const Size size = GetParam();
     for (int n = 2; n <= 85; ++n)
-        for (bool bShow : {true, false})
-            Validate(n, bShow, size.w, size.h);
+        for (bool bShow : {true, false}) Validate(n, bShow, size.w, size.h);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EffectValidator,
                          ::testing::Values(Size{1, 1}, Size{2, 3}, Size{37, 21}, Size{211, 9},
                                            Size{650, 300}),
                          [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
                          });
 
 }  // namespace

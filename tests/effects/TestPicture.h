@@ -9,8 +9,7 @@
 
 // A picture of w x h pixels with a colour pattern that differs from pixel to pixel; most
 // pixels opaque, every seventh half transparent (straight alpha).
-inline std::vector<uint8_t> MakePicture(int w, int h)
-{
+inline std::vector<uint8_t> MakePicture(int w, int h) {
     std::vector<uint8_t> vec(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -23,11 +22,9 @@ inline std::vector<uint8_t> MakePicture(int w, int h)
     return vec;
 }
 
-inline bool AllTransparent(const uint8_t* p, size_t nPixels)
-{
+inline bool AllTransparent(const uint8_t* p, size_t nPixels) {
     for (size_t i = 0; i < nPixels; ++i)
-        if (p[i * 4 + 3] != 0)
-            return false;
+        if (p[i * 4 + 3] != 0) return false;
     return true;
 }
 
@@ -35,17 +32,13 @@ inline bool AllTransparent(const uint8_t* p, size_t nPixels)
 class CRecordingCallBack : public IUIEffectCallBack {
 public:
     void OnUiEffectBegin(void* key, int nEffectId) override { vecBegun.push_back(key); }
-    void OnUiEffectEnd(void* key, int nEffectId) override
-    {
+    void OnUiEffectEnd(void* key, int nEffectId) override {
         vecEnded.push_back(key);
-        if (fnOnEnd)
-            fnOnEnd(key);
+        if (fnOnEnd) fnOnEnd(key);
     }
-    void OnUiEffectDraw() override
-    {
+    void OnUiEffectDraw() override {
         ++nDraws;
-        if (fnOnDraw)
-            fnOnDraw();
+        if (fnOnDraw) fnOnDraw();
     }
 
     std::vector<void*> vecBegun;

@@ -24,12 +24,13 @@ class CJobWatch {
 public:
     void Attach(const JobList& jobs) {
         for (const auto& job : jobs)
-            job->SetCallbacks({}, [this](const std::wstring&) { Add(m_nFinished); },
-                              [this](const int& code) {
-                                  std::lock_guard<std::mutex> lock(m_mtx);
-                                  m_vecErrors.push_back(code);
-                                  m_cv.notify_all();
-                              });
+            job->SetCallbacks(
+                {}, [this](const std::wstring&) { Add(m_nFinished); },
+                [this](const int& code) {
+                    std::lock_guard<std::mutex> lock(m_mtx);
+                    m_vecErrors.push_back(code);
+                    m_cv.notify_all();
+                });
     }
     bool WaitFinished(int n, std::chrono::seconds limit = 30s) {
         std::unique_lock<std::mutex> lock(m_mtx);
@@ -91,7 +92,9 @@ protected:
         return jobs;
     }
 
-    std::string Target(const std::string& file) const { return Machine().strDownloads + "/" + file; }
+    std::string Target(const std::string& file) const {
+        return Machine().strDownloads + "/" + file;
+    }
 
     // Merges finished jobs (bounded wait) and returns the merge result.
     std::map<std::wstring, std::wstring> Merge(const JobList& jobs) {
@@ -124,7 +127,8 @@ protected:
         for (const auto& job : jobs) job->Stop();
         EXPECT_EQ(Merge(jobs).size(), 1u) << file;
         EXPECT_EQ(Sha256OfFile(Target(file)), Sha256OfFile(m_sources[file])) << file;
-        for (const auto& job : jobs) EXPECT_FALSE(FileExists(Target(file) + "_" + std::to_string(&job - &jobs[0])));
+        for (const auto& job : jobs)
+            EXPECT_FALSE(FileExists(Target(file) + "_" + std::to_string(&job - &jobs[0])));
     }
 
     std::string m_name;
@@ -171,7 +175,8 @@ TEST_F(DownloadTest, SplitFileIsFetchedInParallelAndJoined) {
         unsigned done = 0;
         job->GetProgress(percent, speed, done);
         total += percent;
-        EXPECT_EQ(FileSize(Target("Split.exe") + "_" + std::to_string(&job - &jobs[0])), job->GetLength());
+        EXPECT_EQ(FileSize(Target("Split.exe") + "_" + std::to_string(&job - &jobs[0])),
+                  job->GetLength());
     }
     EXPECT_NEAR(total, 100.0, 1e-9);
     EXPECT_EQ(Merge(jobs).size(), 1u);
@@ -188,7 +193,8 @@ TEST_F(DownloadTest, ResetMidSegmentResumesAndCountsOneFailure) {
     std::string log = FaultLog(path);
     EXPECT_NE(log.find(R"("range": "bytes=0-1048575")"), std::string::npos) << log;
     // The second request resumes behind what the part file already held.
-    EXPECT_EQ(log.find(R"("range": "bytes=0-1048575")"), log.rfind(R"("range": "bytes=0-1048575")")) << log;
+    EXPECT_EQ(log.find(R"("range": "bytes=0-1048575")"), log.rfind(R"("range": "bytes=0-1048575")"))
+        << log;
 }
 
 TEST_F(DownloadTest, TimeOutMidSegmentResumesWithoutCountingAFailure) {
@@ -199,13 +205,15 @@ TEST_F(DownloadTest, TimeOutMidSegmentResumesWithoutCountingAFailure) {
     JobList jobs = Jobs(Host().strFaultUrl + path, "Stall.exe", 1 << 20, 1);
     DownloadAndCompare(jobs, "Stall.exe");
     EXPECT_EQ(jobs[0]->GetFailureCount(), 0);
-    EXPECT_NE(FaultLog(path).find(R"("range": "bytes=200000-1048575")"), std::string::npos) << FaultLog(path);
+    EXPECT_NE(FaultLog(path).find(R"("range": "bytes=200000-1048575")"), std::string::npos)
+        << FaultLog(path);
 }
 
 TEST_F(DownloadTest, ThreeFailuresInARowGiveOneErrorWithTheThirdCode) {
     std::string path = Source("Fail.exe", 3000);
-    ASSERT_TRUE(ScriptFault(R"({"path": ")" + path +
-                            R"(", "get": [{"status": 500}, {"status": 503}, {"range": "ignore"}]})"));
+    ASSERT_TRUE(
+        ScriptFault(R"({"path": ")" + path +
+                    R"(", "get": [{"status": 500}, {"status": 503}, {"range": "ignore"}]})"));
     JobList jobs = Jobs(Host().strFaultUrl + path, "Fail.exe", 3000, 3);
     JobList middle{jobs[1]};
     CJobWatch watch;
@@ -219,7 +227,8 @@ TEST_F(DownloadTest, ThreeFailuresInARowGiveOneErrorWithTheThirdCode) {
     EXPECT_EQ(FileSize(Target("Fail.exe_1")), 0) << "nothing of a wrong answer is stored";
     std::string log = FaultLog(path);
     size_t gets = 0;
-    for (size_t at = log.find("\"GET\""); at != std::string::npos; at = log.find("\"GET\"", at + 1)) ++gets;
+    for (size_t at = log.find("\"GET\""); at != std::string::npos; at = log.find("\"GET\"", at + 1))
+        ++gets;
     EXPECT_EQ(gets, 3u) << log;
     EXPECT_FALSE(middle[0]->IsFinished());
 
@@ -268,7 +277,8 @@ TEST_F(DownloadTest, ServersThatBendTheRulesStillGiveTheExactFile) {
         const char* file;
         std::string step;
     } cases[] = {
-        {"Ignore.exe", R"({"range": "ignore"})"},  // job 0 keeps the start of the whole file; job 1 refuses
+        {"Ignore.exe",
+         R"({"range": "ignore"})"},  // job 0 keeps the start of the whole file; job 1 refuses
         {"Extra.exe", R"({"extra": 5000})"},       // more than the range: the excess is dropped
         {"NoLength.exe", R"({"length": false})"},  // body ends with the connection
         {"Redirect.exe", ""},                      // every GET is sent on to nginx
@@ -276,7 +286,8 @@ TEST_F(DownloadTest, ServersThatBendTheRulesStillGiveTheExactFile) {
     for (const Case& c : cases) {
         const uint32_t nSize = 300000;
         std::string path = Source(c.file, nSize);
-        std::string step = c.step.empty() ? R"({"status": 302, "location": ")" + nginx + path + R"("})" : c.step;
+        std::string step =
+            c.step.empty() ? R"({"status": 302, "location": ")" + nginx + path + R"("})" : c.step;
         ASSERT_TRUE(ScriptFault(R"({"path": ")" + path + R"(", "get": [)" + step + "]}"));
         JobList jobs = Jobs(Host().strFaultUrl + path, c.file, nSize, 2);
         if (std::string(c.file) == "Ignore.exe") {
@@ -322,14 +333,16 @@ TEST_F(DownloadTest, StopThenStartResumesAndAFinishedJobStaysFinished) {
         20s));
     auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(job.Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "Stop must not wait for the time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s)
+        << "Stop must not wait for the time-out";
     EXPECT_EQ(job.GetState(), JobState::Stopped);
     EXPECT_EQ(FileSize(Target("Pause.exe_0")), 300000);
     EXPECT_EQ(job.GetFailureCount(), 0);
 
     ASSERT_TRUE(job.Start());
     ASSERT_TRUE(watch.WaitFinished(1));
-    EXPECT_NE(FaultLog(path).find(R"("range": "bytes=300000-1048575")"), std::string::npos) << FaultLog(path);
+    EXPECT_NE(FaultLog(path).find(R"("range": "bytes=300000-1048575")"), std::string::npos)
+        << FaultLog(path);
     EXPECT_FALSE(job.Start()) << "Finished is final";
     EXPECT_TRUE(job.Stop()) << "joins the ended worker";
     EXPECT_TRUE(job.IsFinished());
@@ -358,8 +371,8 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         std::string file = "TlsRedirect" + std::to_string(port) + ".exe";
         std::string redirected = Source(file, 1000);
         std::string to = "https://127.0.0.1:" + std::to_string(port) + redirected;
-        ASSERT_TRUE(ScriptFault(R"({"path": ")" + redirected + R"(", "get": [{"status": 302, "location": ")" + to +
-                                R"("}]})"));
+        ASSERT_TRUE(ScriptFault(R"({"path": ")" + redirected +
+                                R"(", "get": [{"status": 302, "location": ")" + to + R"("}]})"));
         JobList jobs = Jobs(Host().strFaultUrl + redirected, file, 1000, 1);
         CJobWatch watch;
         watch.Attach(jobs);

@@ -41,7 +41,8 @@ TEST(FileNameTest, NamesOfUrlsStayInsideTheDownloadsFolder) {
     }
     std::string longName(256, 'a');
     EXPECT_EQ(FileNameOfUrl(std::string_view("https://h/" + longName)), "");
-    EXPECT_EQ(FileNameOfUrl(std::string_view("https://h/" + longName.substr(1))), longName.substr(1));
+    EXPECT_EQ(FileNameOfUrl(std::string_view("https://h/" + longName.substr(1))),
+              longName.substr(1));
 
     EXPECT_EQ(FileNameOfPath(L"C:\\Users\\a\\Downloads\\setup.exe"), L"setup.exe");
     EXPECT_EQ(FileNameOfPath(L"C:\\Users\\a\\Downloads\\setup.exe?x"), L"setup.exe");
@@ -56,22 +57,33 @@ TEST(SplitRuleTest, RangesByProcessorCount) {
         std::vector<_tagByteRange> ranges;
     } cases[] = {
         {419430400u, 4, 419430400u, {{0, 419430400u}}},
-        {419430401u, 4, 104857600u,
-         {{0, 104857600u}, {104857600u, 104857600u}, {209715200u, 104857600u}, {314572800u, 104857600u},
+        {419430401u,
+         4,
+         104857600u,
+         {{0, 104857600u},
+          {104857600u, 104857600u},
+          {209715200u, 104857600u},
+          {314572800u, 104857600u},
           {419430400u, 1}}},
         {419430401u, 1, 419430401u, {{0, 419430401u}}},
         {1073741824u, 1, 1073741824u, {{0, 1073741824u}}},
         {1073741824u, 2, 536870912u, {{0, 536870912u}, {536870912u, 536870912u}}},
-        {1073741825u, 3, 357913941u,
+        {1073741825u,
+         3,
+         357913941u,
          {{0, 357913941u}, {357913941u, 357913941u}, {715827882u, 357913941u}, {1073741823u, 2}}},
-        {4294967295u, 2, 2147483647u, {{0, 2147483647u}, {2147483647u, 2147483647u}, {4294967294u, 1}}},
+        {4294967295u,
+         2,
+         2147483647u,
+         {{0, 2147483647u}, {2147483647u, 2147483647u}, {4294967294u, 1}}},
         {1, 8, 1, {{0, 1}}},
         {419430401u, 0, 419430401u, {{0, 419430401u}}},
         {0, 4, 0, {}},
     };
     for (const Case& c : cases) {
         std::vector<_tagByteRange> ranges;
-        EXPECT_EQ(PlanRanges(c.size, c.processors, ranges), c.block) << c.size << " on " << c.processors;
+        EXPECT_EQ(PlanRanges(c.size, c.processors, ranges), c.block)
+            << c.size << " on " << c.processors;
         EXPECT_EQ(ranges, c.ranges) << c.size << " on " << c.processors;
     }
 }
@@ -145,7 +157,8 @@ TEST_F(ManifestParseTest, SectionsKeysAndDuplicates) {
         "DownLoadUrl=https://h/manual-second\r\n";
     ManifestTable table;
     EXPECT_EQ(Parse(text, L"free", table), "https://h/manual-second");
-    EXPECT_EQ(table, (ManifestTable{{"https://h/CorvantaReelwrightSetup.exe", 0}, {"https://h/ndp462-web.exe", 0}}));
+    EXPECT_EQ(table, (ManifestTable{{"https://h/CorvantaReelwrightSetup.exe", 0},
+                                    {"https://h/ndp462-web.exe", 0}}));
 
     ManifestTable x86;
     EXPECT_EQ(Parse(text, L"free-x86", x86), "https://h/manual-x86");
@@ -166,7 +179,8 @@ TEST_F(ManifestParseTest, OnlyWholeEntriesOfTheSectionBufferCount) {
     std::string filler = "Pad=" + std::string(4096 - used - 1 - 4 - 10, 'p');
     text += filler + "\n";
     text += "CheckUpdateDownLoadUrl=https://h/cut-in-the-middle.exe\n";
-    for (int i = 0; i < 2000; ++i) text += "Filler" + std::to_string(i) + "=" + std::string(100, 'f') + "\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Filler" + std::to_string(i) + "=" + std::string(100, 'f') + "\n";
     text += "DownLoadUrl=https://h/far-away\n";
     ManifestTable table;
     EXPECT_EQ(Parse(text, L"free", table), "");

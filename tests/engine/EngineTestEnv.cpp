@@ -76,24 +76,22 @@ public:
 // One control request to the fault server; the body of the answer, or
 // nothing when it failed.
 bool FaultRequest(const std::string& path, const std::string* pPost, std::string& body) {
-    std::optional<std::string> answer = rwtest::FaultControl(g_host.strFaultUrl, g_host.strCa, path, pPost);
+    std::optional<std::string> answer =
+        rwtest::FaultControl(g_host.strFaultUrl, g_host.strCa, path, pPost);
     if (answer) body = std::move(*answer);
     return answer.has_value();
 }
 
 }  // namespace
 
-const _tagMachine& Machine() {
-    return g_machine;
-}
+const _tagMachine& Machine() { return g_machine; }
 
-const _tagContentHost& Host() {
-    return g_host;
-}
+const _tagContentHost& Host() { return g_host; }
 
 void TrustTestCa(bool bTrust) {
     std::string skin = g_machine.strRoot + "/exe/skin_anima/";
-    std::string settings = "[Config]\r\ninstall_software_defaultexe_name=Product.exe\r\n[Settings]\r\n";
+    std::string settings =
+        "[Config]\r\ninstall_software_defaultexe_name=Product.exe\r\n[Settings]\r\n";
     if (bTrust && g_host.bUp) {
         fs::copy_file(g_host.strCa, skin + "test-ca.pem", fs::copy_options::overwrite_existing);
         settings += "trust_file=test-ca.pem\r\n";
@@ -126,7 +124,8 @@ std::string WriteDocFile(const std::string& rel, size_t nSize) {
     std::mt19937_64 rng(std::hash<std::string>{}(rel));
     for (size_t i = 0; i < nSize; i += 8) {
         uint64_t v = rng();
-        for (size_t k = 0; k < 8 && i + k < nSize; ++k) data[i + k] = static_cast<char>(v >> (8 * k));
+        for (size_t k = 0; k < 8 && i + k < nSize; ++k)
+            data[i + k] = static_cast<char>(v >> (8 * k));
     }
     std::string path = g_host.strDocRoot + "/" + rel;
     fs::create_directories(fs::path(path).parent_path());
@@ -159,9 +158,7 @@ std::string Sha256(const std::string& data) {
     return out;
 }
 
-std::string Sha256OfFile(const std::string& hostPath) {
-    return Sha256(ReadFile(hostPath));
-}
+std::string Sha256OfFile(const std::string& hostPath) { return Sha256(ReadFile(hostPath)); }
 
 bool FileExists(const std::string& hostPath) {
     struct stat st {};
@@ -186,13 +183,9 @@ std::string FaultLog(const std::string& path) {
     return body;
 }
 
-int ClosedPort() {
-    return rwtest::ClosedPort();
-}
+int ClosedPort() { return rwtest::ClosedPort(); }
 
-std::wstring WinPath(const std::string& hostPath) {
-    return platform::ToWindowsPath(hostPath);
-}
+std::wstring WinPath(const std::string& hostPath) { return platform::ToWindowsPath(hostPath); }
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;

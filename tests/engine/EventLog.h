@@ -22,11 +22,12 @@ public:
         if (!bLater) StartMonitor(manager);
     }
     void StartMonitor(CMsgManager& manager) {
-        manager.StartMonitor([this](const _tagDownloadInfo& info) { Add(E_RECORD, info, {}, {}, 0); },
-                             [this](const std::map<std::wstring, std::wstring>& files, const E_MSG_STEP& step) {
-                                 Add(E_STEP, {}, files, step, 0);
-                             },
-                             [this](const int& code, const E_MSG_STEP& step) { Add(E_ERROR, {}, {}, step, code); });
+        manager.StartMonitor(
+            [this](const _tagDownloadInfo& info) { Add(E_RECORD, info, {}, {}, 0); },
+            [this](const std::map<std::wstring, std::wstring>& files, const E_MSG_STEP& step) {
+                Add(E_STEP, {}, files, step, 0);
+            },
+            [this](const int& code, const E_MSG_STEP& step) { Add(E_ERROR, {}, {}, step, code); });
     }
 
     bool WaitForStep(E_MSG_STEP step, std::chrono::milliseconds limit) {
@@ -75,13 +76,15 @@ public:
     }
 
 private:
-    void Add(E_KIND kind, const _tagDownloadInfo& info, const std::map<std::wstring, std::wstring>& files,
-             E_MSG_STEP step, int code) {
+    void Add(E_KIND kind, const _tagDownloadInfo& info,
+             const std::map<std::wstring, std::wstring>& files, E_MSG_STEP step, int code) {
         std::lock_guard<std::mutex> lock(m_mtx);
-        if (m_vecOrder.empty() || m_vecOrder.back() != kind || kind != E_RECORD) m_vecOrder.push_back(kind);
+        if (m_vecOrder.empty() || m_vecOrder.back() != kind || kind != E_RECORD)
+            m_vecOrder.push_back(kind);
         if (kind == E_RECORD) {
             m_vecRecords.push_back(info);
-            m_strTrace += (info.nType == INFO_TYPE_DOWNLOAD ? " D" : " I") + std::to_string(static_cast<int>(info.dPercent));
+            m_strTrace += (info.nType == INFO_TYPE_DOWNLOAD ? " D" : " I") +
+                          std::to_string(static_cast<int>(info.dPercent));
         } else if (kind == E_STEP) {
             m_vecSteps.push_back(step);
             if (step == MSG_STEP_DOWNLOAD) m_mapMerged = files;

@@ -25,7 +25,8 @@ protected:
     std::wstring Win(const std::string& name) const { return WinPath(Host(name)); }
 
     // Runs one merge and waits (bounded) for its completion.
-    std::map<std::wstring, std::wstring> Merge(const std::multimap<std::wstring, std::wstring>& parts) {
+    std::map<std::wstring, std::wstring> Merge(
+        const std::multimap<std::wstring, std::wstring>& parts) {
         std::mutex mtx;
         std::condition_variable cv;
         bool done = false;
@@ -62,8 +63,9 @@ TEST_F(FStreamTest, OnePartIsRenamedThreePartsAreJoinedInOrder) {
     parts.emplace(Win("three.exe"), Win("three.exe_2"));
     auto result = Merge(parts);
 
-    EXPECT_EQ(result, (std::map<std::wstring, std::wstring>{{Win("one.exe"), Win("one.exe_0")},
-                                                            {Win("three.exe"), Win("three.exe_2")}}));
+    EXPECT_EQ(result,
+              (std::map<std::wstring, std::wstring>{{Win("one.exe"), Win("one.exe_0")},
+                                                    {Win("three.exe"), Win("three.exe_2")}}));
     EXPECT_EQ(ReadFile(Host("one.exe")), "single");
     EXPECT_EQ(Sha256OfFile(Host("three.exe")), Sha256(a + b + c));
     for (const char* gone : {"one.exe_0", "three.exe_0", "three.exe_1", "three.exe_2"})

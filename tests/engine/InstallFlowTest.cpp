@@ -35,7 +35,8 @@ protected:
         m_name = UniqueName();
         // Trusted: the content host's CA for TLS and the signing CA for the installers.
         const std::string skin = Machine().strRoot + "/exe/skin_anima/";
-        WriteFile(skin + "trust.pem", ReadFile(Host().strCa) + ReadFile((rwtest::SharedCa() / "ca.pem").string()));
+        WriteFile(skin + "trust.pem",
+                  ReadFile(Host().strCa) + ReadFile((rwtest::SharedCa() / "ca.pem").string()));
         WriteFile(skin + "Config.ini",
                   "[Config]\r\n"
                   "install_software_defaultdir_name=\\Corvanta Reelwright\r\n"
@@ -58,10 +59,14 @@ protected:
         const std::string base = Host().strUrl + "/" + m_name + "/";
         const std::string manifest = "[" + platform::ToUtf8(m_pContext->GetEdition()) +
                                      "]\r\nDownLoadUrl=https://www.corvanta.invalid/manual\r\n"
-                                     "FrameworkUrl=" + base + "ndp462-web.exe\r\n"
-                                     "CheckUpdateDownLoadUrl=" + base + "CorvantaReelwrightSetup.exe\r\n";
+                                     "FrameworkUrl=" +
+                                     base +
+                                     "ndp462-web.exe\r\n"
+                                     "CheckUpdateDownLoadUrl=" +
+                                     base + "CorvantaReelwrightSetup.exe\r\n";
         fs::create_directories(Host().strDocRoot + "/" + m_name + "/app_config/rw");
-        WriteFile(Host().strDocRoot + "/" + m_name + "/app_config/rw/rw-update-checking.ini", manifest);
+        WriteFile(Host().strDocRoot + "/" + m_name + "/app_config/rw/rw-update-checking.ini",
+                  manifest);
         m_strManifestUrl = base + "app_config/rw/rw-update-checking.ini";
     }
 
@@ -77,9 +82,11 @@ protected:
     }
 
     // What the download window does with the manifest's answer.
-    void OnManifest(CMsgManager& manager, CEventLog& log, const std::map<std::string, unsigned>& table) {
+    void OnManifest(CMsgManager& manager, CEventLog& log,
+                    const std::map<std::string, unsigned>& table) {
         std::vector<std::string> tokens;
-        if (!IsNetFxAtLeast(NETFX_MIN_RELEASE)) tokens.push_back(platform::ToUtf8(m_pContext->GetNetFrameName()));
+        if (!IsNetFxAtLeast(NETFX_MIN_RELEASE))
+            tokens.push_back(platform::ToUtf8(m_pContext->GetNetFrameName()));
         tokens.push_back(platform::ToUtf8(m_pContext->GetInstallerName()));
         bool bAllPresent = true;
         for (const std::string& token : tokens) {
@@ -111,16 +118,18 @@ protected:
     // One run of the flow, from the manifest to the installation's end.
     void RunFlow(CEventLog& log) {
         CMsgManager manager;
-        manager.FetchManifestAsync(m_strManifestUrl, [&](const std::map<std::string, unsigned>& table) {
-            OnManifest(manager, log, table);
-        });
+        manager.FetchManifestAsync(
+            m_strManifestUrl,
+            [&](const std::map<std::string, unsigned>& table) { OnManifest(manager, log, table); });
         ASSERT_TRUE(log.WaitForEnd(90s)) << log.Trace();
         for (const auto& job : m_jobs) job->Stop();
         m_jobs.clear();
         g_nDownloadFileCount = 0;
     }
 
-    fs::path InstallDir() const { return platform::ToHostPath(m_pContext->GetInstallDir()).value_or(""); }
+    fs::path InstallDir() const {
+        return platform::ToHostPath(m_pContext->GetInstallDir()).value_or("");
+    }
 
     std::string m_name;
     std::string m_strManifestUrl;
@@ -140,11 +149,13 @@ TEST_F(InstallFlow, FromManifestToInstalledProductThenASecondRunDownloadsNothing
     ASSERT_FALSE(IsNetFxAtLeast(NETFX_MIN_RELEASE));
     CEventLog first;
     RunFlow(first);
-    EXPECT_EQ(first.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_DONE}))
+    EXPECT_EQ(first.Steps(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_DONE}))
         << first.Trace();
     EXPECT_TRUE(first.Errors().empty());
-    EXPECT_EQ(first.Order(), (std::vector<CEventLog::E_KIND>{CEventLog::E_RECORD, CEventLog::E_STEP, CEventLog::E_STEP,
-                                                             CEventLog::E_RECORD, CEventLog::E_STEP}))
+    EXPECT_EQ(first.Order(), (std::vector<CEventLog::E_KIND>{CEventLog::E_RECORD, CEventLog::E_STEP,
+                                                             CEventLog::E_STEP, CEventLog::E_RECORD,
+                                                             CEventLog::E_STEP}))
         << first.Trace();
     // Download records end with the one final record; install records follow
     // the merge, the framework's before the product's.
@@ -162,7 +173,8 @@ TEST_F(InstallFlow, FromManifestToInstalledProductThenASecondRunDownloadsNothing
     EXPECT_EQ(product.back(), 100.0);
     size_t nFirstProduct = records.size(), nLastFramework = 0;
     for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].wstrName == L"Corvanta Reelwright" && nFirstProduct == records.size()) nFirstProduct = i;
+        if (records[i].wstrName == L"Corvanta Reelwright" && nFirstProduct == records.size())
+            nFirstProduct = i;
         if (records[i].wstrName == L".NET Framework 4.6.2") nLastFramework = i;
     }
     EXPECT_LT(nLastFramework, nFirstProduct) << "the framework is installed first";
@@ -175,7 +187,8 @@ TEST_F(InstallFlow, FromManifestToInstalledProductThenASecondRunDownloadsNothing
     EXPECT_FALSE(FileExists(Machine().strTemp + "/progress.txt"));
     EXPECT_FALSE(FileExists(Machine().strTemp + "/progress.txt1"));
     const std::string product_file = Machine().strDownloads + "/CorvantaReelwrightSetup.exe";
-    EXPECT_EQ(Sha256OfFile(product_file), Sha256OfFile(Host().strDocRoot + "/" + m_name + "/CorvantaReelwrightSetup.exe"));
+    EXPECT_EQ(Sha256OfFile(product_file),
+              Sha256OfFile(Host().strDocRoot + "/" + m_name + "/CorvantaReelwrightSetup.exe"));
 
     // Second run: the framework is present, the product installer is reused.
     const auto tBefore = fs::last_write_time(product_file);
@@ -183,7 +196,8 @@ TEST_F(InstallFlow, FromManifestToInstalledProductThenASecondRunDownloadsNothing
     CEventLog second;
     RunFlow(second);
     EXPECT_EQ(second.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_INSTALL_DONE})) << second.Trace();
-    for (const auto& r : second.Records()) EXPECT_EQ(r.nType, INFO_TYPE_INSTALL) << "nothing was downloaded";
+    for (const auto& r : second.Records())
+        EXPECT_EQ(r.nType, INFO_TYPE_INSTALL) << "nothing was downloaded";
     EXPECT_TRUE(InstallValues(second, L".NET Framework 4.6.2").empty());
     EXPECT_FALSE(InstallValues(second, L"Corvanta Reelwright").empty());
     EXPECT_EQ(fs::last_write_time(product_file), tBefore);
@@ -191,10 +205,12 @@ TEST_F(InstallFlow, FromManifestToInstalledProductThenASecondRunDownloadsNothing
 }
 
 TEST_F(InstallFlow, AFailingProductInstallerEndsInInstallFailed) {
-    WriteFile(Machine().strDownloads + "/CorvantaReelwrightSetup.exe.behaviour", "mode=fail\nstep_ms=10\n");
+    WriteFile(Machine().strDownloads + "/CorvantaReelwrightSetup.exe.behaviour",
+              "mode=fail\nstep_ms=10\n");
     CEventLog log;
     RunFlow(log);
-    EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_FAILED}))
+    EXPECT_EQ(log.Steps(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_FAILED}))
         << log.Trace();
     EXPECT_FALSE(fs::exists(InstallDir() / "Corvanta Reelwright.exe"));
 

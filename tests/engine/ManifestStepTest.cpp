@@ -65,13 +65,13 @@ protected:
     CInstallPublic* m_pContext = nullptr;
 };
 
-
 }  // namespace
 
 TEST_F(ManifestStepTest, TableOfTheMachinesEditionWithSizesAndTimes) {
-    std::string setup = Host().strUrl + Publish("dl/CorvantaReelwrightSetup.exe", std::string(70000, 'p'));
-    ASSERT_TRUE(CFileUtil::SetFileWriteTime(WinPath(Host().strDocRoot + "/" + m_name + "/dl/CorvantaReelwrightSetup.exe"),
-                                            1650000000));
+    std::string setup =
+        Host().strUrl + Publish("dl/CorvantaReelwrightSetup.exe", std::string(70000, 'p'));
+    ASSERT_TRUE(CFileUtil::SetFileWriteTime(
+        WinPath(Host().strDocRoot + "/" + m_name + "/dl/CorvantaReelwrightSetup.exe"), 1650000000));
     std::string netfx = Host().strUrl + Publish("dl/ndp462-web.exe", std::string(1234, 'n'));
     std::string unsizedPath = Publish("dl/unsized.exe", std::string(10, 'u'));
     ASSERT_TRUE(ScriptFault(R"({"path": ")" + unsizedPath + R"(", "head": [{"length": false}]})"));
@@ -79,17 +79,21 @@ TEST_F(ManifestStepTest, TableOfTheMachinesEditionWithSizesAndTimes) {
 
     std::string edition = platform::ToUtf8(m_pContext->GetEdition());
     std::string other = edition == "free" ? "free-x86" : "free";
-    std::string manifest = "[" + other + "]\r\nDownLoadUrl=https://wrong.invalid/\r\nCheckUpdateDownLoadUrl=https://wrong.invalid/x.exe\r\n" +
-                           "[" + edition + "]\r\nDownLoadUrl=https://www.corvanta.invalid/manual\r\n" +
-                           "FrameworkUrl=" + netfx + "\r\nCheckUpdateDownLoadUrl=" + setup + "\r\n" +
-                           "CheckUpdateDownLoadUrl=" + netfx + "\r\nFrameworkUrl=" + unsized + "\r\n";
+    std::string manifest =
+        "[" + other +
+        "]\r\nDownLoadUrl=https://wrong.invalid/\r\nCheckUpdateDownLoadUrl=https://wrong.invalid/"
+        "x.exe\r\n" +
+        "[" + edition + "]\r\nDownLoadUrl=https://www.corvanta.invalid/manual\r\n" +
+        "FrameworkUrl=" + netfx + "\r\nCheckUpdateDownLoadUrl=" + setup + "\r\n" +
+        "CheckUpdateDownLoadUrl=" + netfx + "\r\nFrameworkUrl=" + unsized + "\r\n";
     std::string url = Host().strUrl + Publish("app_config/rw/rw-update-checking.ini", manifest);
 
     CMsgManager manager;
     ManifestTable table = FetchAsync(manager, url);
     EXPECT_EQ(table, (ManifestTable{{setup, 70000u}, {netfx, 1234u}, {unsized, 0u}}));
     EXPECT_EQ(m_pContext->GetManualDownloadUrl(), L"https://www.corvanta.invalid/manual");
-    EXPECT_EQ(m_pContext->GetRemoteFileTime(std::string("CorvantaReelwrightSetup.exe")), 1650000000);
+    EXPECT_EQ(m_pContext->GetRemoteFileTime(std::string("CorvantaReelwrightSetup.exe")),
+              1650000000);
     EXPECT_NE(m_pContext->GetRemoteFileTime(std::string("ndp462-web.exe")), 0);
     EXPECT_TRUE(WorkingFiles().empty());
 
@@ -104,7 +108,8 @@ TEST_F(ManifestStepTest, TableOfTheMachinesEditionWithSizesAndTimes) {
 
 TEST_F(ManifestStepTest, UnreachableHostGivesAnEmptyTableAndLeavesNothing) {
     CMsgManager manager;
-    std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/app_config/rw/rw-update-checking.ini";
+    std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) +
+                      "/app_config/rw/rw-update-checking.ini";
     EXPECT_TRUE(FetchAsync(manager, url).empty());
     manager.FetchManifest(url);
     EXPECT_EQ(m_pContext->GetManualDownloadUrl(), L"");
@@ -118,9 +123,12 @@ TEST_F(ManifestStepTest, UnreachableHostGivesAnEmptyTableAndLeavesNothing) {
 TEST_F(ManifestStepTest, AManifestFarLargerThanTheSectionBuffer) {
     std::string edition = platform::ToUtf8(m_pContext->GetEdition());
     std::string setup = Host().strUrl + Publish("dl/Setup.exe", std::string(4321, 's'));
-    std::string manifest = "[" + edition + "]\nDownLoadUrl=https://www.corvanta.invalid/manual\nCheckUpdateDownLoadUrl=" +
-                           setup + "\n";
-    for (int i = 0; i < 20000; ++i) manifest += "Note" + std::to_string(i) + "=" + std::string(40, 'n') + "\n";
+    std::string manifest =
+        "[" + edition +
+        "]\nDownLoadUrl=https://www.corvanta.invalid/manual\nCheckUpdateDownLoadUrl=" + setup +
+        "\n";
+    for (int i = 0; i < 20000; ++i)
+        manifest += "Note" + std::to_string(i) + "=" + std::string(40, 'n') + "\n";
     manifest += "FrameworkUrl=" + Host().strUrl + "/never-read.exe\n";
     CMsgManager manager;
     ManifestTable table = FetchAsync(manager, Host().strUrl + Publish("big.ini", manifest));

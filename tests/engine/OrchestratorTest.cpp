@@ -42,7 +42,8 @@ TEST(DownloadRecord, SpeedAndTimeTexts) {
         {1e-9, 4000000000u, 0, "0.00B/s", "999999:00:00"},
     };
     for (const Case& c : cases) {
-        const _tagDownloadInfo info = CMsgManager::ComposeDownloadRecord(42.5, c.speed, c.total, c.done);
+        const _tagDownloadInfo info =
+            CMsgManager::ComposeDownloadRecord(42.5, c.speed, c.total, c.done);
         EXPECT_EQ(info.nType, INFO_TYPE_DOWNLOAD);
         EXPECT_EQ(info.dPercent, 42.5);
         EXPECT_EQ(info.strSpeed, c.strSpeed) << c.speed;
@@ -52,7 +53,8 @@ TEST(DownloadRecord, SpeedAndTimeTexts) {
 }
 
 TEST(DownloadRecord, ProductExePathJoinsWithOneBackslash) {
-    EXPECT_EQ(CMsgManager::ProductExePath(L"C:\\Program Files\\Corvanta Reelwright", L"Corvanta Reelwright.exe"),
+    EXPECT_EQ(CMsgManager::ProductExePath(L"C:\\Program Files\\Corvanta Reelwright",
+                                          L"Corvanta Reelwright.exe"),
               L"C:\\Program Files\\Corvanta Reelwright\\Corvanta Reelwright.exe");
     EXPECT_EQ(CMsgManager::ProductExePath(L"C:\\Apps\\", L"a.exe"), L"C:\\Apps\\a.exe");
 }
@@ -65,7 +67,8 @@ protected:
         CSingleton<CInstallPublic>::DestroyInstance();
         m_pContext = CSingleton<CInstallPublic>::GetInstance();
         m_pContext->LoadConfig(Machine().strExeDir);
-        m_strInstallDir = L"C:\\Program Files\\Corvanta Reelwright " + platform::FromUtf8(UniqueName());
+        m_strInstallDir =
+            L"C:\\Program Files\\Corvanta Reelwright " + platform::FromUtf8(UniqueName());
         m_pContext->SetInstallDir(m_strInstallDir);
     }
     fs::path HostInstallDir() const { return platform::ToHostPath(m_strInstallDir).value_or(""); }
@@ -85,7 +88,8 @@ TEST_F(Orchestrator, AnEmptyRunnerQueueReportsByTheProductExecutableAlone) {
         log.Attach(manager);
         manager.StartInstall();
         ASSERT_TRUE(log.WaitForEnd(10s));
-        EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{bPresent ? MSG_STEP_INSTALL_DONE : MSG_STEP_INSTALL_FAILED}));
+        EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{bPresent ? MSG_STEP_INSTALL_DONE
+                                                                 : MSG_STEP_INSTALL_FAILED}));
         EXPECT_TRUE(log.Records().empty()) << "no tick records once installing";
         EXPECT_EQ(manager.GetPhase(), PHASE_FINISHED);
     }
@@ -111,7 +115,8 @@ TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
     for (int round = 0; round < 4; ++round) {
         std::vector<std::shared_ptr<CDownloadFile>> jobs;
         for (int i = 0; i < 3; ++i) {
-            const std::string name = "together" + std::to_string(round) + "_" + std::to_string(i) + ".bin";
+            const std::string name =
+                "together" + std::to_string(round) + "_" + std::to_string(i) + ".bin";
             const std::wstring target = m_pContext->GetDownloadsDir() + platform::FromUtf8(name);
             auto job = std::make_shared<CDownloadFile>(url + name, target);
             job->Init(0, 4, 4);
@@ -126,13 +131,15 @@ TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
         // As the window does: the monitor starts after the jobs.
         log.StartMonitor(manager);
         ASSERT_TRUE(log.WaitForEnd(20s));
-        EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_FAILED}));
+        EXPECT_EQ(log.Steps(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD,
+                                                        MSG_STEP_INSTALL_FAILED}));
         EXPECT_EQ(log.MergedFiles().size(), 3u);
         const auto records = log.Records();
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().dPercent, 100.0);
         EXPECT_EQ(records.back().strSpeed, "0.00B/s");
-        EXPECT_EQ(log.Order().front(), CEventLog::E_RECORD) << "the final record comes before the merge step";
+        EXPECT_EQ(log.Order().front(), CEventLog::E_RECORD)
+            << "the final record comes before the merge step";
         for (const auto& job : jobs) {
             EXPECT_EQ(ReadFile(platform::ToHostPath(job->GetTargetPath()).value_or("")), "abcd");
             job->Stop();
@@ -145,7 +152,8 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     std::vector<std::shared_ptr<CDownloadFile>> jobs;
     for (int i = 0; i < 2; ++i) {
         const std::string name = "pause" + std::to_string(i) + ".bin";
-        auto job = std::make_shared<CDownloadFile>(url + name, m_pContext->GetDownloadsDir() + platform::FromUtf8(name));
+        auto job = std::make_shared<CDownloadFile>(
+            url + name, m_pContext->GetDownloadsDir() + platform::FromUtf8(name));
         job->Init(0, 4, 4);
         jobs.push_back(job);
     }
@@ -156,13 +164,15 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     for (const auto& job : jobs) manager.AddDownloadFile(job);
     log.Attach(manager);
     manager.StartAll();
-    ASSERT_TRUE(WaitFor([&] { return jobs[0]->IsFinished() && jobs[1]->GetState() == JobState::Running; }, 10s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return jobs[0]->IsFinished() && jobs[1]->GetState() == JobState::Running; }, 10s));
     manager.StopAll();
     ASSERT_TRUE(WaitFor([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
     EXPECT_TRUE(jobs[0]->IsFinished()) << "a finished job stays finished";
     WriteFile(Machine().strDownloads + "/pause1.bin_0", "wxyz");
     manager.StartAll();
-    ASSERT_TRUE(log.WaitForStep(MSG_STEP_DOWNLOAD, 20s)) << "the resumed job finishes and the merge runs";
+    ASSERT_TRUE(log.WaitForStep(MSG_STEP_DOWNLOAD, 20s))
+        << "the resumed job finishes and the merge runs";
     EXPECT_EQ(log.MergedFiles().size(), 2u);
     ASSERT_TRUE(log.WaitForEnd(20s));
     manager.StopAll();
@@ -189,7 +199,8 @@ TEST_F(Orchestrator, StartAllRightAfterStopAllLeavesTheJobsRunning) {
     for (size_t nRound = 2; nRound <= 30; ++nRound) {
         manager.StopAll();
         manager.StartAll();
-        ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == nRound; }, 10s)) << "round " << nRound;
+        ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == nRound; }, 10s))
+            << "round " << nRound;
         ASSERT_EQ(job->GetState(), JobState::Running) << "round " << nRound;
     }
     manager.StopAll();

@@ -39,7 +39,6 @@ protected:
     std::string m_name;
 };
 
-
 }  // namespace
 
 TEST_F(RemoteFileTest, HeaderRequestGivesSizeAndRecordsTheServersTime) {
@@ -136,7 +135,8 @@ TEST_F(RemoteFileTest, SystemRootsStayTrustedBesideTheSkinsFile) {
     limits.strSystemCaPath = store;
     SetTransferLimits(limits);
     std::string path = Source("both.ini", "both");
-    EXPECT_EQ(FetchText("https://127.0.0.1:" + std::to_string(Host().nUntrustedPort) + path), "both");
+    EXPECT_EQ(FetchText("https://127.0.0.1:" + std::to_string(Host().nUntrustedPort) + path),
+              "both");
     EXPECT_EQ(FetchText(Host().strUrl + path), "both");
     EXPECT_EQ(FetchText("https://127.0.0.1:" + std::to_string(Host().nWrongNamePort) + path), "");
 }

@@ -91,7 +91,8 @@ TEST_F(LocaleTest, EveryCatalogueTranslatesEveryKey) {
 // the program shows its wording in English. No shipped text names a product
 // other than the one being installed.
 TEST_F(LocaleTest, EnglishWordingAndProductNames) {
-    const std::set<std::string_view> setProgramKeys(rwtest::kProgramKeys.begin(), rwtest::kProgramKeys.end());
+    const std::set<std::string_view> setProgramKeys(rwtest::kProgramKeys.begin(),
+                                                    rwtest::kProgramKeys.end());
     const CatalogueMap english = ReadShippedCatalogue("en");
     ASSERT_FALSE(english.empty()) << "no catalogue at " << ShippedCataloguePath("en");
     m_manager.SetLocale("en", rwtest::ShippedCatalogueFolder());
@@ -100,11 +101,13 @@ TEST_F(LocaleTest, EnglishWordingAndProductNames) {
         EXPECT_TRUE(setProgramKeys.count(strKey)) << "not a program key: " << strKey;
         EXPECT_EQ(m_manager.TranslateUtf8(strKey), strText) << strKey;
     }
-    std::vector<std::string_view> vecCodes(rwtest::kCatalogueCodes.begin(), rwtest::kCatalogueCodes.end());
+    std::vector<std::string_view> vecCodes(rwtest::kCatalogueCodes.begin(),
+                                           rwtest::kCatalogueCodes.end());
     vecCodes.push_back("en");
     for (std::string_view code : vecCodes) {
         for (const auto& [strKey, strText] : ReadShippedCatalogue(code)) {
-            for (size_t n = strText.find("Corvanta "); n != std::string::npos; n = strText.find("Corvanta ", n + 1))
+            for (size_t n = strText.find("Corvanta "); n != std::string::npos;
+                 n = strText.find("Corvanta ", n + 1))
                 EXPECT_EQ(strText.compare(n, 19, "Corvanta Reelwright"), 0)
                     << code << ": " << strText;
         }

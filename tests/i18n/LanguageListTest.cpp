@@ -171,17 +171,25 @@ TEST(LanguageList, MissingUnmappedOrOversizedFileLeavesListUnchanged) {
 TEST(LanguageList, ListedCodeOfTheUsersLanguage) {
     CTempFolder temp;
     rwtest::WriteFileBytes(temp.Path() + "/Language.ini",
-                           kHead + "English=en\r\nPortugu\xC3\xAAs=pt_PT\r\nBrasileiro=pt_BR\r\n"
-                                   "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87=zh_CN\r\n"
-                                   "Tagalog=tl\r\n");
+                           kHead +
+                               "English=en\r\nPortugu\xC3\xAAs=pt_PT\r\nBrasileiro=pt_BR\r\n"
+                               "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87=zh_CN\r\n"
+                               "Tagalog=tl\r\n");
     CLanguageManager manager;
     manager.LoadLanguageList(temp.WindowsPath("Language.ini"));
     const struct {
         const char* pszUser;
         const char* pszListed;
     } cases[] = {
-        {"en", "en"},     {"zh", "zh_CN"}, {"zh_CN", "zh_CN"}, {"pt", "pt_BR"},  // first by display name
-        {"t", ""},        {"z", ""},       {"ko", ""},         {"", ""},
+        {"en", "en"},
+        {"zh", "zh_CN"},
+        {"zh_CN", "zh_CN"},
+        // A bare code picks the first listed country by display name.
+        {"pt", "pt_BR"},
+        {"t", ""},
+        {"z", ""},
+        {"ko", ""},
+        {"", ""},
         {"zh_TW", ""},
     };
     for (const auto& c : cases)

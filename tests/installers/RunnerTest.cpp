@@ -21,229 +21,245 @@ namespace {
 
 // Collects what a runner reports.
 struct CReports {
-  struct Item {
-    std::wstring name;
-    double value;
-    Clock::time_point when;
-  };
-  RunnerProgressFn Fn() {
-    return [this](const std::wstring& n, const double& v) {
-      std::lock_guard<std::mutex> lock(mtx);
-      items.push_back({n, v, Clock::now()});
+    struct Item {
+        std::wstring name;
+        double value;
+        Clock::time_point when;
     };
-  }
-  std::vector<Item> Take() {
-    std::lock_guard<std::mutex> lock(mtx);
-    return items;
-  }
-  std::mutex mtx;
-  std::vector<Item> items;
+    RunnerProgressFn Fn() {
+        return [this](const std::wstring& n, const double& v) {
+            std::lock_guard<std::mutex> lock(mtx);
+            items.push_back({n, v, Clock::now()});
+        };
+    }
+    std::vector<Item> Take() {
+        std::lock_guard<std::mutex> lock(mtx);
+        return items;
+    }
+    std::mutex mtx;
+    std::vector<Item> items;
 };
 
 TEST(RunnerFactory, SpecificationsMakeTheirRunners) {
-  rwtest::CInstallerWorld world;
-  struct Case {
-    const wchar_t* spec;
-    bool bMade;
-    const wchar_t* reportName;  // null: the installer path
-  } const cases[] = {
-      {L"CConfigOLInteract", true, nullptr},
-      {L"CConfigOLInteract,Product", true, L"Product"},
-      {L"CConfigOLInteract,a,b", true, L"a,b"},
-      {L"CCInnosetupOLInteract,.NET Framework 4.6.2", true, L".NET Framework 4.6.2"},
-      {L",CConfigOLInteract", false, nullptr},
-      {L"cconfigolinteract,Product", false, nullptr},
-      {L"Unknown,Product", false, nullptr},
-      {L"", false, nullptr},
-  };
-  COLInteractFactory* pFactory = CSingleton<COLInteractFactory>::GetInstance();
-  const std::wstring installer = L"C:\\Users\\ann\\Downloads\\setup.exe";
-  for (const Case& c : cases) {
-    std::unique_ptr<IOLInteract> runner(pFactory->Create(c.spec, world.ProgressFile(), installer, {}));
-    EXPECT_EQ(runner != nullptr, c.bMade) << std::string(c.spec, c.spec + wcslen(c.spec));
-    if (runner) {
-      EXPECT_EQ(runner->GetReportName(), c.reportName ? std::wstring(c.reportName) : installer);
+    rwtest::CInstallerWorld world;
+    struct Case {
+        const wchar_t* spec;
+        bool bMade;
+        const wchar_t* reportName;  // null: the installer path
+    } const cases[] = {
+        {L"CConfigOLInteract", true, nullptr},
+        {L"CConfigOLInteract,Product", true, L"Product"},
+        {L"CConfigOLInteract,a,b", true, L"a,b"},
+        {L"CCInnosetupOLInteract,.NET Framework 4.6.2", true, L".NET Framework 4.6.2"},
+        {L",CConfigOLInteract", false, nullptr},
+        {L"cconfigolinteract,Product", false, nullptr},
+        {L"Unknown,Product", false, nullptr},
+        {L"", false, nullptr},
+    };
+    COLInteractFactory* pFactory = CSingleton<COLInteractFactory>::GetInstance();
+    const std::wstring installer = L"C:\\Users\\ann\\Downloads\\setup.exe";
+    for (const Case& c : cases) {
+        std::unique_ptr<IOLInteract> runner(
+            pFactory->Create(c.spec, world.ProgressFile(), installer, {}));
+        EXPECT_EQ(runner != nullptr, c.bMade) << std::string(c.spec, c.spec + wcslen(c.spec));
+        if (runner) {
+            EXPECT_EQ(runner->GetReportName(),
+                      c.reportName ? std::wstring(c.reportName) : installer);
+        }
     }
-  }
 }
 
 TEST(ProductRunner, ParametersFollowTheContext) {
-  const std::wstring tmp = L"Z:\\tmp\\";
-  const std::wstring dir = L"C:\\Program Files\\Corvanta Reelwright";
-  EXPECT_EQ(CConfigOLInteract::BuildParameters(tmp, dir, true, L"EN", true),
-            L"/progress=\"Z:\\tmp\\progress.txt\" /VERYSILENT /LOG=\"C:\\Program Files\\Corvanta "
-            L"Reelwright\\Innosetuplog.txt\" /NORESTART /DIR=\"C:\\Program Files\\Corvanta Reelwright\" /LANG=en "
-            L"agreeImprove=1");
-  EXPECT_EQ(CConfigOLInteract::BuildParameters(tmp, dir, false, L"zh_CN", false),
-            L"/progress=\"Z:\\tmp\\progress.txt\" /VERYSILENT /LOG=\"C:\\Program Files\\Corvanta "
-            L"Reelwright\\Innosetuplog.txt\" /NORESTART /DIR=\"C:\\Program Files\\Corvanta Reelwright\" /LANG=zh_cn "
-            L"agreeImprove=0 /installnet");
+    const std::wstring tmp = L"Z:\\tmp\\";
+    const std::wstring dir = L"C:\\Program Files\\Corvanta Reelwright";
+    EXPECT_EQ(CConfigOLInteract::BuildParameters(tmp, dir, true, L"EN", true),
+              L"/progress=\"Z:\\tmp\\progress.txt\" /VERYSILENT /LOG=\"C:\\Program Files\\Corvanta "
+              L"Reelwright\\Innosetuplog.txt\" /NORESTART /DIR=\"C:\\Program Files\\Corvanta "
+              L"Reelwright\" /LANG=en "
+              L"agreeImprove=1");
+    EXPECT_EQ(CConfigOLInteract::BuildParameters(tmp, dir, false, L"zh_CN", false),
+              L"/progress=\"Z:\\tmp\\progress.txt\" /VERYSILENT /LOG=\"C:\\Program Files\\Corvanta "
+              L"Reelwright\\Innosetuplog.txt\" /NORESTART /DIR=\"C:\\Program Files\\Corvanta "
+              L"Reelwright\" /LANG=zh_cn "
+              L"agreeImprove=0 /installnet");
 }
 
 TEST(ProductRunner, PollReadsTheLeadingNumberOfTheProgressFile) {
-  rwtest::CInstallerWorld world;
-  struct Case {
-    std::string text;  // null: no file
-    bool bFile;
-    double value;
-    bool bReported;
-  } const cases[] = {
-      {"57", true, 57.0, true},
-      {"57.9", true, 57.9, true},
-      {"100", true, 100.0, true},
-      {"42\r\nStep 7 of 9", true, 42.0, true},
-      {"   33.5xyz", true, 33.5, true},
-      {std::string("\0" "12", 3), true, 0.0, true},
-      {"garbage", true, 0.0, true},
-      {"", true, 0.0, false},
-      {"", false, 0.0, false},
-  };
-  const fs::path progress = world.Host(world.ProgressFile());
-  for (const Case& c : cases) {
-    fs::remove(progress);
-    if (c.bFile) rwtest::WriteFile(progress, c.text);
-    CReports reports;
-    CConfigOLInteract runner(L"C:\\setup.exe", world.ProgressFile(), L"Product", reports.Fn());
-    EXPECT_DOUBLE_EQ(runner.PollProgress(), c.value) << c.text;
-    const auto items = reports.Take();
-    ASSERT_EQ(items.size(), c.bReported ? 1u : 0u) << c.text;
-    if (c.bReported) {
-      EXPECT_EQ(items[0].name, L"Product");
-      EXPECT_DOUBLE_EQ(items[0].value, c.value);
+    rwtest::CInstallerWorld world;
+    struct Case {
+        std::string text;  // null: no file
+        bool bFile;
+        double value;
+        bool bReported;
+    } const cases[] = {
+        {"57", true, 57.0, true},
+        {"57.9", true, 57.9, true},
+        {"100", true, 100.0, true},
+        {"42\r\nStep 7 of 9", true, 42.0, true},
+        {"   33.5xyz", true, 33.5, true},
+        {std::string("\0"
+                     "12",
+                     3),
+         true, 0.0, true},
+        {"garbage", true, 0.0, true},
+        {"", true, 0.0, false},
+        {"", false, 0.0, false},
+    };
+    const fs::path progress = world.Host(world.ProgressFile());
+    for (const Case& c : cases) {
+        fs::remove(progress);
+        if (c.bFile) rwtest::WriteFile(progress, c.text);
+        CReports reports;
+        CConfigOLInteract runner(L"C:\\setup.exe", world.ProgressFile(), L"Product", reports.Fn());
+        EXPECT_DOUBLE_EQ(runner.PollProgress(), c.value) << c.text;
+        const auto items = reports.Take();
+        ASSERT_EQ(items.size(), c.bReported ? 1u : 0u) << c.text;
+        if (c.bReported) {
+            EXPECT_EQ(items[0].name, L"Product");
+            EXPECT_DOUBLE_EQ(items[0].value, c.value);
+        }
+        EXPECT_EQ(rwtest::ReadFile(progress), c.bFile ? c.text : "")
+            << "the installer's own file is left alone";
     }
-    EXPECT_EQ(rwtest::ReadFile(progress), c.bFile ? c.text : "") << "the installer's own file is left alone";
-  }
 }
 
 TEST(ProductRunner, ParsesNumbersInTheCLocaleWhateverTheGlobalOne) {
-  EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("57.9"), 57.9);
-  EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("-3e1x"), -30.0);
-  EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber(""), 0.0);
+    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("57.9"), 57.9);
+    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("-3e1x"), -30.0);
+    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber(""), 0.0);
 }
 
 class ProductRun : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ProductRun, InstallsWithTheExactCommandLineAndFollowsProgressTo100) {
-  const bool bNetFrameOff = GetParam();
-  rwtest::CInstallerWorld world(bNetFrameOff ? "install_netframe=1\n" : "install_netframe=0\n");
-  CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
-  pContext->SetLanguage(L"JA");
-  pContext->SetAgreeImprove(false);
-  const std::wstring installDir = pContext->GetInstallDir();
-  ASSERT_FALSE(fs::exists(world.Host(installDir)));
+    const bool bNetFrameOff = GetParam();
+    rwtest::CInstallerWorld world(bNetFrameOff ? "install_netframe=1\n" : "install_netframe=0\n");
+    CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
+    pContext->SetLanguage(L"JA");
+    pContext->SetAgreeImprove(false);
+    const std::wstring installDir = pContext->GetInstallDir();
+    ASSERT_FALSE(fs::exists(world.Host(installDir)));
 
-  const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
-  CReports reports;
-  std::unique_ptr<IOLInteract> runner(CSingleton<COLInteractFactory>::GetInstance()->Create(
-      L"CConfigOLInteract,Corvanta Reelwright", world.ProgressFile(), installer, reports.Fn()));
-  ASSERT_TRUE(runner);
-  EXPECT_TRUE(runner->Run());
-  runner->Wait();
+    const std::wstring installer =
+        world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
+    CReports reports;
+    std::unique_ptr<IOLInteract> runner(CSingleton<COLInteractFactory>::GetInstance()->Create(
+        L"CConfigOLInteract,Corvanta Reelwright", world.ProgressFile(), installer, reports.Fn()));
+    ASSERT_TRUE(runner);
+    EXPECT_TRUE(runner->Run());
+    runner->Wait();
 
-  const fs::path dir = world.Host(installDir);
-  EXPECT_TRUE(fs::is_regular_file(dir / "Corvanta Reelwright.exe"));
-  const std::string log = rwtest::ReadFile(dir / "Innosetuplog.txt");
-  std::string expected;
-  for (const std::wstring& a : platform::SplitParameters(CConfigOLInteract::BuildParameters(
-           pContext->GetTempDir(), installDir, false, L"ja", bNetFrameOff))) {
-    expected += "Argument: " + platform::ToUtf8(a) + "\n";
-  }
-  EXPECT_NE(log.find(expected), std::string::npos) << log;
-  EXPECT_NE(log.find("Argument: /LANG=ja\n"), std::string::npos);
-  EXPECT_EQ(log.find("/installnet") != std::string::npos, !bNetFrameOff);
-
-  const auto items = reports.Take();
-  ASSERT_FALSE(items.empty());
-  EXPECT_EQ(items.back().value, 100.0) << "the poll stops at 100";
-  for (size_t i = 0; i < items.size(); ++i) {
-    EXPECT_EQ(items[i].name, L"Corvanta Reelwright");
-    if (i > 0) {
-      EXPECT_GE(items[i].when - items[i - 1].when, std::chrono::milliseconds(90)) << "polls every 100 ms";
-      EXPECT_GE(items[i].value, items[i - 1].value);
+    const fs::path dir = world.Host(installDir);
+    EXPECT_TRUE(fs::is_regular_file(dir / "Corvanta Reelwright.exe"));
+    const std::string log = rwtest::ReadFile(dir / "Innosetuplog.txt");
+    std::string expected;
+    for (const std::wstring& a : platform::SplitParameters(CConfigOLInteract::BuildParameters(
+             pContext->GetTempDir(), installDir, false, L"ja", bNetFrameOff))) {
+        expected += "Argument: " + platform::ToUtf8(a) + "\n";
     }
-  }
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_NE(log.find("Argument: /LANG=ja\n"), std::string::npos);
+    EXPECT_EQ(log.find("/installnet") != std::string::npos, !bNetFrameOff);
+
+    const auto items = reports.Take();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().value, 100.0) << "the poll stops at 100";
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].name, L"Corvanta Reelwright");
+        if (i > 0) {
+            EXPECT_GE(items[i].when - items[i - 1].when, std::chrono::milliseconds(90))
+                << "polls every 100 ms";
+            EXPECT_GE(items[i].value, items[i - 1].value);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NetFrameFlag, ProductRun, ::testing::Bool());
 
 TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProductAndMakesTheFolder) {
-  rwtest::CInstallerWorld world;
-  const fs::path copy = world.Root() / "product" / "Corvanta Reelwright.exe";
-  fs::create_directories(copy.parent_path());
-  fs::copy_file(RW_DEMO_SETUP, copy);
-  platform::CProcess first, second;
-  ASSERT_TRUE(first.Start(copy.string(), {copy.string(), "--stay"}, ""));
-  ASSERT_TRUE(second.Start(copy.string(), {copy.string(), "--stay"}, ""));
-  platform::CProcess& lower = first.GetId() < second.GetId() ? first : second;
-  platform::CProcess& higher = first.GetId() < second.GetId() ? second : first;
+    rwtest::CInstallerWorld world;
+    const fs::path copy = world.Root() / "product" / "Corvanta Reelwright.exe";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(RW_DEMO_SETUP, copy);
+    platform::CProcess first, second;
+    ASSERT_TRUE(first.Start(copy.string(), {copy.string(), "--stay"}, ""));
+    ASSERT_TRUE(second.Start(copy.string(), {copy.string(), "--stay"}, ""));
+    platform::CProcess& lower = first.GetId() < second.GetId() ? first : second;
+    platform::CProcess& higher = first.GetId() < second.GetId() ? second : first;
 
-  const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
-  // This installer does not make the folder: the runner must have made it.
-  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "no_mkdir=1\nstep_ms=5\n");
-  CConfigOLInteract runner(installer, world.ProgressFile(), L"", {});
-  EXPECT_TRUE(runner.Run());
-  runner.Wait();
-  EXPECT_FALSE(runner.HasFailed());
-  EXPECT_TRUE(fs::is_regular_file(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir()) /
-                                  "Corvanta Reelwright.exe"));
-  EXPECT_TRUE(lower.Wait(5000)) << "the first one in the snapshot is ended";
-  EXPECT_FALSE(higher.Wait(200)) << "the second one keeps running";
-  higher.Terminate(0);
-  higher.Wait(5000);
+    const std::wstring installer =
+        world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
+    // This installer does not make the folder: the runner must have made it.
+    rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "no_mkdir=1\nstep_ms=5\n");
+    CConfigOLInteract runner(installer, world.ProgressFile(), L"", {});
+    EXPECT_TRUE(runner.Run());
+    runner.Wait();
+    EXPECT_FALSE(runner.HasFailed());
+    EXPECT_TRUE(
+        fs::is_regular_file(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir()) /
+                            "Corvanta Reelwright.exe"));
+    EXPECT_TRUE(lower.Wait(5000)) << "the first one in the snapshot is ended";
+    EXPECT_FALSE(higher.Wait(200)) << "the second one keeps running";
+    higher.Terminate(0);
+    higher.Wait(5000);
 }
 
 TEST(ProductRunner, AFailingInstallerEndsThePollWithoutReaching100) {
-  rwtest::CInstallerWorld world;
-  const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
-  rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=150\n");
-  CReports reports;
-  CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
-  const auto t0 = Clock::now();
-  EXPECT_TRUE(runner.Run());
-  runner.Wait();
-  EXPECT_TRUE(runner.HasFailed()) << "the installer ended with code 1";
-  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));
-  const auto items = reports.Take();
-  ASSERT_FALSE(items.empty());
-  EXPECT_LT(items.back().value, 100.0);
-  EXPECT_EQ(items.back().name, installer) << "no display name: the installer path is reported";
-  EXPECT_FALSE(fs::exists(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir()) / "Corvanta Reelwright.exe"));
+    rwtest::CInstallerWorld world;
+    const std::wstring installer =
+        world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
+    rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=150\n");
+    CReports reports;
+    CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
+    const auto t0 = Clock::now();
+    EXPECT_TRUE(runner.Run());
+    runner.Wait();
+    EXPECT_TRUE(runner.HasFailed()) << "the installer ended with code 1";
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));
+    const auto items = reports.Take();
+    ASSERT_FALSE(items.empty());
+    EXPECT_LT(items.back().value, 100.0);
+    EXPECT_EQ(items.back().name, installer) << "no display name: the installer path is reported";
+    EXPECT_FALSE(fs::exists(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir()) /
+                            "Corvanta Reelwright.exe"));
 }
 
 TEST(ProductRunner, UntrustedInstallersAreNeverStarted) {
-  rwtest::CInstallerWorld world;
-  struct Case {
-    const char* name;
-    const char* who;
-    bool bAlter;
-  } const cases[] = {{"unsigned.exe", "", false},
-                     {"altered.exe", "signer", true},
-                     {"rogue.exe", "rogue", false},
-                     {"server.exe", "server", false}};
-  for (const Case& c : cases) {
-    const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, c.name, c.who);
-    if (c.bAlter) {
-      std::fstream io(world.Host(installer), std::ios::in | std::ios::out | std::ios::binary);
-      io.seekp(4096);
-      io.put('\x90');
+    rwtest::CInstallerWorld world;
+    struct Case {
+        const char* name;
+        const char* who;
+        bool bAlter;
+    } const cases[] = {{"unsigned.exe", "", false},
+                       {"altered.exe", "signer", true},
+                       {"rogue.exe", "rogue", false},
+                       {"server.exe", "server", false}};
+    for (const Case& c : cases) {
+        const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, c.name, c.who);
+        if (c.bAlter) {
+            std::fstream io(world.Host(installer), std::ios::in | std::ios::out | std::ios::binary);
+            io.seekp(4096);
+            io.put('\x90');
+        }
+        CReports reports;
+        CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
+        EXPECT_FALSE(runner.Run()) << c.name;
+        runner.Wait();
+        EXPECT_TRUE(runner.HasFailed()) << c.name;
+        EXPECT_TRUE(reports.Take().empty()) << c.name;
+        EXPECT_FALSE(fs::exists(world.Host(world.ProgressFile())))
+            << c.name << " must not have run";
+        EXPECT_FALSE(
+            fs::exists(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir())));
     }
-    CReports reports;
-    CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
-    EXPECT_FALSE(runner.Run()) << c.name;
-    runner.Wait();
-    EXPECT_TRUE(runner.HasFailed()) << c.name;
-    EXPECT_TRUE(reports.Take().empty()) << c.name;
-    EXPECT_FALSE(fs::exists(world.Host(world.ProgressFile()))) << c.name << " must not have run";
-    EXPECT_FALSE(fs::exists(world.Host(CSingleton<CInstallPublic>::GetInstance()->GetInstallDir())));
-  }
 }
 
 TEST(ProductRunner, AMissingInstallerReturnsAtOnce) {
-  rwtest::CInstallerWorld world;
-  CConfigOLInteract runner(L"C:\\missing\\setup.exe", world.ProgressFile(), L"", {});
-  EXPECT_FALSE(runner.Run()) << "a file that is not there cannot pass the trust check";
-  runner.Wait();
-  EXPECT_TRUE(runner.HasFailed());
+    rwtest::CInstallerWorld world;
+    CConfigOLInteract runner(L"C:\\missing\\setup.exe", world.ProgressFile(), L"", {});
+    EXPECT_FALSE(runner.Run()) << "a file that is not there cannot pass the trust check";
+    runner.Wait();
+    EXPECT_TRUE(runner.HasFailed());
 }
 
 }  // namespace

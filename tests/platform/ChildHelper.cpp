@@ -25,63 +25,63 @@
 namespace {
 
 void Touch(const char* path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
 }
 
 [[noreturn]] void SleepForever() {
-  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 100;
-  const std::string mode = argv[1];
-  if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
-  if (mode == "sleep" && argc > 2) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
-    return 0;
-  }
-  if (mode == "args" && argc > 2) {
-    std::string text;
-    for (int i = 3; i < argc; ++i) text += std::string(argv[i]) + "\n";
-    Touch(argv[2], text);
-    return 0;
-  }
-  if (mode == "env" && argc > 3) {
-    const char* v = std::getenv(argv[2]);
-    Touch(argv[3], v != nullptr ? v : "");
-    return 0;
-  }
-  if (mode == "pwd" && argc > 2) {
-    char buf[4096];
-    Touch(argv[2], getcwd(buf, sizeof(buf)) != nullptr ? buf : "");
-    return 0;
-  }
-  if (mode == "set-event" && argc > 2) {
-    platform::CNamedEvent event;
-    if (!event.Open(platform::FromUtf8(argv[2]))) return 3;
-    return event.Set() ? 0 : 4;
-  }
-  if (mode == "hold-mutex" && argc > 3) {
-    platform::CNamedMutex mutex;
-    if (!mutex.Create(platform::FromUtf8(argv[2]))) return 3;
-    if (mutex.Lock(platform::INFINITE) == platform::WAIT_FAILED) return 4;
-    Touch(argv[3], "held");
-    SleepForever();
-  }
-  if (mode == "hold-event" && argc > 3) {
-    platform::CNamedEvent event;
-    if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
-    Touch(argv[3], "open");
-    SleepForever();
-  }
-  if (mode == "wait-event" && argc > 3) {
-    platform::CNamedEvent event;
-    if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
-    Touch(argv[3], "waiting");
-    return event.Take(platform::INFINITE) == platform::WAIT_OBJECT_0 ? 0 : 4;
-  }
-  return 100;
+    if (argc < 2) return 100;
+    const std::string mode = argv[1];
+    if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
+    if (mode == "sleep" && argc > 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return 0;
+    }
+    if (mode == "args" && argc > 2) {
+        std::string text;
+        for (int i = 3; i < argc; ++i) text += std::string(argv[i]) + "\n";
+        Touch(argv[2], text);
+        return 0;
+    }
+    if (mode == "env" && argc > 3) {
+        const char* v = std::getenv(argv[2]);
+        Touch(argv[3], v != nullptr ? v : "");
+        return 0;
+    }
+    if (mode == "pwd" && argc > 2) {
+        char buf[4096];
+        Touch(argv[2], getcwd(buf, sizeof(buf)) != nullptr ? buf : "");
+        return 0;
+    }
+    if (mode == "set-event" && argc > 2) {
+        platform::CNamedEvent event;
+        if (!event.Open(platform::FromUtf8(argv[2]))) return 3;
+        return event.Set() ? 0 : 4;
+    }
+    if (mode == "hold-mutex" && argc > 3) {
+        platform::CNamedMutex mutex;
+        if (!mutex.Create(platform::FromUtf8(argv[2]))) return 3;
+        if (mutex.Lock(platform::INFINITE) == platform::WAIT_FAILED) return 4;
+        Touch(argv[3], "held");
+        SleepForever();
+    }
+    if (mode == "hold-event" && argc > 3) {
+        platform::CNamedEvent event;
+        if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
+        Touch(argv[3], "open");
+        SleepForever();
+    }
+    if (mode == "wait-event" && argc > 3) {
+        platform::CNamedEvent event;
+        if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
+        Touch(argv[3], "waiting");
+        return event.Take(platform::INFINITE) == platform::WAIT_OBJECT_0 ? 0 : 4;
+    }
+    return 100;
 }

@@ -3,8 +3,7 @@
 // the life of the process by design are listed; they hold it until exit and
 // free nothing then, so what they still own is not a leak of ours. A leak whose
 // stack is ours is fixed, not listed here.
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return
         // fontconfig's configuration, font set and pattern caches, which Pango
         // fills on first use and nothing tears down.

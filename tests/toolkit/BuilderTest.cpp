@@ -1,16 +1,15 @@
 // The layout builder: the Window element, fonts, defaults, the callback, and bad
 // layouts that build what can be built and never crash or hang.
-#include "TestWindow.h"
-
-#include "toolkit/Button.h"
-#include "toolkit/Container.h"
-#include "toolkit/Gdi.h"
-#include "toolkit/Label.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "TestWindow.h"
+#include "toolkit/Button.h"
+#include "toolkit/Container.h"
+#include "toolkit/Gdi.h"
+#include "toolkit/Label.h"
 
 using namespace DuiLib;
 
@@ -28,24 +27,25 @@ public:
 
 class CCallback : public IDialogBuilderCallback {
 public:
-    CControlUI* CreateControl(LPCTSTR pstrClass) override
-    {
+    CControlUI* CreateControl(LPCTSTR pstrClass) override {
         m_vecAsked.push_back(pstrClass);
         return std::wstring(pstrClass) == L"Custom" ? new CCustomControl : nullptr;
     }
     std::vector<std::wstring> m_vecAsked;
 };
 
-TEST_F(BuilderTest, WindowElementFontsAndDefaultsReachThePaintManager)
-{
+TEST_F(BuilderTest, WindowElementFontsAndDefaultsReachThePaintManager) {
     CPaintManagerUI pm;
     CDialogBuilder builder;
     CControlUI* pRoot = builder.Create(
         L"<Window size=\"650,520\" caption=\"0,0,0,40\" roundcorner=\"8,8\">"
-        L"<Font id=\"6\" name=\"DejaVu Sans\" size=\"12\"/><Font id=\"7\" name=\"DejaVu Sans\" size=\"12\" "
+        L"<Font id=\"6\" name=\"DejaVu Sans\" size=\"12\"/><Font id=\"7\" name=\"DejaVu Sans\" "
+        L"size=\"12\" "
         L"underline=\"true\" bold=\"true\"/>"
-        L"<Default name=\"Button\" value=\"textcolor=&quot;#FF112233&quot; height=&quot;30&quot;\"/>"
-        L"<VerticalLayout><Button name=\"b\" text=\"x\"/><Button name=\"c\" height=\"44\"/></VerticalLayout>"
+        L"<Default name=\"Button\" value=\"textcolor=&quot;#FF112233&quot; "
+        L"height=&quot;30&quot;\"/>"
+        L"<VerticalLayout><Button name=\"b\" text=\"x\"/><Button name=\"c\" "
+        L"height=\"44\"/></VerticalLayout>"
         L"</Window>",
         nullptr, nullptr, &pm);
     ASSERT_NE(pRoot, nullptr);
@@ -73,15 +73,15 @@ TEST_F(BuilderTest, WindowElementFontsAndDefaultsReachThePaintManager)
     SelectObject(hDC, hOld);
 }
 
-TEST_F(BuilderTest, UnknownElementsAndAttributesAreSkippedAndTheRestIsBuilt)
-{
+TEST_F(BuilderTest, UnknownElementsAndAttributesAreSkippedAndTheRestIsBuilt) {
     CPaintManagerUI pm;
     CCallback callback;
     CDialogBuilder builder;
     CControlUI* pRoot = builder.Create(
         L"<Window><VerticalLayout bogus=\"1\"><Wobble name=\"w\"><Button name=\"inside\"/></Wobble>"
         L"<Custom name=\"custom\"/><Label name=\"lbl\" text=\"ok\" colour=\"red\" font=\"77\"/>"
-        L"<Button name=\"img\" normalimage=\"no_such.png\"/><Label name=\"child\"><Button name=\"n\"/></Label>"
+        L"<Button name=\"img\" normalimage=\"no_such.png\"/><Label name=\"child\"><Button "
+        L"name=\"n\"/></Label>"
         L"</VerticalLayout></Window>",
         nullptr, &callback, &pm);
     ASSERT_NE(pRoot, nullptr);
@@ -97,8 +97,7 @@ TEST_F(BuilderTest, UnknownElementsAndAttributesAreSkippedAndTheRestIsBuilt)
     EXPECT_EQ(callback.m_vecAsked, (std::vector<std::wstring>{L"Wobble", L"Custom"}));
 }
 
-TEST_F(BuilderTest, MalformedOrMissingLayoutsGiveNothingOrWhatPrecedesTheDamage)
-{
+TEST_F(BuilderTest, MalformedOrMissingLayoutsGiveNothingOrWhatPrecedesTheDamage) {
     struct TCase {
         const wchar_t* pXml;
         bool bBuilds;
@@ -125,12 +124,14 @@ TEST_F(BuilderTest, MalformedOrMissingLayoutsGiveNothingOrWhatPrecedesTheDamage)
     }
 }
 
-TEST_F(BuilderTest, IncludesThatIncludeEachOtherAndDeepNestingEnd)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("rw_builder_" + std::to_string(::getpid()));
+TEST_F(BuilderTest, IncludesThatIncludeEachOtherAndDeepNestingEnd) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("rw_builder_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "a.xml") << "<VerticalLayout name=\"a\"><Include source=\"b.xml\"/></VerticalLayout>";
-    std::ofstream(dir / "b.xml") << "<VerticalLayout name=\"b\"><Include source=\"a.xml\"/></VerticalLayout>";
+    std::ofstream(dir / "a.xml")
+        << "<VerticalLayout name=\"a\"><Include source=\"b.xml\"/></VerticalLayout>";
+    std::ofstream(dir / "b.xml")
+        << "<VerticalLayout name=\"b\"><Include source=\"a.xml\"/></VerticalLayout>";
     CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
     CPaintManagerUI pm;
     CDialogBuilder builder;
@@ -139,10 +140,8 @@ TEST_F(BuilderTest, IncludesThatIncludeEachOtherAndDeepNestingEnd)
     pm.AttachDialog(pRoot);
     EXPECT_NE(pm.FindControl(L"b"), nullptr);
     std::wstring strDeep = L"<Window>";
-    for (int i = 0; i < 500; ++i)
-        strDeep += L"<VerticalLayout>";
-    for (int i = 0; i < 500; ++i)
-        strDeep += L"</VerticalLayout>";
+    for (int i = 0; i < 500; ++i) strDeep += L"<VerticalLayout>";
+    for (int i = 0; i < 500; ++i) strDeep += L"</VerticalLayout>";
     strDeep += L"</Window>";
     CPaintManagerUI pm2;
     CControlUI* pDeep = builder.Create(strDeep.c_str(), nullptr, nullptr, &pm2);
@@ -151,11 +150,11 @@ TEST_F(BuilderTest, IncludesThatIncludeEachOtherAndDeepNestingEnd)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(BuilderTest, ABuiltTreeWithoutManagerJoinsOneLater)
-{
+TEST_F(BuilderTest, ABuiltTreeWithoutManagerJoinsOneLater) {
     CDialogBuilder builder;
-    CControlUI* pPanel = builder.Create(L"<VerticalLayout name=\"root\"><Label name=\"status\"/>"
-                                        L"<Progress name=\"bar\"/></VerticalLayout>");
+    CControlUI* pPanel = builder.Create(
+        L"<VerticalLayout name=\"root\"><Label name=\"status\"/>"
+        L"<Progress name=\"bar\"/></VerticalLayout>");
     ASSERT_NE(pPanel, nullptr);
     auto* pContainer = static_cast<IContainerUI*>(pPanel->GetInterface(L"IContainer"));
     ASSERT_NE(pContainer, nullptr);
@@ -168,4 +167,4 @@ TEST_F(BuilderTest, ABuiltTreeWithoutManagerJoinsOneLater)
     EXPECT_EQ(pm.FindControl(L"status")->GetManager(), &pm);
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,14 @@
 // Controls driven by injected input: buttons, check boxes and options, keyboard
 // focus, the edit field, the combo box and its list, the progress bar and labels.
-#include "TestWindow.h"
+#include <gtest/gtest.h>
 
+#include "TestWindow.h"
 #include "toolkit/Combo.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListLabelElement.h"
 #include "toolkit/Progress.h"
 #include "toolkit/Win32.h"
-
-#include <gtest/gtest.h>
 
 using namespace DuiLib;
 using rwtest::CTestWindow;
@@ -23,11 +22,13 @@ const wchar_t* kLayout =
     L"<Button name=\"off\" height=\"32\" text=\"Off\" enabled=\"false\"/>"
     L"<CheckBox name=\"chk\" height=\"24\" text=\"Accept\" selected=\"true\"/>"
     L"<HorizontalLayout height=\"24\">"
-    L"<Option name=\"a\" group=\"g\" text=\"A\" selected=\"true\"/><Option name=\"b\" group=\"g\" text=\"B\"/>"
+    L"<Option name=\"a\" group=\"g\" text=\"A\" selected=\"true\"/><Option name=\"b\" group=\"g\" "
+    L"text=\"B\"/>"
     L"</HorizontalLayout>"
     L"<Edit name=\"edit\" height=\"32\" maxchar=\"10\"/>"
     L"<Combo name=\"combo\" height=\"32\" dropboxsize=\"0,200\">"
-    L"<ListLabelElement text=\"English\" userdata=\"en\"/><ListLabelElement text=\"Deutsch\" userdata=\"de\"/>"
+    L"<ListLabelElement text=\"English\" userdata=\"en\"/><ListLabelElement text=\"Deutsch\" "
+    L"userdata=\"de\"/>"
     L"<ListLabelElement text=\"日本語\" userdata=\"ja\"/></Combo>"
     L"<Progress name=\"bar\" height=\"8\" value=\"10\"/>"
     L"<HorizontalLayout height=\"24\"><Label name=\"auto\" autocalcwidth=\"true\" text=\"Hi\"/>"
@@ -37,20 +38,17 @@ const wchar_t* kLayout =
 class ControlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         m_pWnd = std::make_unique<CTestWindow>(kLayout);
         ASSERT_NE(m_pWnd->CreateAt(50, 50, 400, 400), nullptr);
         UITest::PumpPending();
         m_pWnd->m_vecNotify.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::DestroyWindow(*m_pWnd);
         UITest::PumpPending();
     }
-    void ClickOn(const wchar_t* pName)
-    {
+    void ClickOn(const wchar_t* pName) {
         POINT pt = m_pWnd->CentreOf(pName);
         UITest::Click(*m_pWnd, pt.x, pt.y);
         UITest::PumpPending();
@@ -58,8 +56,7 @@ protected:
     std::unique_ptr<CTestWindow> m_pWnd;
 };
 
-TEST_F(ControlsTest, ButtonsReportClicksOnlyWhenPressedAndReleasedOnThemWhileEnabled)
-{
+TEST_F(ControlsTest, ButtonsReportClicksOnlyWhenPressedAndReleasedOnThemWhileEnabled) {
     ClickOn(L"ok");
     EXPECT_EQ(m_pWnd->CountNotify(L"click", L"ok"), 1u);
     ClickOn(L"off");
@@ -73,8 +70,7 @@ TEST_F(ControlsTest, ButtonsReportClicksOnlyWhenPressedAndReleasedOnThemWhileEna
     EXPECT_EQ(m_pWnd->CountNotify(L"click", L"ok"), 1u);
 }
 
-TEST_F(ControlsTest, HoverAndPressedStatesFollowTheMouse)
-{
+TEST_F(ControlsTest, HoverAndPressedStatesFollowTheMouse) {
     auto* pOk = static_cast<CButtonUI*>(m_pWnd->Find(L"ok"));
     POINT pt = m_pWnd->CentreOf(L"ok");
     UITest::MouseMove(*m_pWnd, pt.x, pt.y);
@@ -89,20 +85,18 @@ TEST_F(ControlsTest, HoverAndPressedStatesFollowTheMouse)
     EXPECT_FALSE(pOk->GetButtonState() & (UISTATE_HOT | UISTATE_PUSHED));
 }
 
-TEST_F(ControlsTest, CheckBoxReportsItsClickBeforeItsStateChanges)
-{
+TEST_F(ControlsTest, CheckBoxReportsItsClickBeforeItsStateChanges) {
     auto* pChk = static_cast<CCheckBoxUI*>(m_pWnd->Find(L"chk"));
     ASSERT_TRUE(pChk->GetCheck());
     ClickOn(L"chk");
     ASSERT_EQ(m_pWnd->CountNotify(L"click", L"chk"), 1u);
-    EXPECT_TRUE(m_pWnd->m_vecNotify.front().bSenderChecked); // still checked when reported
+    EXPECT_TRUE(m_pWnd->m_vecNotify.front().bSenderChecked);  // still checked when reported
     EXPECT_FALSE(pChk->GetCheck());
     ClickOn(L"chk");
     EXPECT_TRUE(pChk->GetCheck());
 }
 
-TEST_F(ControlsTest, OptionsOfAGroupAreExclusive)
-{
+TEST_F(ControlsTest, OptionsOfAGroupAreExclusive) {
     auto* pA = static_cast<COptionUI*>(m_pWnd->Find(L"a"));
     auto* pB = static_cast<COptionUI*>(m_pWnd->Find(L"b"));
     ClickOn(L"b");
@@ -112,8 +106,7 @@ TEST_F(ControlsTest, OptionsOfAGroupAreExclusive)
     EXPECT_TRUE(pB->IsSelected());
 }
 
-TEST_F(ControlsTest, TabMovesTheFocusAndEnterPressesTheFocusedButton)
-{
+TEST_F(ControlsTest, TabMovesTheFocusAndEnterPressesTheFocusedButton) {
     UITest::Key(*m_pWnd, VK_TAB);
     UITest::PumpPending();
     EXPECT_EQ(m_pWnd->m_pm.GetFocus(), m_pWnd->Find(L"ok"));
@@ -132,8 +125,7 @@ TEST_F(ControlsTest, TabMovesTheFocusAndEnterPressesTheFocusedButton)
     EXPECT_EQ(m_pWnd->m_pm.GetFocus(), m_pWnd->Find(L"ok"));
 }
 
-TEST_F(ControlsTest, EditTakesTypingCaretMovesSelectionAndClipboard)
-{
+TEST_F(ControlsTest, EditTakesTypingCaretMovesSelectionAndClipboard) {
     auto* pEdit = static_cast<CEditUI*>(m_pWnd->Find(L"edit"));
     ClickOn(L"edit");
     EXPECT_EQ(m_pWnd->m_pm.GetFocus(), pEdit);
@@ -169,8 +161,7 @@ TEST_F(ControlsTest, EditTakesTypingCaretMovesSelectionAndClipboard)
     EXPECT_EQ(pEdit->GetCaret(), 0);
 }
 
-TEST_F(ControlsTest, ComboDropsDownSelectsWithMouseAndArrowKeysAndReportsEachChange)
-{
+TEST_F(ControlsTest, ComboDropsDownSelectsWithMouseAndArrowKeysAndReportsEachChange) {
     auto* pCombo = static_cast<CComboUI*>(m_pWnd->Find(L"combo"));
     EXPECT_EQ(pCombo->GetCurSel(), -1);
     ClickOn(L"combo");
@@ -219,8 +210,7 @@ TEST_F(ControlsTest, ComboDropsDownSelectsWithMouseAndArrowKeysAndReportsEachCha
     EXPECT_EQ(pCombo->GetCurSel(), 1);
 }
 
-TEST_F(ControlsTest, ProgressClampsItsValueAndLabelsCanSizeToTheirText)
-{
+TEST_F(ControlsTest, ProgressClampsItsValueAndLabelsCanSizeToTheirText) {
     auto* pBar = static_cast<CProgressUI*>(m_pWnd->Find(L"bar"));
     pBar->SetValue(150);
     EXPECT_EQ(pBar->GetValue(), 100);
@@ -235,4 +225,4 @@ TEST_F(ControlsTest, ProgressClampsItsValueAndLabelsCanSizeToTheirText)
     EXPECT_EQ(m_pWnd->Find(L"after")->GetPos().left, pAuto->GetPos().right);
 }
 
-} // namespace
+}  // namespace

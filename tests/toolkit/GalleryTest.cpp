@@ -1,34 +1,29 @@
 // The gallery: every control built from one layout, laid out inside the window and
 // painted; the picture is kept as gallery_offscreen.png beside the test programs.
-#include "GalleryWindow.h"
+#include <gtest/gtest.h>
 
-#include "toolkit/DialogBuilder.h"
+#include "GalleryWindow.h"
 #include "toolkit/Combo.h"
+#include "toolkit/DialogBuilder.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
-
-#include <gtest/gtest.h>
 
 using namespace DuiLib;
 
 namespace {
 
-uint32_t Rgb(uint32_t argb)
-{
-    return argb & 0xFFFFFF;
-}
+uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
 
-bool Near(uint32_t a, uint32_t b, int nTolerance)
-{
+bool Near(uint32_t a, uint32_t b, int nTolerance) {
     for (int s = 0; s < 24; s += 8) {
-        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > nTolerance)
+        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) >
+            nTolerance)
             return false;
     }
     return true;
 }
 
-TEST(GalleryTest, EveryControlIsPlacedAndPaintedAndThePictureIsSaved)
-{
+TEST(GalleryTest, EveryControlIsPlacedAndPaintedAndThePictureIsSaved) {
     rwtest::UseOffscreenDisplay();
     std::filesystem::path dir = rwtest::MakeGalleryFolder("offscreen");
     CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
@@ -74,4 +69,4 @@ TEST(GalleryTest, EveryControlIsPlacedAndPaintedAndThePictureIsSaved)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+}  // namespace

@@ -2,21 +2,21 @@
 // test's own, with a banner image drawn there first.
 #pragma once
 
-#include "TestWindow.h"
-
 #include <cairo.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "TestWindow.h"
 
 namespace rwtest {
 
 // Makes a resource folder with the gallery layout and its banner; returns its path.
-inline std::filesystem::path MakeGalleryFolder(const std::string& strTag)
-{
+inline std::filesystem::path MakeGalleryFolder(const std::string& strTag) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("rw_gallery_" + strTag + "_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("rw_gallery_" + strTag + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::copy_file(fs::path(RW_GALLERY_DIR) / "Gallery.xml", dir / "Gallery.xml",
                   fs::copy_options::overwrite_existing);
@@ -49,13 +49,12 @@ inline std::filesystem::path MakeGalleryFolder(const std::string& strTag)
 }
 
 // The names of the gallery's controls, each of which must show.
-inline const std::vector<const wchar_t*>& GalleryControlNames()
-{
+inline const std::vector<const wchar_t*>& GalleryControlNames() {
     static const std::vector<const wchar_t*> names{
-        L"banner",    L"minbtn",   L"closebtn",   L"headline",    L"pathedit", L"browsebtn",
-        L"langcombo", L"opt64",    L"opt32",      L"chkshortcut", L"chklicense", L"eulalink",
-        L"cjktext",   L"progress", L"laterbtn",   L"installbtn"};
+        L"banner",    L"minbtn",   L"closebtn", L"headline",    L"pathedit",   L"browsebtn",
+        L"langcombo", L"opt64",    L"opt32",    L"chkshortcut", L"chklicense", L"eulalink",
+        L"cjktext",   L"progress", L"laterbtn", L"installbtn"};
     return names;
 }
 
-} // namespace rwtest
+}  // namespace rwtest

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "GalleryWindow.h"
-
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
 
@@ -17,24 +16,22 @@ using namespace DuiLib;
 
 namespace {
 
-bool Near(uint32_t a, uint32_t b, int nTolerance)
-{
+bool Near(uint32_t a, uint32_t b, int nTolerance) {
     for (int s = 0; s < 24; s += 8) {
-        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > nTolerance)
+        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) >
+            nTolerance)
             return false;
     }
     return true;
 }
 
 // The screen's pixels over a rectangle, as 0xFFRRGGBB.
-UITest::CCapture ScreenShot(Display* pDisplay, const RECT& rc)
-{
+UITest::CCapture ScreenShot(Display* pDisplay, const RECT& rc) {
     UITest::CCapture shot;
     XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), rc.left, rc.top,
-                               static_cast<unsigned>(rc.right - rc.left), static_cast<unsigned>(rc.bottom - rc.top),
-                               AllPlanes, ZPixmap);
-    if (!pImage)
-        return shot;
+                               static_cast<unsigned>(rc.right - rc.left),
+                               static_cast<unsigned>(rc.bottom - rc.top), AllPlanes, ZPixmap);
+    if (!pImage) return shot;
     shot.nWidth = rc.right - rc.left;
     shot.nHeight = rc.bottom - rc.top;
     shot.vecPixels.resize(static_cast<size_t>(shot.nWidth) * static_cast<size_t>(shot.nHeight));
@@ -46,10 +43,8 @@ UITest::CCapture ScreenShot(Display* pDisplay, const RECT& rc)
     return shot;
 }
 
-TEST(GalleryX11Test, TheScreenShowsTheGalleryWithItsRoundedOutline)
-{
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+TEST(GalleryX11Test, TheScreenShowsTheGalleryWithItsRoundedOutline) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_FALSE(UITest::IsHeadless());
     std::filesystem::path dir = rwtest::MakeGalleryFolder("x11");
@@ -106,4 +101,4 @@ TEST(GalleryX11Test, TheScreenShowsTheGalleryWithItsRoundedOutline)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+}  // namespace

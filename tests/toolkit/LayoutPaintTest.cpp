@@ -1,16 +1,15 @@
 // Layout and painting: where controls land, that colours, images and text reach the
 // pixels where they should, CJK text with real glyphs, bitmaps of controls, blending
 // and the window's rounded outline.
-#include "TestWindow.h"
-
-#include "toolkit/Gdi.h"
-#include "toolkit/RenderEngine.h"
-#include "toolkit/Win32.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "TestWindow.h"
+#include "toolkit/Gdi.h"
+#include "toolkit/RenderEngine.h"
+#include "toolkit/Win32.h"
 
 using namespace DuiLib;
 using rwtest::CTestWindow;
@@ -20,8 +19,7 @@ namespace {
 class LayoutPaintTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("rw_toolkit_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -29,14 +27,12 @@ protected:
         CPaintManagerUI::SetResourcePath(std::wstring(m_dir.wstring() + L"/").c_str());
         CPaintManagerUI::ClearImageCache();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         UITest::PumpPending();
         std::filesystem::remove_all(m_dir);
     }
     // A w x h PNG of one colour, with a differently coloured top-left quarter.
-    void MakePng(const char* pName, int w, int h, double r, double g, double b)
-    {
+    void MakePng(const char* pName, int w, int h, double r, double g, double b) {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(s);
         cairo_set_source_rgb(cr, r, g, b);
@@ -51,21 +47,19 @@ protected:
     std::filesystem::path m_dir;
 };
 
-uint32_t Rgb(uint32_t argb)
-{
-    return argb & 0xFFFFFF;
-}
+uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
 
-TEST_F(LayoutPaintTest, LayoutsPlaceFixedFlexiblePaddedAndFloatingChildren)
-{
-    CTestWindow wnd(L"<Window size=\"400,300\"><VerticalLayout inset=\"10,10,10,10\" childpadding=\"5\">"
-                    L"<Control name=\"top\" height=\"50\"/>"
-                    L"<HorizontalLayout name=\"row\" childpadding=\"4\">"
-                    L"<Control name=\"l\" width=\"100\" padding=\"2,3,4,5\"/><Control name=\"m\"/><Control name=\"r\"/>"
-                    L"</HorizontalLayout>"
-                    L"<Control name=\"bottom\" height=\"40\" width=\"120\"/>"
-                    L"<Control name=\"float\" float=\"true\" pos=\"300,5,350,25\"/>"
-                    L"</VerticalLayout></Window>");
+TEST_F(LayoutPaintTest, LayoutsPlaceFixedFlexiblePaddedAndFloatingChildren) {
+    CTestWindow wnd(
+        L"<Window size=\"400,300\"><VerticalLayout inset=\"10,10,10,10\" childpadding=\"5\">"
+        L"<Control name=\"top\" height=\"50\"/>"
+        L"<HorizontalLayout name=\"row\" childpadding=\"4\">"
+        L"<Control name=\"l\" width=\"100\" padding=\"2,3,4,5\"/><Control name=\"m\"/><Control "
+        L"name=\"r\"/>"
+        L"</HorizontalLayout>"
+        L"<Control name=\"bottom\" height=\"40\" width=\"120\"/>"
+        L"<Control name=\"float\" float=\"true\" pos=\"300,5,350,25\"/>"
+        L"</VerticalLayout></Window>");
     ASSERT_NE(wnd.CreateAt(0, 0, 400, 300), nullptr);
     wnd.m_pm.UpdateLayout();
     auto pos = [&](const wchar_t* p) { return wnd.Find(p)->GetPos(); };
@@ -99,24 +93,24 @@ TEST_F(LayoutPaintTest, LayoutsPlaceFixedFlexiblePaddedAndFloatingChildren)
     ::DestroyWindow(wnd);
 }
 
-TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre)
-{
+TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre) {
     MakePng("red.png", 40, 40, 1, 0, 0);
-    CTestWindow wnd(L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FF00FF00\">"
-                    L"<Control name=\"img\" width=\"40\" height=\"40\" bkimage=\"file='red.png'\"/>"
-                    L"<Control name=\"blue\" width=\"50\" height=\"40\" bkcolor=\"#0000FF\"/>"
-                    L"<Control name=\"missing\" width=\"40\" height=\"40\" bkimage=\"nothere.png\"/>"
-                    L"<Control name=\"stretch\" width=\"60\" height=\"60\" "
-                    L"bkimage=\"file='red.png' source='20,20,40,40'\"/>"
-                    L"</HorizontalLayout></Window>");
+    CTestWindow wnd(
+        L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FF00FF00\">"
+        L"<Control name=\"img\" width=\"40\" height=\"40\" bkimage=\"file='red.png'\"/>"
+        L"<Control name=\"blue\" width=\"50\" height=\"40\" bkcolor=\"#0000FF\"/>"
+        L"<Control name=\"missing\" width=\"40\" height=\"40\" bkimage=\"nothere.png\"/>"
+        L"<Control name=\"stretch\" width=\"60\" height=\"60\" "
+        L"bkimage=\"file='red.png' source='20,20,40,40'\"/>"
+        L"</HorizontalLayout></Window>");
     ASSERT_NE(wnd.CreateAt(0, 0, 200, 100), nullptr);
     UITest::CCapture cap = UITest::CaptureWindow(wnd);
     ASSERT_EQ(cap.nWidth, 200);
-    EXPECT_EQ(Rgb(cap.At(5, 5)), 0x000000u);   // the image's black quarter
-    EXPECT_EQ(Rgb(cap.At(30, 30)), 0xFF0000u); // its red part
-    EXPECT_EQ(Rgb(cap.At(60, 20)), 0x0000FFu); // the colour of the next control
-    EXPECT_EQ(Rgb(cap.At(110, 20)), 0x00FF00u); // a missing image leaves the parent's colour
-    EXPECT_EQ(Rgb(cap.At(135, 5)), 0xFF0000u);  // only the red source part, stretched
+    EXPECT_EQ(Rgb(cap.At(5, 5)), 0x000000u);     // the image's black quarter
+    EXPECT_EQ(Rgb(cap.At(30, 30)), 0xFF0000u);   // its red part
+    EXPECT_EQ(Rgb(cap.At(60, 20)), 0x0000FFu);   // the colour of the next control
+    EXPECT_EQ(Rgb(cap.At(110, 20)), 0x00FF00u);  // a missing image leaves the parent's colour
+    EXPECT_EQ(Rgb(cap.At(135, 5)), 0xFF0000u);   // only the red source part, stretched
     EXPECT_EQ(Rgb(cap.At(185, 55)), 0xFF0000u);
     EXPECT_EQ(Rgb(cap.At(110, 80)), 0x00FF00u);
     ::DestroyWindow(wnd);
@@ -128,8 +122,7 @@ struct TInk {
     size_t nHash = 0;
 };
 
-TInk InkOf(const std::wstring& strText, const char* pLang)
-{
+TInk InkOf(const std::wstring& strText, const char* pLang) {
     CPaintManagerUI::SetTextLanguage(pLang);
     HBITMAP hBitmap = CreateBitmap32(120, 40, nullptr);
     HDC hDC = CreateCompatibleDC(nullptr);
@@ -137,7 +130,8 @@ TInk InkOf(const std::wstring& strText, const char* pLang)
     CRenderEngine::DrawColor(hDC, RECT{0, 0, 120, 40}, 0xFFFFFFFF);
     CPaintManagerUI pm;
     pm.AddFont(1, L"", 24, false, false, false);
-    CRenderEngine::DrawText(hDC, &pm, RECT{0, 0, 120, 40}, strText.c_str(), 0xFF000000, 1, DT_SINGLELINE);
+    CRenderEngine::DrawText(hDC, &pm, RECT{0, 0, 120, 40}, strText.c_str(), 0xFF000000, 1,
+                            DT_SINGLELINE);
     BITMAP bm;
     GetObjectW(hBitmap, sizeof(bm), &bm);
     TInk ink;
@@ -153,8 +147,7 @@ TInk InkOf(const std::wstring& strText, const char* pLang)
     return ink;
 }
 
-TEST_F(LayoutPaintTest, JapaneseAndChineseTextDrawRealGlyphsInTheirOwnForms)
-{
+TEST_F(LayoutPaintTest, JapaneseAndChineseTextDrawRealGlyphsInTheirOwnForms) {
     // Code points no font has draw as boxes; real glyphs differ from those.
     TInk inkBoxes = InkOf(L"\U000F0001\U000F0002\U000F0003", "ja");
     TInk inkJa = InkOf(L"日本語", "ja");
@@ -167,11 +160,11 @@ TEST_F(LayoutPaintTest, JapaneseAndChineseTextDrawRealGlyphsInTheirOwnForms)
     EXPECT_NE(InkOf(L"直", "ja").nHash, InkOf(L"直", "zh_CN").nHash);
 }
 
-TEST_F(LayoutPaintTest, GenerateBitmapRendersAControlAndAlphaBlendPutsItBack)
-{
-    CTestWindow wnd(L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FFFFFFFF\">"
-                    L"<Control name=\"a\" width=\"50\" bkcolor=\"#FF102030\"/>"
-                    L"<Control name=\"b\" width=\"50\" bkcolor=\"#80FF0000\"/></HorizontalLayout></Window>");
+TEST_F(LayoutPaintTest, GenerateBitmapRendersAControlAndAlphaBlendPutsItBack) {
+    CTestWindow wnd(
+        L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FFFFFFFF\">"
+        L"<Control name=\"a\" width=\"50\" bkcolor=\"#FF102030\"/>"
+        L"<Control name=\"b\" width=\"50\" bkcolor=\"#80FF0000\"/></HorizontalLayout></Window>");
     ASSERT_NE(wnd.CreateAt(0, 0, 200, 100), nullptr);
     wnd.m_pm.UpdateLayout();
     CControlUI* pB = wnd.Find(L"b");
@@ -182,7 +175,7 @@ TEST_F(LayoutPaintTest, GenerateBitmapRendersAControlAndAlphaBlendPutsItBack)
     EXPECT_EQ(bm.bmWidth, 50);
     EXPECT_EQ(bm.bmHeight, 100);
     uint32_t px = static_cast<const uint32_t*>(bm.bmBits)[10 * 50 + 10];
-    EXPECT_EQ(px >> 24, 0x80u);           // half transparent, premultiplied
+    EXPECT_EQ(px >> 24, 0x80u);  // half transparent, premultiplied
     EXPECT_NEAR((px >> 16) & 0xFF, 0x80, 1);
     // Blend it onto white: half red over white.
     HBITMAP hTarget = CreateBitmap32(50, 100, nullptr);
@@ -205,8 +198,7 @@ TEST_F(LayoutPaintTest, GenerateBitmapRendersAControlAndAlphaBlendPutsItBack)
     ::DestroyWindow(wnd);
 }
 
-TEST_F(LayoutPaintTest, ARoundRegionCutsTheWindowsCorners)
-{
+TEST_F(LayoutPaintTest, ARoundRegionCutsTheWindowsCorners) {
     CTestWindow wnd(L"<Window size=\"200,100\"><VerticalLayout bkcolor=\"#FF336699\"/></Window>");
     ASSERT_NE(wnd.CreateAt(0, 0, 200, 100), nullptr);
     ::SetWindowRgn(wnd, CreateRoundRectRgn(0, 0, 201, 101, 20, 20), TRUE);
@@ -218,4 +210,4 @@ TEST_F(LayoutPaintTest, ARoundRegionCutsTheWindowsCorners)
     ::DestroyWindow(wnd);
 }
 
-} // namespace
+}  // namespace

@@ -3,30 +3,27 @@
 // test run sets SDL_VIDEODRIVER itself.
 #pragma once
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "toolkit/DialogBuilder.h"
 #include "toolkit/Option.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/UITest.h"
 #include "toolkit/Window.h"
 
-#include <cstdlib>
-#include <functional>
-#include <string>
-#include <vector>
-
 namespace rwtest {
 
-inline void UseOffscreenDisplay()
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-}
+inline void UseOffscreenDisplay() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
 struct TRecordedNotify {
     std::wstring strType;
     std::wstring strSender;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    bool bSenderChecked = false; // a check box's state when the click was reported
+    bool bSenderChecked = false;  // a check box's state when the click was reported
 };
 
 class CTestWindow : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
@@ -35,48 +32,44 @@ public:
 
     DuiLib::CPaintManagerUI m_pm;
     std::vector<TRecordedNotify> m_vecNotify;
-    std::vector<UINT> m_vecMessages; // messages of interest, in the order handled
+    std::vector<UINT> m_vecMessages;  // messages of interest, in the order handled
     bool m_bRecordAll = false;
     // Runs first for every message; returning true takes the message (result 0).
     std::function<bool(UINT, WPARAM, LPARAM)> m_fnOnMessage;
     // The hit test at a client point, when set (otherwise the default: client).
     std::function<LRESULT(POINT)> m_fnHitTest;
 
-    HWND CreateAt(int x, int y, int cx, int cy, HWND hOwner = nullptr)
-    {
+    HWND CreateAt(int x, int y, int cx, int cy, HWND hOwner = nullptr) {
         return Create(hOwner, L"test", WS_POPUP | WS_VISIBLE, 0, x, y, cx, cy);
     }
 
     DuiLib::CControlUI* Find(const wchar_t* pName) { return m_pm.FindControl(pName); }
 
     // The centre of a control, in client coordinates.
-    POINT CentreOf(const wchar_t* pName)
-    {
+    POINT CentreOf(const wchar_t* pName) {
         m_pm.UpdateLayout();
         DuiLib::CControlUI* p = Find(pName);
-        if (!p)
-            return POINT{-1, -1};
+        if (!p) return POINT{-1, -1};
         const RECT& rc = p->GetPos();
         return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     }
 
-    size_t CountNotify(const wchar_t* pType, const wchar_t* pSender = nullptr) const
-    {
+    size_t CountNotify(const wchar_t* pType, const wchar_t* pSender = nullptr) const {
         size_t n = 0;
         for (const auto& r : m_vecNotify)
             n += r.strType == pType && (!pSender || r.strSender == pSender);
         return n;
     }
 
-    void Notify(DuiLib::TNotifyUI& msg) override
-    {
+    void Notify(DuiLib::TNotifyUI& msg) override {
         TRecordedNotify r;
         r.strType = msg.sType.Str();
         r.strSender = msg.pSender ? msg.pSender->GetName().Str() : std::wstring();
         r.wParam = msg.wParam;
         r.lParam = msg.lParam;
         if (msg.pSender) {
-            if (auto* pOption = static_cast<DuiLib::COptionUI*>(msg.pSender->GetInterface(L"Option")))
+            if (auto* pOption =
+                    static_cast<DuiLib::COptionUI*>(msg.pSender->GetInterface(L"Option")))
                 r.bSenderChecked = pOption->IsSelected();
         }
         m_vecNotify.push_back(r);
@@ -85,12 +78,9 @@ public:
 protected:
     LPCTSTR GetWindowClassName() const override { return L"TestWindow"; }
 
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (m_bRecordAll || uMsg >= WM_USER)
-            m_vecMessages.push_back(uMsg);
-        if (m_fnOnMessage && m_fnOnMessage(uMsg, wParam, lParam))
-            return 0;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (m_bRecordAll || uMsg >= WM_USER) m_vecMessages.push_back(uMsg);
+        if (m_fnOnMessage && m_fnOnMessage(uMsg, wParam, lParam)) return 0;
         if (uMsg == WM_NCHITTEST && m_fnHitTest) {
             POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ::ScreenToClient(m_hWnd, &pt);
@@ -99,15 +89,14 @@ protected:
         if (uMsg == WM_CREATE) {
             m_pm.Init(m_hWnd);
             DuiLib::CDialogBuilder builder;
-            DuiLib::CControlUI* pRoot = builder.Create(m_strLayout.c_str(), nullptr, nullptr, &m_pm);
-            if (pRoot)
-                m_pm.AttachDialog(pRoot);
+            DuiLib::CControlUI* pRoot =
+                builder.Create(m_strLayout.c_str(), nullptr, nullptr, &m_pm);
+            if (pRoot) m_pm.AttachDialog(pRoot);
             m_pm.AddNotifier(this);
             return 0;
         }
         LRESULT lRes = 0;
-        if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
-            return lRes;
+        if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
         return DuiLib::CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     }
 
@@ -115,4 +104,4 @@ private:
     std::wstring m_strLayout;
 };
 
-} // namespace rwtest
+}  // namespace rwtest

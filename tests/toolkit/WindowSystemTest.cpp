@@ -1,22 +1,22 @@
 // The window system: message order, posting from many threads, modal loops, timers,
 // dragging by the caption, and the maximised, minimised and restored states.
-#include "TestWindow.h"
-
-#include "toolkit/Win32.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
 #include <thread>
 
+#include "TestWindow.h"
+#include "toolkit/Win32.h"
+
 using namespace DuiLib;
 using rwtest::CTestWindow;
 
 namespace {
 
-const wchar_t* kPlainLayout = L"<Window size=\"300,200\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
-                              L"<Button name=\"btn\" height=\"40\" text=\"Press\"/></VerticalLayout></Window>";
+const wchar_t* kPlainLayout =
+    L"<Window size=\"300,200\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
+    L"<Button name=\"btn\" height=\"40\" text=\"Press\"/></VerticalLayout></Window>";
 
 class WindowSystemTest : public ::testing::Test {
 protected:
@@ -24,8 +24,7 @@ protected:
     void TearDown() override { UITest::PumpPending(); }
 };
 
-TEST_F(WindowSystemTest, PostedAndInputMessagesAreHandledInArrivalOrder)
-{
+TEST_F(WindowSystemTest, PostedAndInputMessagesAreHandledInArrivalOrder) {
     CTestWindow wnd(kPlainLayout);
     ASSERT_NE(wnd.CreateAt(10, 10, 300, 200), nullptr);
     UITest::PumpPending();
@@ -39,7 +38,8 @@ TEST_F(WindowSystemTest, PostedAndInputMessagesAreHandledInArrivalOrder)
     UITest::PumpPending();
     std::vector<UINT> vecSeen;
     for (UINT m : wnd.m_vecMessages) {
-        if (m == WM_USER + 5 || m == WM_USER + 6 || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_CHAR)
+        if (m == WM_USER + 5 || m == WM_USER + 6 || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP ||
+            m == WM_CHAR)
             vecSeen.push_back(m);
     }
     std::vector<UINT> vecWant{WM_USER + 5, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CHAR, WM_USER + 6};
@@ -47,8 +47,7 @@ TEST_F(WindowSystemTest, PostedAndInputMessagesAreHandledInArrivalOrder)
     ::DestroyWindow(wnd);
 }
 
-TEST_F(WindowSystemTest, PostsFromEightThreadsAllArriveInEachThreadsOrder)
-{
+TEST_F(WindowSystemTest, PostsFromEightThreadsAllArriveInEachThreadsOrder) {
     CTestWindow wnd(kPlainLayout);
     ASSERT_NE(wnd.CreateAt(10, 10, 300, 200), nullptr);
     constexpr int kThreads = 8;
@@ -56,8 +55,7 @@ TEST_F(WindowSystemTest, PostsFromEightThreadsAllArriveInEachThreadsOrder)
     std::map<WPARAM, std::vector<LPARAM>> mapSeen;
     size_t nTotal = 0;
     wnd.m_fnOnMessage = [&](UINT uMsg, WPARAM wParam, LPARAM lParam) {
-        if (uMsg != WM_USER + 1)
-            return false;
+        if (uMsg != WM_USER + 1) return false;
         mapSeen[wParam].push_back(lParam);
         ++nTotal;
         return true;
@@ -68,14 +66,12 @@ TEST_F(WindowSystemTest, PostsFromEightThreadsAllArriveInEachThreadsOrder)
     for (int t = 0; t < kThreads; ++t) {
         vecThreads.emplace_back([hWnd, t, &nFailedPosts] {
             for (int i = 0; i < kPerThread; ++i) {
-                if (!::PostMessageW(hWnd, WM_USER + 1, static_cast<WPARAM>(t), i))
-                    ++nFailedPosts;
+                if (!::PostMessageW(hWnd, WM_USER + 1, static_cast<WPARAM>(t), i)) ++nFailedPosts;
             }
         });
     }
     bool bAll = UITest::PumpUntil([&] { return nTotal == kThreads * kPerThread; }, 20000);
-    for (auto& th : vecThreads)
-        th.join();
+    for (auto& th : vecThreads) th.join();
     UITest::PumpPending();
     EXPECT_TRUE(bAll);
     EXPECT_EQ(nFailedPosts.load(), 0);
@@ -88,8 +84,7 @@ TEST_F(WindowSystemTest, PostsFromEightThreadsAllArriveInEachThreadsOrder)
     ::DestroyWindow(wnd);
 }
 
-TEST_F(WindowSystemTest, PostToAWindowThatIsGoneFailsQuietly)
-{
+TEST_F(WindowSystemTest, PostToAWindowThatIsGoneFailsQuietly) {
     auto* pWnd = new CTestWindow(kPlainLayout);
     HWND hWnd = pWnd->CreateAt(0, 0, 100, 100);
     ASSERT_NE(hWnd, nullptr);
@@ -103,10 +98,9 @@ TEST_F(WindowSystemTest, PostToAWindowThatIsGoneFailsQuietly)
 // A dialog shown modally over an owner; the test decides how it ends.
 enum class E_WAY_OUT { CloseCall, DestroyWindow, SystemClose, AltF4, QuitMessage };
 
-TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerAndGivesItBackOnEveryWayOut)
-{
-    for (E_WAY_OUT eWay : {E_WAY_OUT::CloseCall, E_WAY_OUT::DestroyWindow, E_WAY_OUT::SystemClose, E_WAY_OUT::AltF4,
-                           E_WAY_OUT::QuitMessage}) {
+TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerAndGivesItBackOnEveryWayOut) {
+    for (E_WAY_OUT eWay : {E_WAY_OUT::CloseCall, E_WAY_OUT::DestroyWindow, E_WAY_OUT::SystemClose,
+                           E_WAY_OUT::AltF4, E_WAY_OUT::QuitMessage}) {
         SCOPED_TRACE(static_cast<int>(eWay));
         CTestWindow owner(kPlainLayout);
         ASSERT_NE(owner.CreateAt(100, 100, 300, 200), nullptr);
@@ -126,11 +120,21 @@ TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerAndGivesItBackOnEveryWayOut)
             if (uMsg == WM_USER + 21) {
                 nOwnerClicksDuringModal = owner.CountNotify(L"click", L"btn");
                 switch (eWay) {
-                case E_WAY_OUT::CloseCall: dialog.Close(7); break;
-                case E_WAY_OUT::DestroyWindow: ::DestroyWindow(dialog); break;
-                case E_WAY_OUT::SystemClose: ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-                case E_WAY_OUT::AltF4: UITest::Key(dialog, VK_F4, UITest::MOD_ALT); break;
-                case E_WAY_OUT::QuitMessage: ::PostQuitMessage(3); break;
+                    case E_WAY_OUT::CloseCall:
+                        dialog.Close(7);
+                        break;
+                    case E_WAY_OUT::DestroyWindow:
+                        ::DestroyWindow(dialog);
+                        break;
+                    case E_WAY_OUT::SystemClose:
+                        ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                        break;
+                    case E_WAY_OUT::AltF4:
+                        UITest::Key(dialog, VK_F4, UITest::MOD_ALT);
+                        break;
+                    case E_WAY_OUT::QuitMessage:
+                        ::PostQuitMessage(3);
+                        break;
                 }
                 return true;
             }
@@ -160,15 +164,13 @@ TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerAndGivesItBackOnEveryWayOut)
     }
 }
 
-TEST_F(WindowSystemTest, TimersFireAtTheirIntervalAndStopWhenKilled)
-{
+TEST_F(WindowSystemTest, TimersFireAtTheirIntervalAndStopWhenKilled) {
     CTestWindow wnd(kPlainLayout);
     ASSERT_NE(wnd.CreateAt(0, 0, 100, 100), nullptr);
     std::vector<std::chrono::steady_clock::time_point> vecTicks;
     int nOtherTicks = 0;
     wnd.m_fnOnMessage = [&](UINT uMsg, WPARAM wParam, LPARAM) {
-        if (uMsg != WM_TIMER)
-            return false;
+        if (uMsg != WM_TIMER) return false;
         if (wParam == 42)
             vecTicks.push_back(std::chrono::steady_clock::now());
         else if (wParam == 43)
@@ -193,13 +195,11 @@ TEST_F(WindowSystemTest, TimersFireAtTheirIntervalAndStopWhenKilled)
     ::DestroyWindow(wnd);
 }
 
-TEST_F(WindowSystemTest, PressOnTheCaptionDragsTheWindowAndElsewhereDoesNot)
-{
+TEST_F(WindowSystemTest, PressOnTheCaptionDragsTheWindowAndElsewhereDoesNot) {
     // Hit test: the lower half is caption.
     struct CCaptionWindow : CTestWindow {
         using CTestWindow::CTestWindow;
-        LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-        {
+        LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
             if (uMsg == WM_NCHITTEST) {
                 POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
                 ::ScreenToClient(m_hWnd, &pt);
@@ -224,14 +224,12 @@ TEST_F(WindowSystemTest, PressOnTheCaptionDragsTheWindowAndElsewhereDoesNot)
     ::DestroyWindow(drag);
 }
 
-TEST_F(WindowSystemTest, MaximiseMinimiseAndRestoreFollowTheStates)
-{
+TEST_F(WindowSystemTest, MaximiseMinimiseAndRestoreFollowTheStates) {
     CTestWindow wnd(kPlainLayout);
     ASSERT_NE(wnd.CreateAt(40, 30, 300, 200), nullptr);
     std::vector<WPARAM> vecSizeKinds;
     wnd.m_fnOnMessage = [&](UINT uMsg, WPARAM wParam, LPARAM) {
-        if (uMsg == WM_SIZE)
-            vecSizeKinds.push_back(wParam);
+        if (uMsg == WM_SIZE) vecSizeKinds.push_back(wParam);
         return false;
     };
     MONITORINFO mi;
@@ -256,9 +254,11 @@ TEST_F(WindowSystemTest, MaximiseMinimiseAndRestoreFollowTheStates)
     ::SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(::IsIconic(wnd));
     ASSERT_GE(vecSizeKinds.size(), 3u);
-    EXPECT_NE(std::find(vecSizeKinds.begin(), vecSizeKinds.end(), SIZE_MAXIMIZED), vecSizeKinds.end());
-    EXPECT_NE(std::find(vecSizeKinds.begin(), vecSizeKinds.end(), SIZE_MINIMIZED), vecSizeKinds.end());
+    EXPECT_NE(std::find(vecSizeKinds.begin(), vecSizeKinds.end(), SIZE_MAXIMIZED),
+              vecSizeKinds.end());
+    EXPECT_NE(std::find(vecSizeKinds.begin(), vecSizeKinds.end(), SIZE_MINIMIZED),
+              vecSizeKinds.end());
     ::DestroyWindow(wnd);
 }
 
-} // namespace
+}  // namespace

@@ -1,14 +1,13 @@
 // The shared window behaviour: the creation procedure, localised texts, the hit test
 // of both variants with its strict bounds, dragging, the maximise and restore
 // buttons, the maximised size and the rounded outline after every resize.
-#include "ui/BaseImpi.h"
-
-#include "toolkit/UITest.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "toolkit/UITest.h"
+#include "ui/BaseImpi.h"
 
 using namespace DuiLib;
 
@@ -20,18 +19,20 @@ const wchar_t* kLayout =
     L"<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
     L"<HorizontalLayout height=\"100\">"
     L"<Control name=\"picture\" bkcolor=\"#FF8899AA\"/>"
-    L"<Button name=\"maxbtn\" width=\"30\" text=\"+\"/><Button name=\"restorebtn\" width=\"30\" visible=\"false\"/>"
+    L"<Button name=\"maxbtn\" width=\"30\" text=\"+\"/><Button name=\"restorebtn\" width=\"30\" "
+    L"visible=\"false\"/>"
     L"</HorizontalLayout>"
     L"<HorizontalLayout height=\"40\"><Button name=\"btn\" text=\"Key\" userdata=\"Install Now\"/>"
-    L"<Option name=\"opt\"/><Text name=\"txt\" text=\"t\" userdata=\"and\"/><CheckBox name=\"chk\"/>"
-    L"<Combo name=\"combo\"/><Edit name=\"edit\"/><Label name=\"lbl\" text=\"l\"/></HorizontalLayout>"
+    L"<Option name=\"opt\"/><Text name=\"txt\" text=\"t\" userdata=\"and\"/><CheckBox "
+    L"name=\"chk\"/>"
+    L"<Combo name=\"combo\"/><Edit name=\"edit\"/><Label name=\"lbl\" "
+    L"text=\"l\"/></HorizontalLayout>"
     L"<Control name=\"filler\" bkcolor=\"#FF8899AA\"/>"
     L"</VerticalLayout></Window>";
 
 class CTestMain : public CWindowWnd, public INotifyUI, public CBaseImpi {
 public:
-    explicit CTestMain(const wchar_t* pLayout) : m_pLayout(pLayout)
-    {
+    explicit CTestMain(const wchar_t* pLayout) : m_pLayout(pLayout) {
         AddTextControl(L"btn");
         AddTextControl(L"nosuchcontrol");
         AddTextControl(L"txt");
@@ -42,26 +43,33 @@ public:
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"TestMain"; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         BOOL bHandled = TRUE;
         LRESULT lRes = 0;
         switch (uMsg) {
-        case WM_CREATE:
-            m_bCreated = RunCreationProcedure(*this, m_pLayout, nullptr, this);
-            ApplyTexts();
-            return 0;
-        case WM_NCHITTEST: lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled); break;
-        case WM_SYSCOMMAND: lRes = OnSysCommand(uMsg, wParam, lParam, bHandled); break;
-        case WM_GETMINMAXINFO: lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled); break;
-        case WM_SIZE: lRes = OnSize(uMsg, wParam, lParam, bHandled); break;
-        case WM_NCLBUTTONDBLCLK: return 0;
-        default: bHandled = FALSE;
+            case WM_CREATE:
+                m_bCreated = RunCreationProcedure(*this, m_pLayout, nullptr, this);
+                ApplyTexts();
+                return 0;
+            case WM_NCHITTEST:
+                lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled);
+                break;
+            case WM_SYSCOMMAND:
+                lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+                break;
+            case WM_GETMINMAXINFO:
+                lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
+                break;
+            case WM_SIZE:
+                lRes = OnSize(uMsg, wParam, lParam, bHandled);
+                break;
+            case WM_NCLBUTTONDBLCLK:
+                return 0;
+            default:
+                bHandled = FALSE;
         }
-        if (bHandled)
-            return lRes;
-        if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
-            return lRes;
+        if (bHandled) return lRes;
+        if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
         return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     }
 
@@ -76,23 +84,18 @@ public:
 protected:
     CDuiString GetSkinFile() override { return kLayout; }
     LPCTSTR GetWindowClassName() const override { return L"TestDialog"; }
-    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) override
-    {
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) override {
         RunCreationProcedure(*this, kLayout, nullptr, this);
         return 0;
     }
-    LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override
-    {
+    LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
         return CBaseImpiEx::OnNcHitTest(uMsg, wParam, lParam, bHandled);
     }
-    LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override
-    {
+    LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
         return CBaseImpiEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
     }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (uMsg == WM_NCLBUTTONDBLCLK)
-            return 0;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (uMsg == WM_NCLBUTTONDBLCLK) return 0;
         return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
     }
 };
@@ -100,26 +103,22 @@ protected:
 class BaseImpiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
-    void SetUp() override
-    {
+    void SetUp() override {
         m_pMain = std::make_unique<CTestMain>(kLayout);
-        ASSERT_NE(m_pMain->Create(nullptr, L"main", UI_WNDSTYLE_DIALOG, 0, 100, 100, 400, 300), nullptr);
+        ASSERT_NE(m_pMain->Create(nullptr, L"main", UI_WNDSTYLE_DIALOG, 0, 100, 100, 400, 300),
+                  nullptr);
         UITest::PumpPending();
     }
-    void TearDown() override
-    {
-        if (::IsWindow(m_pMain->GetHWND()))
-            ::DestroyWindow(m_pMain->GetHWND());
+    void TearDown() override {
+        if (::IsWindow(m_pMain->GetHWND())) ::DestroyWindow(m_pMain->GetHWND());
         UITest::PumpPending();
     }
-    static LRESULT HitAt(HWND hWnd, int x, int y)
-    {
+    static LRESULT HitAt(HWND hWnd, int x, int y) {
         POINT pt{x, y};
         ::ClientToScreen(hWnd, &pt);
         return ::SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
     }
-    static POINT CentreOf(CPaintManagerUI& pm, const wchar_t* pName)
-    {
+    static POINT CentreOf(CPaintManagerUI& pm, const wchar_t* pName) {
         pm.UpdateLayout();
         const RECT& rc = pm.FindControl(pName)->GetPos();
         return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
@@ -127,8 +126,7 @@ protected:
     std::unique_ptr<CTestMain> m_pMain;
 };
 
-TEST_F(BaseImpiTest, CreationMakesABorderlessToolkitWindowWithTextsAndIcon)
-{
+TEST_F(BaseImpiTest, CreationMakesABorderlessToolkitWindowWithTextsAndIcon) {
     HWND hWnd = m_pMain->GetHWND();
     EXPECT_TRUE(m_pMain->m_bCreated);
     auto nStyle = static_cast<UINT>(::GetWindowLongW(hWnd, GWL_STYLE));
@@ -146,8 +144,7 @@ TEST_F(BaseImpiTest, CreationMakesABorderlessToolkitWindowWithTextsAndIcon)
     EXPECT_EQ(m_pMain->m_vecTypes.front(), L"windowinit");
 }
 
-TEST_F(BaseImpiTest, HitTestKeepsInteractiveControlsAndDragsElsewhereInBothVariants)
-{
+TEST_F(BaseImpiTest, HitTestKeepsInteractiveControlsAndDragsElsewhereInBothVariants) {
     CTestDialog dialog;
     ASSERT_NE(dialog.Create(nullptr, L"dlg", UI_WNDSTYLE_DIALOG, 0, 600, 100, 400, 300), nullptr);
     UITest::PumpPending();
@@ -157,9 +154,11 @@ TEST_F(BaseImpiTest, HitTestKeepsInteractiveControlsAndDragsElsewhereInBothVaria
         LRESULT nDialog;
     };
     const TCase cases[] = {
-        {L"picture", HTCAPTION, HTCAPTION}, {L"filler", HTCAPTION, HTCAPTION}, {L"btn", HTCLIENT, HTCLIENT},
-        {L"opt", HTCLIENT, HTCLIENT},       {L"chk", HTCLIENT, HTCLIENT},       {L"combo", HTCLIENT, HTCLIENT},
-        {L"edit", HTCLIENT, HTCLIENT},      {L"txt", HTCLIENT, HTCAPTION},      {L"lbl", HTCAPTION, HTCAPTION},
+        {L"picture", HTCAPTION, HTCAPTION}, {L"filler", HTCAPTION, HTCAPTION},
+        {L"btn", HTCLIENT, HTCLIENT},       {L"opt", HTCLIENT, HTCLIENT},
+        {L"chk", HTCLIENT, HTCLIENT},       {L"combo", HTCLIENT, HTCLIENT},
+        {L"edit", HTCLIENT, HTCLIENT},      {L"txt", HTCLIENT, HTCAPTION},
+        {L"lbl", HTCAPTION, HTCAPTION},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -170,8 +169,7 @@ TEST_F(BaseImpiTest, HitTestKeepsInteractiveControlsAndDragsElsewhereInBothVaria
     ::DestroyWindow(dialog.GetHWND());
 }
 
-TEST_F(BaseImpiTest, CaptionBoundsAreStrict)
-{
+TEST_F(BaseImpiTest, CaptionBoundsAreStrict) {
     HWND hWnd = m_pMain->GetHWND();
     // Client 400 x 300; caption left 10, top 20, right 10.
     struct TCase {
@@ -188,8 +186,7 @@ TEST_F(BaseImpiTest, CaptionBoundsAreStrict)
     }
 }
 
-TEST_F(BaseImpiTest, DraggingMovesTheWindowOnlyFromDragAreas)
-{
+TEST_F(BaseImpiTest, DraggingMovesTheWindowOnlyFromDragAreas) {
     HWND hWnd = m_pMain->GetHWND();
     POINT ptPicture = CentreOf(m_pMain->m_pm, L"picture");
     UITest::Drag(hWnd, ptPicture.x, ptPicture.y, 70, 40);
@@ -209,8 +206,7 @@ TEST_F(BaseImpiTest, DraggingMovesTheWindowOnlyFromDragAreas)
     EXPECT_FALSE(::IsZoomed(hWnd));
 }
 
-TEST_F(BaseImpiTest, MaximiseAndRestoreButtonsFollowTheState)
-{
+TEST_F(BaseImpiTest, MaximiseAndRestoreButtonsFollowTheState) {
     HWND hWnd = m_pMain->GetHWND();
     CControlUI* pMax = m_pMain->m_pm.FindControl(L"maxbtn");
     CControlUI* pRestore = m_pMain->m_pm.FindControl(L"restorebtn");
@@ -242,8 +238,7 @@ TEST_F(BaseImpiTest, MaximiseAndRestoreButtonsFollowTheState)
     EXPECT_FALSE(pRestore->IsVisible());
 }
 
-TEST_F(BaseImpiTest, LayoutWithoutTheButtonsOrARoundCornerIsFine)
-{
+TEST_F(BaseImpiTest, LayoutWithoutTheButtonsOrARoundCornerIsFine) {
     CTestMain plain(L"<Window size=\"200,100\"><VerticalLayout/></Window>");
     ASSERT_NE(plain.Create(nullptr, L"plain", UI_WNDSTYLE_DIALOG, 0, 0, 0, 200, 100), nullptr);
     ::SendMessageW(plain.GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -254,8 +249,7 @@ TEST_F(BaseImpiTest, LayoutWithoutTheButtonsOrARoundCornerIsFine)
     ::DestroyWindow(plain.GetHWND());
 }
 
-TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize)
-{
+TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize) {
     HWND hWnd = m_pMain->GetHWND();
     for (SIZE sz : {SIZE{400, 300}, SIZE{400, 420}, SIZE{250, 180}}) {
         SCOPED_TRACE(sz.cy);
@@ -279,4 +273,4 @@ TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize)
     }
 }
 
-} // namespace
+}  // namespace

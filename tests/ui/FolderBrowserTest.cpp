@@ -1,17 +1,16 @@
 // The folder browser: listing and parents of Windows folders on a machine folder of
 // the test's own, and the dialog walking folders and answering with a path or nothing.
-#include "ui/FolderBrowser.h"
-
-#include "platform/Machine.h"
-#include "platform/Path.h"
-#include "toolkit/UITest.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "platform/Machine.h"
+#include "platform/Path.h"
+#include "toolkit/UITest.h"
+#include "ui/FolderBrowser.h"
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
@@ -20,17 +19,15 @@ namespace {
 
 class CTestBrowser : public CFolderBrowser {
 public:
-    CTestBrowser(std::wstring strTitle, std::wstring strStart) : CFolderBrowser(std::move(strTitle), std::move(strStart))
-    {
-    }
+    CTestBrowser(std::wstring strTitle, std::wstring strStart)
+        : CFolderBrowser(std::move(strTitle), std::move(strStart)) {}
     CPaintManagerUI& Pm() { return m_PaintManager; }
 };
 
 class FolderBrowserTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
-    void SetUp() override
-    {
+    void SetUp() override {
         m_dir = fs::temp_directory_path() / ("rw_folders_" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         setenv(platform::kMachineDirEnv, m_dir.c_str(), 1);
@@ -40,22 +37,19 @@ protected:
             fs::create_directories(fs::path(m_root) / p);
         std::ofstream(fs::path(m_root) / "file.txt") << "x";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         UITest::PumpPending();
         fs::remove_all(m_dir);
         unsetenv(platform::kMachineDirEnv);
     }
-    void ClickOn(CTestBrowser& dlg, const wchar_t* pName)
-    {
+    void ClickOn(CTestBrowser& dlg, const wchar_t* pName) {
         dlg.Pm().UpdateLayout();
         const RECT& rc = dlg.Pm().FindControl(pName)->GetPos();
         UITest::Click(dlg.GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         UITest::PumpPending();
     }
     // Client point of row i of the list.
-    POINT RowPoint(CTestBrowser& dlg, int i)
-    {
+    POINT RowPoint(CTestBrowser& dlg, int i) {
         dlg.Pm().UpdateLayout();
         const RECT& rc = dlg.Pm().FindControl(L"folders")->GetPos();
         return POINT{rc.left + 60, rc.top + 4 + i * 30 + 15};
@@ -64,9 +58,9 @@ protected:
     std::string m_root;
 };
 
-TEST_F(FolderBrowserTest, ListsSubfoldersSortedWithoutHiddenOnesOrFiles)
-{
-    EXPECT_EQ(CFolderBrowser::ListFolders(L"C:\\Data"), (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
+TEST_F(FolderBrowserTest, ListsSubfoldersSortedWithoutHiddenOnesOrFiles) {
+    EXPECT_EQ(CFolderBrowser::ListFolders(L"C:\\Data"),
+              (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
     EXPECT_TRUE(CFolderBrowser::ListFolders(L"C:\\Nothing\\Here").empty());
     EXPECT_TRUE(CFolderBrowser::ListFolders(L"\\\\server\\share").empty());
     std::vector<std::wstring> vecDrives = CFolderBrowser::ListFolders(L"");
@@ -74,20 +68,19 @@ TEST_F(FolderBrowserTest, ListsSubfoldersSortedWithoutHiddenOnesOrFiles)
     EXPECT_NE(std::find(vecDrives.begin(), vecDrives.end(), L"Z:\\"), vecDrives.end());
 }
 
-TEST_F(FolderBrowserTest, ParentsOfWindowsFolders)
-{
+TEST_F(FolderBrowserTest, ParentsOfWindowsFolders) {
     struct TCase {
         const wchar_t* pIn;
         const wchar_t* pOut;
     };
-    for (const TCase& c : {TCase{L"C:\\a\\b", L"C:\\a"}, TCase{L"C:\\a", L"C:\\"}, TCase{L"C:\\", L""},
-                           TCase{L"C:", L""}, TCase{L"d:/x/y/", L"D:\\x"}, TCase{L"C:\\a\\", L"C:\\"}}) {
+    for (const TCase& c :
+         {TCase{L"C:\\a\\b", L"C:\\a"}, TCase{L"C:\\a", L"C:\\"}, TCase{L"C:\\", L""},
+          TCase{L"C:", L""}, TCase{L"d:/x/y/", L"D:\\x"}, TCase{L"C:\\a\\", L"C:\\"}}) {
         EXPECT_EQ(CFolderBrowser::ParentOf(c.pIn), c.pOut) << c.pIn;
     }
 }
 
-TEST_F(FolderBrowserTest, WalksIntoAndOutOfFoldersAndAnswersWithThePick)
-{
+TEST_F(FolderBrowserTest, WalksIntoAndOutOfFoldersAndAnswersWithThePick) {
     CTestBrowser dlg(L"Select the path:", L"C:\\Data\\missing\\deeper");
     ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
     UITest::PumpPending();
@@ -113,8 +106,7 @@ TEST_F(FolderBrowserTest, WalksIntoAndOutOfFoldersAndAnswersWithThePick)
     EXPECT_FALSE(::IsWindow(dlg.GetHWND()));
 }
 
-TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel)
-{
+TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel) {
     CTestBrowser dlg(L"t", L"C:\\");
     ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
     UITest::PumpPending();
@@ -139,8 +131,7 @@ TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel)
     EXPECT_EQ(*dlg.GetResult(), L"C:\\Data\\gamma");
 }
 
-TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose)
-{
+TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose) {
     struct COwner : CWindowWnd {
         LPCTSTR GetWindowClassName() const override { return L"Owner"; }
     } owner;
@@ -153,8 +144,7 @@ TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose)
             bool m_bOwnerDisabled = false;
             HWND m_hOwner = nullptr;
             LPCTSTR GetWindowClassName() const override { return L"Driver"; }
-            LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-            {
+            LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
                 if (uMsg == WM_TIMER) {
                     ::KillTimer(m_hWnd, 1);
                     HWND hDlg = ::GetActiveWindow();
@@ -174,7 +164,8 @@ TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose)
         driver.m_hOwner = owner.GetHWND();
         ASSERT_NE(driver.Create(nullptr, L"driver", WS_POPUP, 0, 0, 0, 10, 10), nullptr);
         ::SetTimer(driver.GetHWND(), 1, 50, nullptr);
-        std::optional<std::wstring> optPick = CFolderBrowser::Browse(owner.GetHWND(), L"t", L"C:\\Data");
+        std::optional<std::wstring> optPick =
+            CFolderBrowser::Browse(owner.GetHWND(), L"t", L"C:\\Data");
         EXPECT_FALSE(optPick.has_value());
         EXPECT_TRUE(driver.m_bOwnerDisabled);
         EXPECT_TRUE(::IsWindowEnabled(owner.GetHWND()));
@@ -183,4 +174,4 @@ TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose)
     ::DestroyWindow(owner.GetHWND());
 }
 
-} // namespace
+}  // namespace

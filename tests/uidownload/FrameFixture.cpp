@@ -1,30 +1,29 @@
 #include "FrameFixture.h"
 
+#include <vector>
+
 #include "engine/TransferSettings.h"
 #include "platform/Registry.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
-
-#include <vector>
 
 namespace fs = std::filesystem;
 using namespace DuiLib;
 
 namespace rwtest {
 
-long MsSince(std::chrono::steady_clock::time_point t)
-{
+long MsSince(std::chrono::steady_clock::time_point t) {
     return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+            .count());
 }
 
-void CFrameFixture::SetUp()
-{
+void CFrameFixture::SetUp() {
     UseBuiltSkin();
     UseLanguage(m_strLanguage);
     // A machine with .NET Framework 4.8: only the product installer is wanted.
-    auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE,
-                                              L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
+    auto key = platform::CRegistryKey::Create(
+        platform::E_HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
     ASSERT_TRUE(key && key->SetDword(L"Release", 528040));
     _tagTransferLimits limits;
     limits.nRetryPauseMs = 50;
@@ -32,8 +31,7 @@ void CFrameFixture::SetUp()
     SetTransferLimits(limits);
 }
 
-void CFrameFixture::WriteConfig(const std::string& strManifestUrl)
-{
+void CFrameFixture::WriteConfig(const std::string& strManifestUrl) {
     WriteFile(m_world.Root() / "app" / "skin_anima" / "Config.ini",
               "[Config]\n"
               "install_software_defaultdir_name=\\Corvanta Reelwright\n"
@@ -42,32 +40,33 @@ void CFrameFixture::WriteConfig(const std::string& strManifestUrl)
               "install_netframe_name=ndp462\n"
               "exe=CConfigOLInteract,Corvanta Reelwright\n"
               "[Settings]\n"
-              "manifest_url=" + strManifestUrl + "\n"
-              "trust_file=test-roots.pem\n");
+              "manifest_url=" +
+                  strManifestUrl +
+                  "\n"
+                  "trust_file=test-roots.pem\n");
     CSingleton<CInstallPublic>::DestroyInstance();
     Ctx().LoadConfig(platform::ToWindowsPath((m_world.Root() / "app").string()) + L"\\");
-    m_strInstallDir = platform::ToWindowsPath((m_world.Root() / "Program Files" / "Corvanta Reelwright").string());
+    m_strInstallDir = platform::ToWindowsPath(
+        (m_world.Root() / "Program Files" / "Corvanta Reelwright").string());
     Ctx().SetInstallDir(m_strInstallDir);
 }
 
-CDownloadFrame* CFrameFixture::CreateFrame()
-{
+CDownloadFrame* CFrameFixture::CreateFrame() {
     m_pFrame = new CDownloadFrame();
     // The frame lives for the rest of the process, as the entry keeps it.
     static auto* s_pKept = new std::vector<CDownloadFrame*>();
     s_pKept->push_back(m_pFrame);
-    m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100, 650, 520);
+    m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100,
+                     650, 520);
     return m_pFrame;
 }
 
-bool CFrameFixture::Visible(const wchar_t* pName)
-{
+bool CFrameFixture::Visible(const wchar_t* pName) {
     CControlUI* p = Find(pName);
     return p && p->IsVisible();
 }
 
-void CFrameFixture::Click(const wchar_t* pName)
-{
+void CFrameFixture::Click(const wchar_t* pName) {
     m_pFrame->m_pm.UpdateLayout();
     CControlUI* p = Find(pName);
     ASSERT_TRUE(p && p->IsVisible()) << "no visible " << platform::ToUtf8(pName);
@@ -75,14 +74,13 @@ void CFrameFixture::Click(const wchar_t* pName)
     UITest::Click(m_pFrame->GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
-void CFrameFixture::Screenshot(const std::string& strPage)
-{
+void CFrameFixture::Screenshot(const std::string& strPage) {
     UITest::PumpPending();
-    UITest::SaveWindowPng(m_pFrame->GetHWND(), ScreenshotFolder() + "/" + strPage + "_" + m_strLanguage + ".png");
+    UITest::SaveWindowPng(m_pFrame->GetHWND(),
+                          ScreenshotFolder() + "/" + strPage + "_" + m_strLanguage + ".png");
 }
 
-void CFrameFixture::SignDemoSetup(const fs::path& target)
-{
+void CFrameFixture::SignDemoSetup(const fs::path& target) {
     fs::create_directories(target.parent_path());
     fs::copy_file(RW_DEMO_SETUP, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
@@ -92,4 +90,4 @@ void CFrameFixture::SignDemoSetup(const fs::path& target)
         << strReason;
 }
 
-} // namespace rwtest
+}  // namespace rwtest

@@ -6,21 +6,20 @@
 // only; one window per test process, kept to its end as the entry keeps it.
 #pragma once
 
-#include "PanelWindow.h"
-
-#include "app/Singleton.h"
-#include "context/InstallPublic.h"
-#include "engine/MsgManager.h"
-#include "tests/installers/InstallerFixture.h"
-#include "toolkit/UITest.h"
-#include "ui/DownloadFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "PanelWindow.h"
+#include "app/Singleton.h"
+#include "context/InstallPublic.h"
+#include "engine/MsgManager.h"
+#include "tests/installers/InstallerFixture.h"
+#include "toolkit/UITest.h"
+#include "ui/DownloadFrame.h"
 
 namespace rwtest {
 
@@ -45,7 +44,9 @@ protected:
     DuiLib::CControlUI* Find(const wchar_t* pName) { return m_pFrame->m_pm.FindControl(pName); }
     bool Visible(const wchar_t* pName);
     std::wstring Background() { return Find(L"VerticalLayout_background")->GetBkImage(); }
-    bool Pump(const std::function<bool()>& fn, int nMs) { return DuiLib::UITest::PumpUntil(fn, nMs); }
+    bool Pump(const std::function<bool()>& fn, int nMs) {
+        return DuiLib::UITest::PumpUntil(fn, nMs);
+    }
     // Clicks the middle of a visible control, as the mouse would.
     void Click(const wchar_t* pName);
     void Screenshot(const std::string& strPage);
@@ -63,4 +64,4 @@ protected:
     CDownloadFrame* m_pFrame = nullptr;
 };
 
-} // namespace rwtest
+}  // namespace rwtest

@@ -2,17 +2,15 @@
 // complete downloads, the real demo installer run to the complete or the
 // failure page, the buttons, and close requests in every phase. The window
 // runs without a display; installers are real signed processes.
-#include "FrameFixture.h"
-
-#include "context/FileUtil.h"
-#include "i18n/LanguageManager.h"
-#include "tests/support/ContentHostClient.h"
-
 #include <gtest/gtest.h>
-
 
 #include <filesystem>
 #include <thread>
+
+#include "FrameFixture.h"
+#include "context/FileUtil.h"
+#include "i18n/LanguageManager.h"
+#include "tests/support/ContentHostClient.h"
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
@@ -27,8 +25,7 @@ constexpr int64_t SERVER_TIME = 1700000000;
 // The window with downloads that go to a loopback port nobody listens on.
 class FrameTest : public rwtest::CFrameFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         rwtest::CFrameFixture::SetUp();
         m_strClosedUrl = "https://127.0.0.1:" + std::to_string(rwtest::ClosedPort());
         WriteConfig(m_strClosedUrl + "/app_config/rw/rw-update-checking.ini");
@@ -36,11 +33,11 @@ protected:
 
     // Puts the signed demo installer into Downloads as a complete earlier
     // download (server time and length as the manifest step recorded them).
-    unsigned PlaceReusableSetup(const std::string& strBehaviour)
-    {
+    unsigned PlaceReusableSetup(const std::string& strBehaviour) {
         const std::wstring strPath = m_world.PlaceInstaller(RW_DEMO_SETUP, kSetupName, "signer");
         if (!strBehaviour.empty())
-            rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"), strBehaviour);
+            rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"),
+                              strBehaviour);
         EXPECT_TRUE(CFileUtil::SetFileWriteTime(strPath, SERVER_TIME));
         Ctx().SetRemoteFileTime(kSetupName, SERVER_TIME);
         return static_cast<unsigned>(fs::file_size(m_world.Downloads() / kSetupName));
@@ -48,8 +45,7 @@ protected:
 
     // Hands a manifest table to the window as the manifest thread does, instead
     // of the fetch that the start timer would make.
-    void DeliverManifest(const std::map<std::string, unsigned>& table)
-    {
+    void DeliverManifest(const std::map<std::string, unsigned>& table) {
         ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
         std::thread manifestThread([&] { m_pFrame->OnManifest(table); });
         manifestThread.join();
@@ -60,15 +56,13 @@ protected:
 
 class FrameLanguageTest : public FrameTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_strLanguage = GetParam();
         FrameTest::SetUp();
     }
 };
 
-TEST_F(FrameTest, StartsOnTheRunningPageWithTheInitialPanel)
-{
+TEST_F(FrameTest, StartsOnTheRunningPageWithTheInitialPanel) {
     CreateFrame();
     ASSERT_NE(m_pFrame->GetHWND(), nullptr);
     EXPECT_TRUE(Visible(L"DownloadCtrl"));
@@ -84,8 +78,7 @@ TEST_F(FrameTest, StartsOnTheRunningPageWithTheInitialPanel)
     EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
 }
 
-TEST_P(FrameLanguageTest, EmptyManifestShowsTheOfflinePageAndRetryFetchesAgainAfterHalfASecond)
-{
+TEST_P(FrameLanguageTest, EmptyManifestShowsTheOfflinePageAndRetryFetchesAgainAfterHalfASecond) {
     const auto tStart = Clock::now();
     CreateFrame();
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 15000));
@@ -115,8 +108,7 @@ TEST_P(FrameLanguageTest, EmptyManifestShowsTheOfflinePageAndRetryFetchesAgainAf
     EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
 }
 
-TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowStartsTheProduct)
-{
+TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowStartsTheProduct) {
     const unsigned nSize = PlaceReusableSetup("step_ms=150\n");
     CreateFrame();
     Screenshot("running");
@@ -124,14 +116,19 @@ TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowSt
     DeliverManifest({{m_strClosedUrl + "/rw/ndp462-web.exe", 1000}, {strUrl, nSize}});
 
     // Installing: a close request is ignored.
-    ASSERT_TRUE(Pump([&] { return CSingleton<CMsgManager>::GetInstance()->GetPhase() == PHASE_INSTALLING; }, 5000));
+    ASSERT_TRUE(
+        Pump([&] { return CSingleton<CMsgManager>::GetInstance()->GetPhase() == PHASE_INSTALLING; },
+             5000));
     ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
     bool bSawInstalling = false;
     bool bSawSpeed = false;
-    const std::wstring strInstalling = CSingleton<CLanguageManager>::GetInstance()->Translate(L"Installing...");
+    const std::wstring strInstalling =
+        CSingleton<CLanguageManager>::GetInstance()->Translate(L"Installing...");
     ASSERT_TRUE(Pump(
         [&] {
-            CControlUI* pRoot = static_cast<IContainerUI*>(Find(L"DownloadCtrl")->GetInterface(L"IContainer"))->GetItemAt(0);
+            CControlUI* pRoot =
+                static_cast<IContainerUI*>(Find(L"DownloadCtrl")->GetInterface(L"IContainer"))
+                    ->GetItemAt(0);
             auto* pPanel = static_cast<IContainerUI*>(pRoot->GetInterface(L"IContainer"));
             if (pPanel->GetItemAt(0)->GetText().Str() == strInstalling && !bSawInstalling) {
                 bSawInstalling = true;
@@ -145,7 +142,8 @@ TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowSt
     EXPECT_TRUE(bSawInstalling);
     EXPECT_FALSE(bSawSpeed) << "nothing was downloaded, so no speed is shown";
     for (const auto& entry : fs::directory_iterator(m_world.Downloads()))
-        EXPECT_EQ(entry.path().string().find("_0"), std::string::npos) << "no part file: " << entry.path();
+        EXPECT_EQ(entry.path().string().find("_0"), std::string::npos)
+            << "no part file: " << entry.path();
 
     EXPECT_TRUE(Visible(L"StartNow"));
     EXPECT_TRUE(Visible(L"closebtn"));
@@ -164,11 +162,11 @@ TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowSt
     ASSERT_TRUE(Pump([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10000));
     EXPECT_EQ(rwtest::ReadFile(marker), installDir.string() + "\n");
     EXPECT_EQ(Ctx().GetResult(), 1);
-    EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "StartNow ends the loop without destroying the window";
+    EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND()))
+        << "StartNow ends the loop without destroying the window";
 }
 
-TEST_P(FrameLanguageTest, FailingInstallerShowsTheFailurePageAndQuitEndsTheInstaller)
-{
+TEST_P(FrameLanguageTest, FailingInstallerShowsTheFailurePageAndQuitEndsTheInstaller) {
     const unsigned nSize = PlaceReusableSetup("mode=fail\nfail_at=30\n");
     CreateFrame();
     DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, nSize}});
@@ -187,8 +185,7 @@ TEST_P(FrameLanguageTest, FailingInstallerShowsTheFailurePageAndQuitEndsTheInsta
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrameLanguageTest, ::testing::Values("en", "ja"));
 
-TEST_F(FrameTest, AJobThatGivesUpShowsTheOfflinePageAndRetryResumesTheSameJobs)
-{
+TEST_F(FrameTest, AJobThatGivesUpShowsTheOfflinePageAndRetryResumesTheSameJobs) {
     CreateFrame();
     // A file the host names but nobody serves: its job fails three times.
     DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, 4096}});
@@ -199,32 +196,33 @@ TEST_F(FrameTest, AJobThatGivesUpShowsTheOfflinePageAndRetryResumesTheSameJobs)
     // the same job finds it finished, and the flow goes on to merge it.
     rwtest::WriteFile(part, std::string(4096, 'x'));
     Click(L"Restartdownload");
-    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Error") || Visible(L"Download_Page_Over"); }, 30000));
+    ASSERT_TRUE(Pump(
+        [&] { return Visible(L"Download_Page_Error") || Visible(L"Download_Page_Over"); }, 30000));
     EXPECT_TRUE(fs::exists(m_world.Downloads() / kSetupName)) << "the resumed job was merged";
     EXPECT_TRUE(Visible(L"Download_Page_Error")) << "a file of x bytes installs nothing";
 }
 
-TEST_F(FrameTest, AFileOfSizeZeroEmptiesTheFlow)
-{
+TEST_F(FrameTest, AFileOfSizeZeroEmptiesTheFlow) {
     CreateFrame();
     DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, 0}});
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 10000));
     EXPECT_EQ(CSingleton<CMsgManager>::GetInstance()->GetPhase(), PHASE_IDLE);
 }
 
-TEST_F(FrameTest, UnknownTimersAndStepsAreIgnored)
-{
+TEST_F(FrameTest, UnknownTimersAndStepsAreIgnored) {
     CreateFrame();
     ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
     ::SendMessageW(m_pFrame->GetHWND(), WM_TIMER, 9, 0);
-    ::SendMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP, CDownloadFrame::WM_DOWNLOAD_STEP, 9);
-    ::SendMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP, CDownloadFrame::WM_DOWNLOAD_STEP, 0);
+    ::SendMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP,
+                   CDownloadFrame::WM_DOWNLOAD_STEP, 9);
+    ::SendMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP,
+                   CDownloadFrame::WM_DOWNLOAD_STEP, 0);
     EXPECT_TRUE(Visible(L"DownloadCtrl"));
     EXPECT_FALSE(Visible(L"Download_Page_Offline"));
     EXPECT_FALSE(Visible(L"Download_Page_Over"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -237,8 +235,7 @@ public:
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"DialogAnswerer"; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         if (uMsg == WM_TIMER && !m_bAnswered) {
             HWND hActive = ::GetActiveWindow();
             if (hActive && hActive != m_hFrame && hActive != GetHWND()) {
@@ -258,19 +255,19 @@ private:
 
 class CloseDialogTest : public FrameTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing)
-{
+TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing) {
     const int nAnswer = GetParam();
-    const POINT points[] = {{430, 20}, {378, 205}, {262, 205}}; // closebtn, Quitbtn, Cancelbtn
+    const POINT points[] = {{430, 20}, {378, 205}, {262, 205}};  // closebtn, Quitbtn, Cancelbtn
     const fs::path installDir = rwtest::CInstallerWorld::Host(m_strInstallDir);
     const fs::path marker = m_world.Root() / "started-in.txt";
-    rwtest::WriteFile(installDir / "Corvanta Reelwright.exe", "#!/bin/sh\npwd > '" + marker.string() + "'\n");
+    rwtest::WriteFile(installDir / "Corvanta Reelwright.exe",
+                      "#!/bin/sh\npwd > '" + marker.string() + "'\n");
     fs::permissions(installDir / "Corvanta Reelwright.exe", fs::perms::owner_all);
 
     CreateFrame();
     ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
-    ::PostMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP, CDownloadFrame::WM_DOWNLOAD_STEP,
-                   MSG_STEP_INSTALL_DONE);
+    ::PostMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP,
+                   CDownloadFrame::WM_DOWNLOAD_STEP, MSG_STEP_INSTALL_DONE);
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over"); }, 5000));
     ASSERT_EQ(Ctx().GetStage(), 1);
 
@@ -281,7 +278,8 @@ TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing)
     ASSERT_TRUE(Pump([&] { return answerer.m_bAnswered; }, 10000));
     if (nAnswer == 0) {
         UITest::PumpUntil([] { return false; }, 300);
-        EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "the close button of the dialog keeps the window";
+        EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND()))
+            << "the close button of the dialog keeps the window";
         EXPECT_TRUE(Visible(L"Download_Page_Over"));
     } else {
         EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 10000));
@@ -297,4 +295,4 @@ TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing)
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseDialogTest, ::testing::Values(0, 1, 2));
 
-} // namespace
+}  // namespace

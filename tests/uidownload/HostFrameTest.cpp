@@ -5,15 +5,8 @@
 // a job that gives up and is resumed, reuse of a complete download, the
 // complete page starting the product, the installation-failure page, and
 // close requests while the work runs.
-#include "FrameFixture.h"
-#include "tests/support/ContentHostClient.h"
-
-#include "engine/TransferSettings.h"
-#include "platform/Utf8.h"
-
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cwchar>
@@ -22,6 +15,11 @@
 #include <optional>
 #include <regex>
 #include <vector>
+
+#include "FrameFixture.h"
+#include "engine/TransferSettings.h"
+#include "platform/Utf8.h"
+#include "tests/support/ContentHostClient.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -36,10 +34,10 @@ struct _tagHost {
     std::string strUrl, strFaultUrl, strCa, strDocRoot, strAccessLog;
 };
 
-const _tagHost& Host()
-{
+const _tagHost& Host() {
     static const _tagHost s_host = [] {
-        std::map<std::string, std::string> values = rwtest::ReadContentHostState(RW_CONTENTHOST_STATE);
+        std::map<std::string, std::string> values =
+            rwtest::ReadContentHostState(RW_CONTENTHOST_STATE);
         _tagHost host;
         host.strUrl = values["RW_CONTENTHOST_URL"];
         host.strFaultUrl = values["RW_FAULTSERVER_URL"];
@@ -54,22 +52,18 @@ const _tagHost& Host()
 
 // One control request to the fault server (a POST when pPost is given); the
 // body of a 200 answer, nothing otherwise.
-std::optional<std::string> FaultControl(const std::string& strPath, const std::string* pPost)
-{
+std::optional<std::string> FaultControl(const std::string& strPath, const std::string* pPost) {
     return rwtest::FaultControl(Host().strFaultUrl, Host().strCa, strPath, pPost);
 }
 
-bool SameBytes(const fs::path& a, const fs::path& b)
-{
+bool SameBytes(const fs::path& a, const fs::path& b) {
     return fs::exists(a) && fs::exists(b) && rwtest::ReadFile(a) == rwtest::ReadFile(b);
 }
 
 class HostFrameTest : public rwtest::CFrameFixture {
 protected:
-    void SetUp() override
-    {
-        if (!Host().bUp)
-            GTEST_SKIP() << "the content host fixture is not running";
+    void SetUp() override {
+        if (!Host().bUp) GTEST_SKIP() << "the content host fixture is not running";
         rwtest::CFrameFixture::SetUp();
         // The host is local, but the machine may be busy: the product's limits
         // for the header requests and the manifest.
@@ -86,10 +80,8 @@ protected:
         WriteConfig(Url("app_config/rw/rw-update-checking.ini"));
     }
 
-    void TearDown() override
-    {
-        if (m_strName.empty())
-            return;
+    void TearDown() override {
+        if (m_strName.empty()) return;
         std::error_code ec;
         fs::remove_all(fs::path(Host().strDocRoot) / m_strName, ec);
         fs::remove_all(fs::path(Host().strDocRoot) / "slow" / m_strName, ec);
@@ -97,49 +89,54 @@ protected:
 
     // Path under the test's own folder of the document root, and its URL on
     // the content host.
-    fs::path Served(const std::string& strRel) const { return fs::path(Host().strDocRoot) / m_strName / strRel; }
-    std::string Url(const std::string& strRel) const { return Host().strUrl + "/" + m_strName + "/" + strRel; }
+    fs::path Served(const std::string& strRel) const {
+        return fs::path(Host().strDocRoot) / m_strName / strRel;
+    }
+    std::string Url(const std::string& strRel) const {
+        return Host().strUrl + "/" + m_strName + "/" + strRel;
+    }
     std::string Path(const std::string& strRel) const { return "/" + m_strName + "/" + strRel; }
     // The same under /slow/, which nginx sends at a limited rate.
-    fs::path SlowServed() const { return fs::path(Host().strDocRoot) / "slow" / m_strName / kSetupName; }
+    fs::path SlowServed() const {
+        return fs::path(Host().strDocRoot) / "slow" / m_strName / kSetupName;
+    }
     std::string SlowUrl() const { return Host().strUrl + "/slow/" + m_strName + "/" + kSetupName; }
 
     // The manifest on the host, for this machine's edition, naming the
     // product installer at strProductUrl.
-    void PublishManifest(const std::string& strProductUrl)
-    {
+    void PublishManifest(const std::string& strProductUrl) {
         rwtest::WriteFile(Served("app_config/rw/rw-update-checking.ini"),
-                          "[" + platform::ToUtf8(Ctx().GetEdition()) + "]\r\n"
-                          "DownLoadUrl=https://www.corvanta.invalid/manual\r\n"
-                          "CheckUpdateDownLoadUrl=" + strProductUrl + "\r\n");
+                          "[" + platform::ToUtf8(Ctx().GetEdition()) +
+                              "]\r\n"
+                              "DownLoadUrl=https://www.corvanta.invalid/manual\r\n"
+                              "CheckUpdateDownLoadUrl=" +
+                              strProductUrl + "\r\n");
     }
 
     // Requests of one method for one path that nginx has logged.
-    int Logged(const std::string& strMethod, const std::string& strPath) const
-    {
+    int Logged(const std::string& strMethod, const std::string& strPath) const {
         const std::string strNeedle = "\"" + strMethod + " " + strPath + " ";
         std::ifstream in(Host().strAccessLog);
         std::string strLine;
         int n = 0;
-        while (std::getline(in, strLine))
-            n += strLine.find(strNeedle) != std::string::npos ? 1 : 0;
+        while (std::getline(in, strLine)) n += strLine.find(strNeedle) != std::string::npos ? 1 : 0;
         return n;
     }
 
     // Text of child i of the progress panel (1 bar, 2 time, 3 speed, 4 percent).
-    std::wstring PanelText(int i)
-    {
+    std::wstring PanelText(int i) {
         using namespace DuiLib;
-        auto* pCtrl = static_cast<IContainerUI*>(Find(L"DownloadCtrl")->GetInterface(L"IContainer"));
+        auto* pCtrl =
+            static_cast<IContainerUI*>(Find(L"DownloadCtrl")->GetInterface(L"IContainer"));
         auto* pPanel = static_cast<IContainerUI*>(pCtrl->GetItemAt(0)->GetInterface(L"IContainer"));
         return std::wstring(pPanel->GetItemAt(i)->GetText().Str());
     }
 
     fs::path Downloaded() const { return m_world.Downloads() / kSetupName; }
     fs::path PartFile() const { return m_world.Downloads() / (std::string(kSetupName) + "_0"); }
-    void SetBehaviour(const std::string& strBehaviour)
-    {
-        rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"), strBehaviour);
+    void SetBehaviour(const std::string& strBehaviour) {
+        rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"),
+                          strBehaviour);
     }
 
     std::string m_strName;
@@ -151,12 +148,10 @@ protected:
 // to download and install the product.
 class HostManifestTest : public HostFrameTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(HostManifestTest, AFailedManifestShowsTheOfflinePageAndRetryFetchesItAgain)
-{
+TEST_P(HostManifestTest, AFailedManifestShowsTheOfflinePageAndRetryFetchesItAgain) {
     const bool bEmpty = GetParam();
     SignDemoSetup(Served(kSetupName));
-    if (bEmpty)
-        rwtest::WriteFile(Served("app_config/rw/rw-update-checking.ini"), "");
+    if (bEmpty) rwtest::WriteFile(Served("app_config/rw/rw-update-checking.ini"), "");
     SetBehaviour("step_ms=10\n");
 
     const auto tStart = Clock::now();
@@ -168,7 +163,8 @@ TEST_P(HostManifestTest, AFailedManifestShowsTheOfflinePageAndRetryFetchesItAgai
     EXPECT_EQ(Background(), L"file='NetFaild.png'");
     // nginx logs a request once it has answered it, which may come a moment
     // after the window has the answer.
-    EXPECT_TRUE(Pump([&] { return Logged("GET", Path("app_config/rw/rw-update-checking.ini")) == 1; }, 5000));
+    EXPECT_TRUE(Pump(
+        [&] { return Logged("GET", Path("app_config/rw/rw-update-checking.ini")) == 1; }, 5000));
 
     PublishManifest(Url(kSetupName));
     Click(L"Restartdownload");
@@ -178,7 +174,8 @@ TEST_P(HostManifestTest, AFailedManifestShowsTheOfflinePageAndRetryFetchesItAgai
     EXPECT_FALSE(Visible(L"Download_Page_Offline"));
     EXPECT_EQ(Ctx().GetStage(), 1);
 
-    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
+    ASSERT_TRUE(Pump(
+        [&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
     EXPECT_TRUE(Visible(L"Download_Page_Over"));
     EXPECT_EQ(Logged("GET", Path("app_config/rw/rw-update-checking.ini")), 2);
     EXPECT_TRUE(SameBytes(Downloaded(), Served(kSetupName)));
@@ -193,17 +190,17 @@ INSTANTIATE_TEST_SUITE_P(MissingOrEmpty, HostManifestTest, ::testing::Values(fal
 // installer: the job gives up and the offline page shows with the bytes it
 // kept in its part file; "Restartdownload" resumes the same job from there
 // (no new manifest), and the merged file equals the served one.
-TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPartFile)
-{
+TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPartFile) {
     SignDemoSetup(Served(kSetupName));
     SetBehaviour("step_ms=10\n");
     const auto nSize = static_cast<long>(fs::file_size(Served(kSetupName)));
     const long nCut = nSize / 8;
     ASSERT_GT(nCut, 1000);
     PublishManifest(Host().strFaultUrl + Path(kSetupName));
-    const std::string strStop = "{\"stall_after\": " + std::to_string(nCut) + ", \"stall_seconds\": 0.2}";
-    const std::string strScript =
-        "{\"path\": \"" + Path(kSetupName) + "\", \"get\": [" + strStop + ", " + strStop + ", " + strStop + ", {}]}";
+    const std::string strStop =
+        "{\"stall_after\": " + std::to_string(nCut) + ", \"stall_seconds\": 0.2}";
+    const std::string strScript = "{\"path\": \"" + Path(kSetupName) + "\", \"get\": [" + strStop +
+                                  ", " + strStop + ", " + strStop + ", {}]}";
     ASSERT_TRUE(FaultControl("/_ctl/script", &strScript));
 
     CreateFrame();
@@ -212,21 +209,26 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING);
     EXPECT_FALSE(fs::exists(Downloaded()));
     ASSERT_TRUE(fs::exists(PartFile()));
-    EXPECT_EQ(static_cast<long>(fs::file_size(PartFile())), 3 * nCut) << "every byte that arrived is kept";
+    EXPECT_EQ(static_cast<long>(fs::file_size(PartFile())), 3 * nCut)
+        << "every byte that arrived is kept";
 
     Click(L"Restartdownload");
     EXPECT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
-    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
+    ASSERT_TRUE(Pump(
+        [&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
     EXPECT_TRUE(Visible(L"Download_Page_Over"));
     EXPECT_TRUE(SameBytes(Downloaded(), Served(kSetupName)));
-    EXPECT_EQ(Logged("GET", Path("app_config/rw/rw-update-checking.ini")), 1) << "no new manifest fetch";
+    EXPECT_EQ(Logged("GET", Path("app_config/rw/rw-update-checking.ini")), 1)
+        << "no new manifest fetch";
 
     // Every attempt asked for the rest of the file from what the part file held.
-    const std::optional<std::string> log = FaultControl("/_ctl/log?path=" + Path(kSetupName), nullptr);
+    const std::optional<std::string> log =
+        FaultControl("/_ctl/log?path=" + Path(kSetupName), nullptr);
     ASSERT_TRUE(log);
     const std::regex range("\"GET\", \"range\": \"bytes=([0-9]+)-([0-9]+)\"");
     std::vector<std::pair<long, long>> vecRanges;
-    for (auto it = std::sregex_iterator(log->begin(), log->end(), range); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(log->begin(), log->end(), range);
+         it != std::sregex_iterator(); ++it)
         vecRanges.emplace_back(std::stol((*it)[1]), std::stol((*it)[2]));
     const std::vector<std::pair<long, long>> expected = {
         {0, nSize - 1}, {nCut, nSize - 1}, {2 * nCut, nSize - 1}, {3 * nCut, nSize - 1}};
@@ -236,8 +238,7 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
 // A complete earlier download (same length and time as on the host) is
 // installed without a byte being fetched; closing is ignored while it
 // installs, and "StartNow" starts the product in the installation folder.
-TEST_F(HostFrameTest, AReusedFileIsNotFetchedAndStartNowStartsTheProductInItsFolder)
-{
+TEST_F(HostFrameTest, AReusedFileIsNotFetchedAndStartNowStartsTheProductInItsFolder) {
     SignDemoSetup(Served(kSetupName));
     const auto tServer = fs::file_time_type::clock::now() - std::chrono::hours(30);
     fs::last_write_time(Served(kSetupName), tServer);
@@ -252,7 +253,8 @@ TEST_F(HostFrameTest, AReusedFileIsNotFetchedAndStartNowStartsTheProductInItsFol
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while installing";
     EXPECT_EQ(Phase(), PHASE_INSTALLING);
 
-    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 60000));
+    ASSERT_TRUE(Pump(
+        [&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 60000));
     ASSERT_TRUE(Visible(L"Download_Page_Over"));
     EXPECT_TRUE(Visible(L"StartNow"));
     EXPECT_EQ(Logged("HEAD", Path(kSetupName)), 1) << "the host was asked for length and time";
@@ -260,22 +262,26 @@ TEST_F(HostFrameTest, AReusedFileIsNotFetchedAndStartNowStartsTheProductInItsFol
     EXPECT_FALSE(fs::exists(PartFile()));
 
     Click(L"StartNow");
-    ASSERT_TRUE(Pump([&] { return fs::exists(ProductStarts()) && fs::file_size(ProductStarts()) > 0; }, 20000));
+    ASSERT_TRUE(Pump(
+        [&] { return fs::exists(ProductStarts()) && fs::file_size(ProductStarts()) > 0; }, 20000));
     EXPECT_EQ(rwtest::ReadFile(ProductStarts()), "cwd=" + InstallDir().string() + "\n");
     EXPECT_EQ(Ctx().GetResult(), 1);
 }
 
 // A slow transfer: closing is ignored while it runs; the installer then
 // fails, and the installation-failure page shows.
-TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsTheFailurePage)
-{
+TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsTheFailurePage) {
     SignDemoSetup(SlowServed());
     SetBehaviour("mode=fail\nfail_at=30\nstep_ms=10\n");
     PublishManifest(SlowUrl());
 
     CreateFrame();
-    ASSERT_TRUE(Pump([&] { return Phase() == PHASE_DOWNLOADING && fs::exists(PartFile()) && fs::file_size(PartFile()) > 0; },
-                     30000));
+    ASSERT_TRUE(Pump(
+        [&] {
+            return Phase() == PHASE_DOWNLOADING && fs::exists(PartFile()) &&
+                   fs::file_size(PartFile()) > 0;
+        },
+        30000));
     ::SendMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while downloading";
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING) << "the close request came while the transfer ran";
@@ -288,7 +294,8 @@ TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsThe
         [&] {
             if (!bSawProgress && Phase() == PHASE_DOWNLOADING) {
                 const long nPercent = std::wcstol(PanelText(4).c_str(), nullptr, 10);
-                bSawProgress = nPercent > 0 && nPercent < 100 && std::regex_match(PanelText(3), speed);
+                bSawProgress =
+                    nPercent > 0 && nPercent < 100 && std::regex_match(PanelText(3), speed);
             }
             return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error");
         },
@@ -306,4 +313,4 @@ TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsThe
     EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,9 @@
 // The progress panel: its initial texts, how records, the reset and the merge
 // wait write into it, and that a panel layout missing children never crashes.
-#include "PanelWindow.h"
-
-#include "ui/DownloadUI.h"
-
 #include <gtest/gtest.h>
+
+#include "PanelWindow.h"
+#include "ui/DownloadUI.h"
 
 using namespace DuiLib;
 
@@ -12,8 +11,7 @@ namespace {
 
 class PanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         rwtest::UseBuiltSkin();
         rwtest::UseLanguage("en");
         ASSERT_NE(m_wnd.CreateOffscreen(), nullptr);
@@ -25,7 +23,9 @@ protected:
         m_wnd.m_pm.UpdateLayout();
     }
 
-    CControlUI* Child(int n) { return static_cast<IContainerUI*>(m_pRoot->GetInterface(L"IContainer"))->GetItemAt(n); }
+    CControlUI* Child(int n) {
+        return static_cast<IContainerUI*>(m_pRoot->GetInterface(L"IContainer"))->GetItemAt(n);
+    }
     std::wstring Text(int n) { return Child(n)->GetText().Str(); }
     int Bar() { return static_cast<CProgressUI*>(Child(1)->GetInterface(L"Progress"))->GetValue(); }
 
@@ -34,8 +34,7 @@ protected:
     CControlUI* m_pRoot = nullptr;
 };
 
-_tagDownloadInfo DownloadRecord(double dPercent, const char* pTime, const char* pSpeed)
-{
+_tagDownloadInfo DownloadRecord(double dPercent, const char* pTime, const char* pSpeed) {
     _tagDownloadInfo info;
     info.nType = INFO_TYPE_DOWNLOAD;
     info.dPercent = dPercent;
@@ -44,8 +43,7 @@ _tagDownloadInfo DownloadRecord(double dPercent, const char* pTime, const char* 
     return info;
 }
 
-_tagDownloadInfo InstallRecord(double dPercent, const wchar_t* pName)
-{
+_tagDownloadInfo InstallRecord(double dPercent, const wchar_t* pName) {
     _tagDownloadInfo info;
     info.nType = INFO_TYPE_INSTALL;
     info.dPercent = dPercent;
@@ -53,8 +51,7 @@ _tagDownloadInfo InstallRecord(double dPercent, const wchar_t* pName)
     return info;
 }
 
-TEST_F(PanelTest, InitialTextsBeforeTheFirstRecord)
-{
+TEST_F(PanelTest, InitialTextsBeforeTheFirstRecord) {
     EXPECT_EQ(Text(0), L"Downloading...");
     EXPECT_EQ(Bar(), 0);
     EXPECT_EQ(Text(2), L"00:00:00");
@@ -63,8 +60,7 @@ TEST_F(PanelTest, InitialTextsBeforeTheFirstRecord)
     EXPECT_EQ(m_pCtrl->GetCount(), 1);
 }
 
-TEST_F(PanelTest, InitTranslatesTheStatusLine)
-{
+TEST_F(PanelTest, InitTranslatesTheStatusLine) {
     rwtest::UseLanguage("ja");
     CDownloadUI panel;
     panel.Init(L"root", L"");
@@ -75,8 +71,7 @@ TEST_F(PanelTest, InitTranslatesTheStatusLine)
     rwtest::UseLanguage("en");
 }
 
-TEST_F(PanelTest, DownloadRecordsTruncateThePercent)
-{
+TEST_F(PanelTest, DownloadRecordsTruncateThePercent) {
     struct {
         double dPercent;
         int nBar;
@@ -92,8 +87,7 @@ TEST_F(PanelTest, DownloadRecordsTruncateThePercent)
     EXPECT_EQ(Text(3), L"1.50MB/s");
 }
 
-TEST_F(PanelTest, ResetThenInstallRecordsShowTheNameWidenedOncePerReset)
-{
+TEST_F(PanelTest, ResetThenInstallRecordsShowTheNameWidenedOncePerReset) {
     CControlUI* pName = Child(2);
     const int nWidth = pName->GetWidth();
     ProgressPanel::Reset(m_pRoot);
@@ -129,8 +123,7 @@ TEST_F(PanelTest, ResetThenInstallRecordsShowTheNameWidenedOncePerReset)
     EXPECT_EQ(pName->GetWidth(), nWidth + 200);
 }
 
-TEST_F(PanelTest, WaitStatusChangesOnlyTheStatusLine)
-{
+TEST_F(PanelTest, WaitStatusChangesOnlyTheStatusLine) {
     ProgressPanel::Update(m_pRoot, DownloadRecord(100.0, "00:00:00", "0.00B/s"));
     ProgressPanel::ShowWait(m_pRoot);
     EXPECT_EQ(Text(0), L"Please wait a moment...");
@@ -140,8 +133,7 @@ TEST_F(PanelTest, WaitStatusChangesOnlyTheStatusLine)
     EXPECT_EQ(Text(4), L"100%");
 }
 
-TEST(PanelBadInput, MissingRootOrChildrenAreSkipped)
-{
+TEST(PanelBadInput, MissingRootOrChildrenAreSkipped) {
     rwtest::UseBuiltSkin();
     ProgressPanel::Update(nullptr, _tagDownloadInfo{});
     ProgressPanel::Reset(nullptr);
@@ -168,4 +160,4 @@ TEST(PanelBadInput, MissingRootOrChildrenAreSkipped)
     EXPECT_EQ(ProgressPanel::GetRoot(&empty), nullptr);
 }
 
-} // namespace
+}  // namespace

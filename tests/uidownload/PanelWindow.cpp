@@ -1,65 +1,57 @@
 #include "PanelWindow.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
 #include "platform/Path.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-
 namespace rwtest {
 
-void UseBuiltSkin()
-{
+void UseBuiltSkin() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     DuiLib::CPaintManagerUI::SetResourcePath(platform::ToWindowsPath(RW_TEST_SKIN_DIR "/").c_str());
 }
 
-void UseLanguage(const std::string& strCode)
-{
+void UseLanguage(const std::string& strCode) {
     CSingleton<CLanguageManager>::GetInstance()->SetLocale(
         strCode.empty() ? "en" : strCode, platform::ToWindowsPath(RW_TEST_SKIN_DIR "/lang"));
 }
 
-std::string MakeTempFolder(const char* pTag)
-{
-    std::string strTemplate = (std::filesystem::temp_directory_path() / (std::string("rwuid_") + pTag + "_XXXXXX"));
-    if (!mkdtemp(strTemplate.data()))
-        return {};
+std::string MakeTempFolder(const char* pTag) {
+    std::string strTemplate =
+        (std::filesystem::temp_directory_path() / (std::string("rwuid_") + pTag + "_XXXXXX"));
+    if (!mkdtemp(strTemplate.data())) return {};
     return strTemplate;
 }
 
-std::string ScreenshotFolder()
-{
+std::string ScreenshotFolder() {
     std::string strFolder = RW_TEST_SCREENSHOT_DIR;
     std::error_code ec;
     std::filesystem::create_directories(strFolder, ec);
     return strFolder;
 }
 
-CPanelWindow::~CPanelWindow()
-{
-    if (GetHWND() && ::IsWindow(GetHWND()))
-        ::DestroyWindow(GetHWND());
+CPanelWindow::~CPanelWindow() {
+    if (GetHWND() && ::IsWindow(GetHWND())) ::DestroyWindow(GetHWND());
 }
 
-HWND CPanelWindow::CreateOffscreen()
-{
+HWND CPanelWindow::CreateOffscreen() {
     return Create(nullptr, L"panel", WS_POPUP | WS_VISIBLE, 0, 0, 0, 650, 520);
 }
 
-LRESULT CPanelWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CPanelWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == WM_CREATE) {
         CDownload callback;
         RunCreationProcedure(*this, m_strLayout.c_str(), &callback, this);
         return 0;
     }
     LRESULT lRes = 0;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
-        return lRes;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-} // namespace rwtest
+}  // namespace rwtest

@@ -4,11 +4,11 @@
 // set. UI thread only.
 #pragma once
 
+#include <string>
+
 #include "toolkit/UIlib.h"
 #include "ui/BaseImpi.h"
 #include "ui/Download.h"
-
-#include <string>
 
 namespace rwtest {
 
@@ -23,7 +23,8 @@ std::string ScreenshotFolder();
 
 class CPanelWindow : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
 public:
-    explicit CPanelWindow(std::wstring strLayout = L"DownloadUI.xml") : m_strLayout(std::move(strLayout)) {}
+    explicit CPanelWindow(std::wstring strLayout = L"DownloadUI.xml")
+        : m_strLayout(std::move(strLayout)) {}
     ~CPanelWindow() override;
 
     HWND CreateOffscreen();
@@ -38,4 +39,4 @@ private:
     std::wstring m_strLayout;
 };
 
-} // namespace rwtest
+}  // namespace rwtest

@@ -1,15 +1,14 @@
 // The feature slideshow: the slide order and captions, the effect numbers, the
 // transition painting its frames and ending on the new picture, and layouts
 // that lack controls.
-#include "PanelWindow.h"
-
-#include "toolkit/UITest.h"
-#include "ui/AnimLayout.h"
-#include "ui/Slideshow.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "PanelWindow.h"
+#include "toolkit/UITest.h"
+#include "ui/AnimLayout.h"
+#include "ui/Slideshow.h"
 
 using namespace DuiLib;
 
@@ -17,8 +16,7 @@ namespace {
 
 class SlideshowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         rwtest::UseBuiltSkin();
         rwtest::UseLanguage("en");
         Slideshow::SetCounter(0);
@@ -26,8 +24,7 @@ protected:
 };
 
 // Counts the paints of a transition through the window's paint messages.
-TEST_F(SlideshowTest, SlidesCycleWithTheirCaptionsAndPictures)
-{
+TEST_F(SlideshowTest, SlidesCycleWithTheirCaptionsAndPictures) {
     rwtest::CPanelWindow wnd;
     ASSERT_NE(wnd.CreateOffscreen(), nullptr);
     CControlUI* pTitle = wnd.Find(L"Download_PageAnima_Title");
@@ -63,19 +60,18 @@ TEST_F(SlideshowTest, SlidesCycleWithTheirCaptionsAndPictures)
     }
 }
 
-TEST_F(SlideshowTest, CaptionsAreTranslated)
-{
+TEST_F(SlideshowTest, CaptionsAreTranslated) {
     rwtest::UseLanguage("ja");
     rwtest::CPanelWindow wnd;
     ASSERT_NE(wnd.CreateOffscreen(), nullptr);
     Slideshow::NextSlide(wnd.m_pm);
-    EXPECT_NE(std::wstring(wnd.Find(L"Download_PageAnima_Title")->GetText().Str()), L"Quick Start, No Hassle");
+    EXPECT_NE(std::wstring(wnd.Find(L"Download_PageAnima_Title")->GetText().Str()),
+              L"Quick Start, No Hassle");
     EXPECT_FALSE(std::wstring(wnd.Find(L"Download_PageAnima_Text")->GetText().Str()).empty());
     rwtest::UseLanguage("en");
 }
 
-TEST_F(SlideshowTest, WithoutTheBackgroundNothingChanges)
-{
+TEST_F(SlideshowTest, WithoutTheBackgroundNothingChanges) {
     rwtest::CPanelWindow wnd(
         L"<Window size=\"650,520\"><VerticalLayout><AnimLayout name=\"AnimLayout\"/>"
         L"<Label name=\"Download_PageAnima_Title\" text=\"before\"/></VerticalLayout></Window>");
@@ -86,17 +82,18 @@ TEST_F(SlideshowTest, WithoutTheBackgroundNothingChanges)
     EXPECT_EQ(std::wstring(wnd.Find(L"AnimLayout")->GetBkImage()), L"");
 }
 
-TEST_F(SlideshowTest, MissingSlideshowControlsAndPicturesAreSkipped)
-{
+TEST_F(SlideshowTest, MissingSlideshowControlsAndPicturesAreSkipped) {
     // No AnimLayout and no captions: the counter still moves.
-    rwtest::CPanelWindow bare(L"<Window size=\"650,520\"><VerticalLayout name=\"VerticalLayout_background\"/></Window>");
+    rwtest::CPanelWindow bare(
+        L"<Window size=\"650,520\"><VerticalLayout name=\"VerticalLayout_background\"/></Window>");
     ASSERT_NE(bare.CreateOffscreen(), nullptr);
     Slideshow::NextSlide(bare.m_pm);
     EXPECT_EQ(Slideshow::GetCounter(), 1);
 
     // A picture that is missing: the transition still runs on the empty snapshot.
-    rwtest::CPanelWindow wnd(L"<Window size=\"300,200\"><VerticalLayout name=\"VerticalLayout_background\">"
-                             L"<AnimLayout name=\"AnimLayout\"/></VerticalLayout></Window>");
+    rwtest::CPanelWindow wnd(
+        L"<Window size=\"300,200\"><VerticalLayout name=\"VerticalLayout_background\">"
+        L"<AnimLayout name=\"AnimLayout\"/></VerticalLayout></Window>");
     ASSERT_NE(wnd.CreateOffscreen(), nullptr);
     auto* pAnim = static_cast<AnimLayout*>(wnd.Find(L"AnimLayout"));
     pAnim->SetBkImage(L"file='no_such_picture.png'");
@@ -105,8 +102,7 @@ TEST_F(SlideshowTest, MissingSlideshowControlsAndPicturesAreSkipped)
     EXPECT_FALSE(pAnim->IsAnimating());
 }
 
-TEST_F(SlideshowTest, TransitionEndsOnTheNewPicture)
-{
+TEST_F(SlideshowTest, TransitionEndsOnTheNewPicture) {
     rwtest::CPanelWindow wnd;
     ASSERT_NE(wnd.CreateOffscreen(), nullptr);
     auto* pAnim = static_cast<AnimLayout*>(wnd.Find(L"AnimLayout"));
@@ -125,14 +121,12 @@ TEST_F(SlideshowTest, TransitionEndsOnTheNewPicture)
     // The caption's white title is drawn over the right half.
     bool bWhite = false;
     for (int x = 336; x < 500 && !bWhite; ++x)
-        for (int y = 104; y < 126 && !bWhite; ++y)
-            bWhite = (shot.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        for (int y = 104; y < 126 && !bWhite; ++y) bWhite = (shot.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
     EXPECT_TRUE(bWhite);
     UITest::SavePng(shot, rwtest::ScreenshotFolder() + "/slide1.png");
 }
 
-TEST(AnimLayoutEffects, EffectNumbersStayInTheSlideRange)
-{
+TEST(AnimLayoutEffects, EffectNumbersStayInTheSlideRange) {
     std::set<int> seen;
     for (int i = 0; i < 20000; ++i) {
         int id = AnimLayout::DrawEffectId();
@@ -146,8 +140,7 @@ TEST(AnimLayoutEffects, EffectNumbersStayInTheSlideRange)
     EXPECT_EQ(seen.size(), 75u);
 }
 
-TEST(AnimLayoutEffects, ClassAndInterface)
-{
+TEST(AnimLayoutEffects, ClassAndInterface) {
     AnimLayout anim;
     EXPECT_STREQ(anim.GetClass(), L"AnimLayoutUI");
     EXPECT_EQ(anim.GetInterface(L"AnimLayout"), &anim);
@@ -155,4 +148,4 @@ TEST(AnimLayoutEffects, ClassAndInterface)
     EXPECT_NE(anim.GetInterface(L"VerticalLayout"), nullptr);
 }
 
-} // namespace
+}  // namespace

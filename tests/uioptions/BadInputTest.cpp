@@ -1,15 +1,14 @@
 // Damaged skins: layouts without controls, missing pictures, an empty
 // Config.ini. The windows keep working as far as they can and never crash.
-#include "tests/uioptions/UiFixture.h"
+#include <filesystem>
+#include <fstream>
 
 #include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "platform/Path.h"
 #include "platform/Utf8.h"
+#include "tests/uioptions/UiFixture.h"
 #include "ui/QuitDialog.h"
-
-#include <filesystem>
-#include <fstream>
 
 using namespace DuiLib;
 
@@ -19,38 +18,34 @@ CInstallPublic* Context() { return CSingleton<CInstallPublic>::GetInstance(); }
 
 class BadInputTest : public CUiFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CUiFixture::SetUp();
         m_strSkin = m_strRoot + "/skin/";
         std::filesystem::create_directories(m_strSkin + "skin_anima");
         CPaintManagerUI::ClearImageCache();
         CPaintManagerUI::SetResourcePath(platform::FromUtf8(m_strSkin + "skin_anima/").c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CPaintManagerUI::ClearImageCache();
         CUiFixture::TearDown();
     }
-    void WriteSkinFile(const std::string& strName, const std::string& strText)
-    {
+    void WriteSkinFile(const std::string& strName, const std::string& strText) {
         std::ofstream(m_strSkin + "skin_anima/" + strName, std::ios::binary) << strText;
     }
     // The shipped skin copied without its pictures.
-    void CopyLayoutsOnly()
-    {
-        std::string strShipped = platform::ToHostPath(CPaintManagerUI::GetInstancePath().Str()).value_or("") +
-                                 "skin_anima/";
+    void CopyLayoutsOnly() {
+        std::string strShipped =
+            platform::ToHostPath(CPaintManagerUI::GetInstancePath().Str()).value_or("") +
+            "skin_anima/";
         for (const char* p : {"MainUI.xml", "QuitUI.xml", "CloseUI.xml", "InstallCheckUI.xml"})
             std::filesystem::copy_file(strShipped + p, m_strSkin + "skin_anima/" + p);
     }
     std::string m_strSkin;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(BadInputTest, OptionsWindowWithFewControlsStillInstalls)
-{
+TEST_F(BadInputTest, OptionsWindowWithFewControlsStillInstalls) {
     // Only the install button and the folder field; no fonts, no pictures.
     WriteSkinFile("MainUI.xml", R"(<Window size="650,520"><VerticalLayout>
         <Edit name="filepathedit" height="30" /><Button name="InstallNow" height="40" text="go" />
@@ -65,8 +60,7 @@ TEST_F(BadInputTest, OptionsWindowWithFewControlsStillInstalls)
     EXPECT_EQ(Context()->GetInstallDir(), L"D:\\Few\\Corvanta Reelwright");
 }
 
-TEST_F(BadInputTest, MissingOrBrokenLayoutsGiveEmptyWindowsThatClose)
-{
+TEST_F(BadInputTest, MissingOrBrokenLayoutsGiveEmptyWindowsThatClose) {
     WriteSkinFile("QuitUI.xml", "<Window size=\"454,242\"><Container><Button name=\"Quitbtn\"");
     HWND hWnd = nullptr;
     OpenMainWindow(hWnd);
@@ -82,8 +76,7 @@ TEST_F(BadInputTest, MissingOrBrokenLayoutsGiveEmptyWindowsThatClose)
     EXPECT_EQ(Context()->GetResult(), 0);
 }
 
-TEST_F(BadInputTest, MissingPicturesLeaveTheWindowsUsable)
-{
+TEST_F(BadInputTest, MissingPicturesLeaveTheWindowsUsable) {
     CopyLayoutsOnly();
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
@@ -100,8 +93,7 @@ TEST_F(BadInputTest, MissingPicturesLeaveTheWindowsUsable)
     EXPECT_TRUE(DialogWasShown());
 }
 
-TEST_F(BadInputTest, EmptyConfigurationKeepsTheFolderAndOpensNoPage)
-{
+TEST_F(BadInputTest, EmptyConfigurationKeepsTheFolderAndOpensNoPage) {
     CopyLayoutsOnly();
     WriteSkinFile("Config.ini", "");
     CSingleton<CInstallPublic>::DestroyInstance();

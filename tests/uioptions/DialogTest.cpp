@@ -1,17 +1,16 @@
 // The three confirmation dialogs on their own: the answer of each button, the
 // system close that leaves the answer alone, and the installation check in the
 // context's language.
-#include "tests/uioptions/UiFixture.h"
+#include <memory>
 
 #include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
 #include "platform/Utf8.h"
+#include "tests/uioptions/UiFixture.h"
 #include "ui/CloseDialog.h"
 #include "ui/InstallCheckDialog.h"
 #include "ui/QuitDialog.h"
-
-#include <memory>
 
 using namespace DuiLib;
 
@@ -19,46 +18,48 @@ namespace {
 
 CInstallPublic* Context() { return CSingleton<CInstallPublic>::GetInstance(); }
 
-constexpr UINT kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr UINT kDialogStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
-std::unique_ptr<CConfirmDialog> MakeDialog(int nKind)
-{
+std::unique_ptr<CConfirmDialog> MakeDialog(int nKind) {
     switch (nKind) {
-    case 0: return std::make_unique<CQuitDialog>();
-    case 1: return std::make_unique<CCloseDialog>();
-    default: return std::make_unique<CInstallCheckDialog>();
+        case 0:
+            return std::make_unique<CQuitDialog>();
+        case 1:
+            return std::make_unique<CCloseDialog>();
+        default:
+            return std::make_unique<CInstallCheckDialog>();
     }
 }
 
-HWND ShowDialog(CConfirmDialog& dlg, int nKind)
-{
+HWND ShowDialog(CConfirmDialog& dlg, int nKind) {
     const wchar_t* pNames[] = {L"CQuitDialog", L"CCloseDialog", L"CInstallCheckDialog"};
     bool bBig = nKind == 2;
-    HWND hWnd = dlg.Create(nullptr, pNames[nKind], kDialogStyle, 0, 0, 0, bBig ? 650 : 454, bBig ? 520 : 242);
+    HWND hWnd = dlg.Create(nullptr, pNames[nKind], kDialogStyle, 0, 0, 0, bBig ? 650 : 454,
+                           bBig ? 520 : 242);
     dlg.ShowWindow(true, true);
     UITest::PumpPending();
     return hWnd;
 }
 
-std::wstring TextOf(CConfirmDialog& dlg, const wchar_t* pName)
-{
+std::wstring TextOf(CConfirmDialog& dlg, const wchar_t* pName) {
     CControlUI* p = dlg.GetPaintManager().FindControl(pName);
     return p ? p->GetText().Str() : L"<missing>";
 }
 
 class DialogTest : public CUiFixture {};
 
-} // namespace
+}  // namespace
 
-TEST_F(DialogTest, EachButtonWritesItsAnswerAndCloses)
-{
+TEST_F(DialogTest, EachButtonWritesItsAnswerAndCloses) {
     const struct {
         const wchar_t* pButton;
         int nResult;
     } buttons[] = {{L"closebtn", 0}, {L"Quitbtn", 1}, {L"Cancelbtn", 2}};
     for (int nKind = 0; nKind < 3; ++nKind) {
         for (const auto& b : buttons) {
-            SCOPED_TRACE(testing::Message() << "dialog " << nKind << ", " << testing::PrintToString(b.pButton));
+            SCOPED_TRACE(testing::Message()
+                         << "dialog " << nKind << ", " << testing::PrintToString(b.pButton));
             Context()->SetResult(7);
             auto pDialog = MakeDialog(nKind);
             HWND hWnd = ShowDialog(*pDialog, nKind);
@@ -69,8 +70,7 @@ TEST_F(DialogTest, EachButtonWritesItsAnswerAndCloses)
     }
 }
 
-TEST_F(DialogTest, SystemCloseLeavesTheAnswerAsItWas)
-{
+TEST_F(DialogTest, SystemCloseLeavesTheAnswerAsItWas) {
     Context()->SetResult(2);
     auto pDialog = MakeDialog(0);
     HWND hWnd = ShowDialog(*pDialog, 0);
@@ -79,11 +79,11 @@ TEST_F(DialogTest, SystemCloseLeavesTheAnswerAsItWas)
     EXPECT_EQ(Context()->GetResult(), 2);
 }
 
-TEST_F(DialogTest, TextsPicturesAndScreenshotsInEnglishAndJapanese)
-{
+TEST_F(DialogTest, TextsPicturesAndScreenshotsInEnglishAndJapanese) {
     const char* pShots[] = {"dialog_quit", "dialog_close", "dialog_installcheck"};
     const wchar_t* pImages[] = {L"file='inquiry.png'", L"file='inquiry.png'", L"file='Sigh.png'"};
-    const std::wstring strLang = std::wstring(CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang";
+    const std::wstring strLang =
+        std::wstring(CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang";
     for (const char* pCode : {"en", "ja"}) {
         Context()->SetLanguage(platform::FromUtf8(pCode));
         CSingleton<CLanguageManager>::GetInstance()->SetLocale(pCode, strLang);
@@ -99,8 +99,9 @@ TEST_F(DialogTest, TextsPicturesAndScreenshotsInEnglishAndJapanese)
                 CControlUI* p = pDialog->GetPaintManager().FindControl(pName);
                 ASSERT_NE(p, nullptr);
                 EXPECT_FALSE(p->GetText().IsEmpty()) << testing::PrintToString(pName);
-                EXPECT_EQ(p->GetText().Str(),
-                          CSingleton<CLanguageManager>::GetInstance()->Translate(p->GetUserData().Str()));
+                EXPECT_EQ(
+                    p->GetText().Str(),
+                    CSingleton<CLanguageManager>::GetInstance()->Translate(p->GetUserData().Str()));
             }
             SaveScreenshot(hWnd, std::string(pShots[nKind]) + "_" + pCode);
             ::DestroyWindow(hWnd);
@@ -109,18 +110,19 @@ TEST_F(DialogTest, TextsPicturesAndScreenshotsInEnglishAndJapanese)
     }
 }
 
-TEST_F(DialogTest, InstallCheckSpeaksTheContextsLanguage)
-{
+TEST_F(DialogTest, InstallCheckSpeaksTheContextsLanguage) {
     // The options window showed German texts last, but the context says Japanese.
-    const std::wstring strLang = std::wstring(CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang";
+    const std::wstring strLang =
+        std::wstring(CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang";
     CSingleton<CLanguageManager>::GetInstance()->SetLocale("de", strLang);
     Context()->SetLanguage(L"ja");
     CInstallCheckDialog dlg;
     HWND hWnd = ShowDialog(dlg, 2);
     std::wstring strYes = TextOf(dlg, L"Quitbtn");
     EXPECT_EQ(strYes, CSingleton<CLanguageManager>::GetInstance()->Translate(L"Yes"));
-    EXPECT_EQ(strYes, L"\x306F\x3044"); // "hai"
-    EXPECT_NE(TextOf(dlg, L"Tipstext").find(L"\x30C7\x30FC\x30BF"), std::wstring::npos) << "no Japanese caution";
+    EXPECT_EQ(strYes, L"\x306F\x3044");  // "hai"
+    EXPECT_NE(TextOf(dlg, L"Tipstext").find(L"\x30C7\x30FC\x30BF"), std::wstring::npos)
+        << "no Japanese caution";
     ::DestroyWindow(hWnd);
     UITest::PumpPending();
 }

@@ -1,12 +1,11 @@
 // The folder-text rules of the options window and the web-address check of the
 // page opener: pure functions, no window.
+#include <gtest/gtest.h>
+
 #include "ui/MainWindow.h"
 #include "ui/WebPageOpener.h"
 
-#include <gtest/gtest.h>
-
-TEST(FolderRulesTest, NormalizeFolderTurnsSlashesAndDropsTrailingSeparators)
-{
+TEST(FolderRulesTest, NormalizeFolderTurnsSlashesAndDropsTrailingSeparators) {
     const struct {
         const wchar_t* pIn;
         const wchar_t* pOut;
@@ -21,11 +20,11 @@ TEST(FolderRulesTest, NormalizeFolderTurnsSlashesAndDropsTrailingSeparators)
         {L"\\", L""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CMainWindow::NormalizeFolder(c.pIn), c.pOut) << "input: " << testing::PrintToString(c.pIn);
+        EXPECT_EQ(CMainWindow::NormalizeFolder(c.pIn), c.pOut)
+            << "input: " << testing::PrintToString(c.pIn);
 }
 
-TEST(FolderRulesTest, EndsWithFolderNameComparesTheLastPartExactly)
-{
+TEST(FolderRulesTest, EndsWithFolderNameComparesTheLastPartExactly) {
     const wchar_t* pName = L"Corvanta Reelwright";
     const struct {
         const wchar_t* pText;
@@ -33,10 +32,10 @@ TEST(FolderRulesTest, EndsWithFolderNameComparesTheLastPartExactly)
     } cases[] = {
         {L"D:\\Apps\\Corvanta Reelwright", true},
         {L"D:\\Corvanta Reelwright", true},
-        {L"D:\\Apps\\corvanta reelwright", false}, // another letter case
-        {L"D:\\Apps\\Corvanta Reelwright\\", false}, // separator last
-        {L"Corvanta Reelwright", false}, // no separator at all
-        {L"D:/Apps/Corvanta Reelwright", false}, // only "\" separates
+        {L"D:\\Apps\\corvanta reelwright", false},    // another letter case
+        {L"D:\\Apps\\Corvanta Reelwright\\", false},  // separator last
+        {L"Corvanta Reelwright", false},              // no separator at all
+        {L"D:/Apps/Corvanta Reelwright", false},      // only "\" separates
         {L"D:\\Apps\\Corvanta Reelwright 2", false},
         {L"", false},
     };
@@ -46,12 +45,12 @@ TEST(FolderRulesTest, EndsWithFolderNameComparesTheLastPartExactly)
     EXPECT_FALSE(CMainWindow::EndsWithFolderName(L"D:\\Apps", L""));
 }
 
-TEST(FolderRulesTest, OnlyHttpAndHttpsAddressesAreOpened)
-{
+TEST(FolderRulesTest, OnlyHttpAndHttpsAddressesAreOpened) {
     EXPECT_TRUE(CWebPageOpener::IsWebAddress(L"https://www.corvanta.com/privacy.html?cv_lang=en"));
     EXPECT_TRUE(CWebPageOpener::IsWebAddress(L"HTTP://example.test/"));
-    for (const wchar_t* pBad : {L"", L"&cv_lang=en", L"file:///etc/passwd", L"javascript:alert(1)", L"https://",
-                                L"https://a b", L"https://a\nb", L"/usr/bin/xterm", L"-https://x"})
+    for (const wchar_t* pBad :
+         {L"", L"&cv_lang=en", L"file:///etc/passwd", L"javascript:alert(1)", L"https://",
+          L"https://a b", L"https://a\nb", L"/usr/bin/xterm", L"-https://x"})
         EXPECT_FALSE(CWebPageOpener::IsWebAddress(pBad)) << testing::PrintToString(pBad);
     EXPECT_FALSE(CWebPageOpener::Open(L"file:///etc/passwd"));
 }

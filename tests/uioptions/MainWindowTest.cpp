@@ -1,16 +1,15 @@
 // The install-options window driven as a user drives it: typing the folder,
 // clicking the check boxes, the custom area, the licence links, the language
 // list and the close button, with the context and the window checked after.
-#include "tests/uioptions/UiFixture.h"
+#include <filesystem>
+#include <fstream>
 
 #include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
+#include "tests/uioptions/UiFixture.h"
 #include "toolkit/UIlib.h"
-
-#include <filesystem>
-#include <fstream>
 
 using namespace DuiLib;
 
@@ -18,15 +17,13 @@ namespace {
 
 CInstallPublic* Context() { return CSingleton<CInstallPublic>::GetInstance(); }
 
-RECT WindowRect(HWND hWnd)
-{
+RECT WindowRect(HWND hWnd) {
     RECT rc;
     ::GetWindowRect(hWnd, &rc);
     return rc;
 }
 
-bool IsChecked(CPaintManagerUI& pm, const wchar_t* pName)
-{
+bool IsChecked(CPaintManagerUI& pm, const wchar_t* pName) {
     CControlUI* p = pm.FindControl(pName);
     auto* pCheck = p ? static_cast<CCheckBoxUI*>(p->GetInterface(L"CheckBox")) : nullptr;
     return pCheck && pCheck->GetCheck();
@@ -34,10 +31,9 @@ bool IsChecked(CPaintManagerUI& pm, const wchar_t* pName)
 
 class MainWindowTest : public CUiFixture {};
 
-} // namespace
+}  // namespace
 
-TEST_F(MainWindowTest, FolderTextBecomesTheInstallationFolder)
-{
+TEST_F(MainWindowTest, FolderTextBecomesTheInstallationFolder) {
     const std::wstring strDefault = L"C:\\Program Files\\Corvanta Reelwright";
     const struct {
         const wchar_t* pTyped;
@@ -85,11 +81,11 @@ TEST_F(MainWindowTest, FolderTextBecomesTheInstallationFolder)
     EXPECT_TRUE(std::filesystem::is_directory(HostPath("drive_d/Apps/Corvanta Reelwright")));
 }
 
-TEST_F(MainWindowTest, StartsWithDefaultFolderAndBothBoxesChecked)
-{
+TEST_F(MainWindowTest, StartsWithDefaultFolderAndBothBoxesChecked) {
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
-    EXPECT_EQ(Find(pMain->m_pm, L"filepathedit")->GetText().Str(), L"C:\\Program Files\\Corvanta Reelwright");
+    EXPECT_EQ(Find(pMain->m_pm, L"filepathedit")->GetText().Str(),
+              L"C:\\Program Files\\Corvanta Reelwright");
     EXPECT_EQ(Context()->GetInstallDir(), L"C:\\Program Files\\Corvanta Reelwright");
     EXPECT_TRUE(IsChecked(pMain->m_pm, L"chkOption"));
     EXPECT_TRUE(IsChecked(pMain->m_pm, L"chkExperience"));
@@ -98,8 +94,7 @@ TEST_F(MainWindowTest, StartsWithDefaultFolderAndBothBoxesChecked)
     CloseMainWindow(hWnd);
 }
 
-TEST_F(MainWindowTest, LicenceBoxEnablesInstallButtonAndExperienceBoxIsStored)
-{
+TEST_F(MainWindowTest, LicenceBoxEnablesInstallButtonAndExperienceBoxIsStored) {
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
     CControlUI* pInstall = Find(pMain->m_pm, L"InstallNow");
@@ -124,8 +119,7 @@ TEST_F(MainWindowTest, LicenceBoxEnablesInstallButtonAndExperienceBoxIsStored)
     CloseMainWindow(hWnd);
 }
 
-TEST_F(MainWindowTest, CustomAreaGrowsAndShrinksTheWindowWithItsBackground)
-{
+TEST_F(MainWindowTest, CustomAreaGrowsAndShrinksTheWindowWithItsBackground) {
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
     CControlUI* pBackground = Find(pMain->m_pm, L"VerticalLayout_background");
@@ -161,8 +155,7 @@ TEST_F(MainWindowTest, CustomAreaGrowsAndShrinksTheWindowWithItsBackground)
     CloseMainWindow(hWnd);
 }
 
-TEST_F(MainWindowTest, LicenceAndPrivacyPagesCarryLanguageAndQueries)
-{
+TEST_F(MainWindowTest, LicenceAndPrivacyPagesCarryLanguageAndQueries) {
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
     // One page at a time: the two browsers would otherwise race to the file.
@@ -173,13 +166,13 @@ TEST_F(MainWindowTest, LicenceAndPrivacyPagesCarryLanguageAndQueries)
     UITest::PumpPending();
     std::string strPages = WaitForOpenedPages(2);
     EXPECT_EQ(strPages,
-              "https://www.corvanta.com/reelwright/eula.html?product=reelwright&cv_lang=en&cv_edition=free&cv_ver=1.0.0\n"
+              "https://www.corvanta.com/reelwright/"
+              "eula.html?product=reelwright&cv_lang=en&cv_edition=free&cv_ver=1.0.0\n"
               "https://www.corvanta.com/privacy.html?cv_lang=en&cv_edition=free&cv_ver=1.0.0\n");
     CloseMainWindow(hWnd);
 }
 
-TEST_F(MainWindowTest, UserLanguageComesFirstAndIsSelected)
-{
+TEST_F(MainWindowTest, UserLanguageComesFirstAndIsSelected) {
     SetUserLanguage("de");
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
@@ -224,8 +217,7 @@ TEST_F(MainWindowTest, UserLanguageComesFirstAndIsSelected)
     CloseMainWindow(hWnd);
 }
 
-TEST_F(MainWindowTest, LicenceLineOrderFollowsTheLanguage)
-{
+TEST_F(MainWindowTest, LicenceLineOrderFollowsTheLanguage) {
     auto Lefts = [](CPaintManagerUI& pm) {
         std::vector<RECT> v;
         for (const wchar_t* p : {L"LicenseTps", L"LicenseClick", L"LicenseAnd", L"PrivacyClick"})
@@ -246,8 +238,7 @@ TEST_F(MainWindowTest, LicenceLineOrderFollowsTheLanguage)
     auto* pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
     int nJa = -1;
     for (int i = 0; i < pCombo->GetCount(); ++i)
-        if (pCombo->GetItemAt(i)->GetUserData() == L"ja")
-            nJa = i;
+        if (pCombo->GetItemAt(i)->GetUserData() == L"ja") nJa = i;
     ASSERT_GE(nJa, 0);
     ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"Languagecombo"));
     UITest::PumpPending();
@@ -279,8 +270,7 @@ TEST_F(MainWindowTest, LicenceLineOrderFollowsTheLanguage)
     CloseMainWindow(hWnd);
 }
 
-TEST_F(MainWindowTest, CloseButtonAsksAndOnlyQuitEndsTheWindow)
-{
+TEST_F(MainWindowTest, CloseButtonAsksAndOnlyQuitEndsTheWindow) {
     const struct {
         const wchar_t* pButton;
         int nResult;
@@ -312,13 +302,11 @@ TEST_F(MainWindowTest, CloseButtonAsksAndOnlyQuitEndsTheWindow)
             EXPECT_TRUE(::IsWindowEnabled(hWnd));
         }
         EXPECT_EQ(Context()->GetResult(), c.nResult);
-        if (::IsWindow(hWnd))
-            CloseMainWindow(hWnd);
+        if (::IsWindow(hWnd)) CloseMainWindow(hWnd);
     }
 }
 
-TEST_F(MainWindowTest, PreviousInstallationAsksBeforeGoingOn)
-{
+TEST_F(MainWindowTest, PreviousInstallationAsksBeforeGoingOn) {
     RegisterPreviousInstall();
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
@@ -337,15 +325,16 @@ TEST_F(MainWindowTest, PreviousInstallationAsksBeforeGoingOn)
     EXPECT_EQ(Context()->GetResult(), 2);
     EXPECT_TRUE(IsChecked(pMain->m_pm, L"chkOption"));
 
-    WhenDialogShows([&](CConfirmDialog& dlg) { ClickControl(dlg.GetHWND(), dlg.GetPaintManager(), L"Quitbtn"); });
+    WhenDialogShows([&](CConfirmDialog& dlg) {
+        ClickControl(dlg.GetHWND(), dlg.GetPaintManager(), L"Quitbtn");
+    });
     ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"InstallNow"));
     EXPECT_TRUE(PumpUntilClosed(hWnd));
     EXPECT_TRUE(DialogWasShown());
     EXPECT_EQ(Context()->GetResult(), 1);
 }
 
-TEST_F(MainWindowTest, SystemCloseEndsWithoutAsking)
-{
+TEST_F(MainWindowTest, SystemCloseEndsWithoutAsking) {
     HWND hWnd = nullptr;
     OpenMainWindow(hWnd);
     UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);

@@ -1,10 +1,5 @@
 #include "tests/uioptions/UiFixture.h"
 
-#include "app/Singleton.h"
-#include "context/InstallPublic.h"
-#include "platform/Registry.h"
-#include "platform/Utf8.h"
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -13,22 +8,27 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Singleton.h"
+#include "context/InstallPublic.h"
+#include "platform/Registry.h"
+#include "platform/Utf8.h"
+
 using namespace DuiLib;
 
 namespace {
 
 const wchar_t* const kUninstallKey =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{CV-39B9213B-B182-41FB-B149-CD1016372F9C}_is1";
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{CV-39B9213B-B182-41FB-B149-"
+    L"CD1016372F9C}_is1";
 
-std::string ReadAll(const std::string& strPath)
-{
+std::string ReadAll(const std::string& strPath) {
     std::ifstream in(strPath, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-} // namespace
+}  // namespace
 
 // A hidden window whose timer looks for the active confirmation dialog while a
 // modal loop runs, and hands it to the test once.
@@ -39,11 +39,11 @@ public:
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"TestProbe"; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         if (uMsg == WM_TIMER && m_fn) {
             HWND hActive = ::GetActiveWindow();
-            auto* pWindow = hActive ? static_cast<CWindowWnd*>(::GetWindowUserData(hActive)) : nullptr;
+            auto* pWindow =
+                hActive ? static_cast<CWindowWnd*>(::GetWindowUserData(hActive)) : nullptr;
             if (auto* pDialog = dynamic_cast<CConfirmDialog*>(pWindow)) {
                 auto fn = std::move(m_fn);
                 m_fn = nullptr;
@@ -58,10 +58,10 @@ protected:
     }
 };
 
-void CUiFixture::SetUp()
-{
+void CUiFixture::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "rw-uioptions-XXXXXX").string();
+    std::string strTemplate =
+        (std::filesystem::temp_directory_path() / "rw-uioptions-XXXXXX").string();
     ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
     m_strRoot = strTemplate;
     m_strMachine = m_strRoot + "/machine";
@@ -78,7 +78,8 @@ void CUiFixture::SetUp()
     setenv("BROWSER", strBrowser.c_str(), 1);
     SetUserLanguage("en");
 
-    CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + L"skin_anima\\").GetData());
+    CPaintManagerUI::SetResourcePath(
+        (CPaintManagerUI::GetInstancePath() + L"skin_anima\\").GetData());
     CSingleton<CInstallPublic>::DestroyInstance();
     CSingleton<CInstallPublic>::GetInstance()->LoadConfig(CPaintManagerUI::GetInstancePath().Str());
 
@@ -87,8 +88,7 @@ void CUiFixture::SetUp()
     m_pProbe->Create(nullptr, L"probe", WS_POPUP, 0, 0, 0, 1, 1);
 }
 
-void CUiFixture::TearDown()
-{
+void CUiFixture::TearDown() {
     // Windows a failed test left open are closed before the next test runs.
     if (m_pProbe) {
         ::DestroyWindow(m_pProbe->GetHWND());
@@ -103,17 +103,14 @@ void CUiFixture::TearDown()
     std::filesystem::remove_all(m_strRoot, ec);
 }
 
-void CUiFixture::SetUserLanguage(const char* pCode)
-{
-    setenv("LANGUAGE", pCode, 1);
-}
+void CUiFixture::SetUserLanguage(const char* pCode) { setenv("LANGUAGE", pCode, 1); }
 
-CMainWindow* CUiFixture::OpenMainWindow(HWND& hWnd, int x, int y)
-{
+CMainWindow* CUiFixture::OpenMainWindow(HWND& hWnd, int x, int y) {
     auto* pMain = new CMainWindow();
-    hWnd = pMain->Create(nullptr, L"Online installation",
-                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                         0, 650, 520);
+    hWnd = pMain->Create(
+        nullptr, L"Online installation",
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+        0, 650, 520);
     EXPECT_NE(hWnd, nullptr);
     ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     pMain->ShowWindow(true, true);
@@ -125,83 +122,70 @@ CMainWindow* CUiFixture::OpenMainWindow(HWND& hWnd, int x, int y)
     return pMain;
 }
 
-CControlUI* CUiFixture::Find(CPaintManagerUI& pm, const wchar_t* pName)
-{
+CControlUI* CUiFixture::Find(CPaintManagerUI& pm, const wchar_t* pName) {
     return pm.FindControl(pName);
 }
 
-bool CUiFixture::ClickControl(HWND hWnd, CPaintManagerUI& pm, const wchar_t* pName)
-{
+bool CUiFixture::ClickControl(HWND hWnd, CPaintManagerUI& pm, const wchar_t* pName) {
     pm.UpdateLayout();
     CControlUI* pControl = pm.FindControl(pName);
-    if (!pControl || !pControl->IsVisible())
-        return false;
+    if (!pControl || !pControl->IsVisible()) return false;
     const RECT& rc = pControl->GetPos();
     UITest::Click(hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     return true;
 }
 
-bool CUiFixture::PumpUntilClosed(HWND hWnd, int nTimeoutMs)
-{
+bool CUiFixture::PumpUntilClosed(HWND hWnd, int nTimeoutMs) {
     bool bClosed = UITest::PumpUntil([&] { return !::IsWindow(hWnd); }, nTimeoutMs);
     DrainQuit();
     return bClosed;
 }
 
-void CUiFixture::CloseMainWindow(HWND hWnd)
-{
-    if (::IsWindow(hWnd))
-        ::DestroyWindow(hWnd);
+void CUiFixture::CloseMainWindow(HWND hWnd) {
+    if (::IsWindow(hWnd)) ::DestroyWindow(hWnd);
     DrainQuit();
 }
 
 // A closed options window ends its message loop with a quit message; the tests
 // run no such loop, so the message is taken out before it ends a later modal one.
-void CUiFixture::DrainQuit()
-{
+void CUiFixture::DrainQuit() {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
+        if (msg.message == WM_QUIT) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
 }
 
-void CUiFixture::WhenDialogShows(std::function<void(CConfirmDialog&)> fn)
-{
+void CUiFixture::WhenDialogShows(std::function<void(CConfirmDialog&)> fn) {
     m_bDialogSeen = false;
     m_pProbe->m_fn = std::move(fn);
     ::SetTimer(m_pProbe->GetHWND(), 1, 10, nullptr);
 }
 
-std::string CUiFixture::WaitForOpenedPages(size_t nLines, int nTimeoutMs) const
-{
+std::string CUiFixture::WaitForOpenedPages(size_t nLines, int nTimeoutMs) const {
     auto tpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
     std::string strText;
     while (std::chrono::steady_clock::now() < tpEnd) {
         strText = ReadAll(m_strPagesFile);
-        if (static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n')) >= nLines)
-            break;
+        if (static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n')) >= nLines) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return strText;
 }
 
-void CUiFixture::SaveScreenshot(HWND hWnd, const std::string& strName)
-{
+void CUiFixture::SaveScreenshot(HWND hWnd, const std::string& strName) {
     std::filesystem::create_directories(RW_SCREENSHOT_DIR);
-    EXPECT_TRUE(UITest::SaveWindowPng(hWnd, std::string(RW_SCREENSHOT_DIR) + "/" + strName + ".png"));
+    EXPECT_TRUE(
+        UITest::SaveWindowPng(hWnd, std::string(RW_SCREENSHOT_DIR) + "/" + strName + ".png"));
 }
 
-void CUiFixture::RegisterPreviousInstall()
-{
+void CUiFixture::RegisterPreviousInstall() {
     auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE, kUninstallKey);
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->SetString(L"InstallLocation", L"C:\\Program Files\\Corvanta Reelwright"));
 }
 
-void CUiFixture::MakeHostFolder(const std::string& strRelative) const
-{
+void CUiFixture::MakeHostFolder(const std::string& strRelative) const {
     std::filesystem::create_directories(HostPath(strRelative));
 }

@@ -5,15 +5,15 @@
 // save screenshots. Windows run without a display.
 #pragma once
 
-#include "toolkit/UIlib.h"
-#include "toolkit/UITest.h"
-#include "ui/ConfirmDialog.h"
-#include "ui/MainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "toolkit/UITest.h"
+#include "toolkit/UIlib.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/MainWindow.h"
 
 class CUiFixture : public ::testing::Test {
 protected:
@@ -43,7 +43,9 @@ protected:
     static void RegisterPreviousInstall();
     // Creates a host folder of the test's machine (drive_d, ...).
     void MakeHostFolder(const std::string& strRelative) const;
-    std::string HostPath(const std::string& strRelative) const { return m_strMachine + "/" + strRelative; }
+    std::string HostPath(const std::string& strRelative) const {
+        return m_strMachine + "/" + strRelative;
+    }
 
     std::string m_strRoot;
     std::string m_strMachine;

@@ -50,155 +50,173 @@ namespace fs = std::filesystem;
 namespace {
 
 const wchar_t* const kUninstallKey =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{CV-39B9213B-B182-41FB-B149-CD1016372F9C}_is1";
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{CV-39B9213B-B182-41FB-B149-"
+    L"CD1016372F9C}_is1";
 
 struct _tagOptions {
-  std::wstring strProgress, strLog, strDir, strLang;
-  int nAgree = -1;
-  bool bInstallNet = false, bVerySilent = false, bNoRestart = false;
+    std::wstring strProgress, strLog, strDir, strLang;
+    int nAgree = -1;
+    bool bInstallNet = false, bVerySilent = false, bNoRestart = false;
 };
 
 std::map<std::string, std::string> ReadBehaviour(const std::string& strPath) {
-  std::map<std::string, std::string> out;
-  std::ifstream in(strPath);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos && eq > 0) out[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return out;
+    std::map<std::string, std::string> out;
+    std::ifstream in(strPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && eq > 0) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
 }
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) { return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0; }
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
 
 bool ParseOptions(int argc, char** argv, _tagOptions& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto after = [&](const char* p) { return platform::FromUtf8(a.substr(std::strlen(p))); };
-    if (StartsWithNoCase(a, "/progress=")) o.strProgress = after("/progress=");
-    else if (StartsWithNoCase(a, "/LOG=")) o.strLog = after("/LOG=");
-    else if (StartsWithNoCase(a, "/DIR=")) o.strDir = after("/DIR=");
-    else if (StartsWithNoCase(a, "/LANG=")) o.strLang = after("/LANG=");
-    else if (StartsWithNoCase(a, "agreeImprove=")) o.nAgree = std::atoi(a.c_str() + std::strlen("agreeImprove="));
-    else if (strcasecmp(a.c_str(), "/installnet") == 0) o.bInstallNet = true;
-    else if (strcasecmp(a.c_str(), "/VERYSILENT") == 0) o.bVerySilent = true;
-    else if (strcasecmp(a.c_str(), "/NORESTART") == 0) o.bNoRestart = true;
-    else return false;
-  }
-  return !o.strProgress.empty() && !o.strDir.empty();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto after = [&](const char* p) { return platform::FromUtf8(a.substr(std::strlen(p))); };
+        if (StartsWithNoCase(a, "/progress="))
+            o.strProgress = after("/progress=");
+        else if (StartsWithNoCase(a, "/LOG="))
+            o.strLog = after("/LOG=");
+        else if (StartsWithNoCase(a, "/DIR="))
+            o.strDir = after("/DIR=");
+        else if (StartsWithNoCase(a, "/LANG="))
+            o.strLang = after("/LANG=");
+        else if (StartsWithNoCase(a, "agreeImprove="))
+            o.nAgree = std::atoi(a.c_str() + std::strlen("agreeImprove="));
+        else if (strcasecmp(a.c_str(), "/installnet") == 0)
+            o.bInstallNet = true;
+        else if (strcasecmp(a.c_str(), "/VERYSILENT") == 0)
+            o.bVerySilent = true;
+        else if (strcasecmp(a.c_str(), "/NORESTART") == 0)
+            o.bNoRestart = true;
+        else
+            return false;
+    }
+    return !o.strProgress.empty() && !o.strDir.empty();
 }
 
 // Rewrites the progress file in place, as the real installer does.
 void WriteProgress(const std::string& strHost, int nPercent) {
-  std::ofstream out(strHost, std::ios::binary | std::ios::trunc);
-  out << nPercent << "\r\n";
+    std::ofstream out(strHost, std::ios::binary | std::ios::trunc);
+    out << nPercent << "\r\n";
 }
 
 // Appends the working folder the product was started in to the record
 // beside the executable, for tests that check how it was started.
 void RecordStart(const std::string& strSelf) {
-  std::error_code ec;
-  const fs::path cwd = fs::current_path(ec);
-  std::ofstream out(fs::path(strSelf).parent_path() / "product-starts.txt", std::ios::binary | std::ios::app);
-  out << "cwd=" << (ec ? std::string() : cwd.string()) << "\n";
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    std::ofstream out(fs::path(strSelf).parent_path() / "product-starts.txt",
+                      std::ios::binary | std::ios::app);
+    out << "cwd=" << (ec ? std::string() : cwd.string()) << "\n";
 }
 
 int RunProduct(const std::string& strSelf, bool bStay) {
-  RecordStart(strSelf);
-  std::printf("Corvanta Reelwright (demo product) is running.\n");
-  std::fflush(stdout);
-  while (bStay) std::this_thread::sleep_for(std::chrono::seconds(1));
-  return 0;
+    RecordStart(strSelf);
+    std::printf("Corvanta Reelwright (demo product) is running.\n");
+    std::fflush(stdout);
+    while (bStay) std::this_thread::sleep_for(std::chrono::seconds(1));
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string strSelf = fs::read_symlink("/proc/self/exe").string();
-  const std::map<std::string, std::string> behaviour = ReadBehaviour(strSelf + ".behaviour");
-  auto setting = [&](const char* key, const std::string& def) {
-    auto it = behaviour.find(key);
-    return it != behaviour.end() ? it->second : def;
-  };
-  const std::string strExeName = setting("exe_name", "Corvanta Reelwright.exe");
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--product") == 0 || std::strcmp(argv[i], "--stay") == 0) {
-      return RunProduct(strSelf, std::strcmp(argv[i], "--stay") == 0 ||
-                                     (i + 1 < argc && std::strcmp(argv[i + 1], "--stay") == 0));
+    const std::string strSelf = fs::read_symlink("/proc/self/exe").string();
+    const std::map<std::string, std::string> behaviour = ReadBehaviour(strSelf + ".behaviour");
+    auto setting = [&](const char* key, const std::string& def) {
+        auto it = behaviour.find(key);
+        return it != behaviour.end() ? it->second : def;
+    };
+    const std::string strExeName = setting("exe_name", "Corvanta Reelwright.exe");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--product") == 0 || std::strcmp(argv[i], "--stay") == 0) {
+            return RunProduct(strSelf,
+                              std::strcmp(argv[i], "--stay") == 0 ||
+                                  (i + 1 < argc && std::strcmp(argv[i + 1], "--stay") == 0));
+        }
     }
-  }
-  if (fs::path(strSelf).filename() == strExeName) return RunProduct(strSelf, false);
+    if (fs::path(strSelf).filename() == strExeName) return RunProduct(strSelf, false);
 
-  _tagOptions o;
-  if (!ParseOptions(argc, argv, o)) {
-    std::fprintf(stderr, "rw-demo-setup: unexpected command line\n");
-    return 2;
-  }
-  const auto progress = platform::ToHostPath(o.strProgress);
-  const auto dir = platform::ToHostPath(o.strDir);
-  if (!progress || !dir) {
-    std::fprintf(stderr, "rw-demo-setup: a path does not map\n");
-    return 2;
-  }
-  const std::string mode = setting("mode", "ok");
-  const int nStepMs = std::atoi(setting("step_ms", "40").c_str());
-  const int nFailAt = std::atoi(setting("fail_at", "40").c_str());
-  const int nStallAt = std::atoi(setting("stall_at", "50").c_str());
-  const int nStopAt = std::atoi(setting("stop_at", "60").c_str());
+    _tagOptions o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr, "rw-demo-setup: unexpected command line\n");
+        return 2;
+    }
+    const auto progress = platform::ToHostPath(o.strProgress);
+    const auto dir = platform::ToHostPath(o.strDir);
+    if (!progress || !dir) {
+        std::fprintf(stderr, "rw-demo-setup: a path does not map\n");
+        return 2;
+    }
+    const std::string mode = setting("mode", "ok");
+    const int nStepMs = std::atoi(setting("step_ms", "40").c_str());
+    const int nFailAt = std::atoi(setting("fail_at", "40").c_str());
+    const int nStallAt = std::atoi(setting("stall_at", "50").c_str());
+    const int nStopAt = std::atoi(setting("stop_at", "60").c_str());
 
-  std::error_code ec;
-  // no_mkdir=1: rely on the caller to have made the folder (for tests).
-  if (setting("no_mkdir", "0") != "1") fs::create_directories(*dir, ec);
-  std::string strLog = "Corvanta Reelwright demo setup\n";
-  strLog += "Language: " + platform::ToUtf8(o.strLang) + "\n";
-  strLog += "agreeImprove: " + std::to_string(o.nAgree) + "\n";
-  strLog += std::string("installnet: ") + (o.bInstallNet ? "yes" : "no") + "\n";
-  strLog += "Folder: " + platform::ToUtf8(o.strDir) + "\n";
-  for (int i = 1; i < argc; ++i) strLog += std::string("Argument: ") + argv[i] + "\n";
+    std::error_code ec;
+    // no_mkdir=1: rely on the caller to have made the folder (for tests).
+    if (setting("no_mkdir", "0") != "1") fs::create_directories(*dir, ec);
+    std::string strLog = "Corvanta Reelwright demo setup\n";
+    strLog += "Language: " + platform::ToUtf8(o.strLang) + "\n";
+    strLog += "agreeImprove: " + std::to_string(o.nAgree) + "\n";
+    strLog += std::string("installnet: ") + (o.bInstallNet ? "yes" : "no") + "\n";
+    strLog += "Folder: " + platform::ToUtf8(o.strDir) + "\n";
+    for (int i = 1; i < argc; ++i) strLog += std::string("Argument: ") + argv[i] + "\n";
 
-  for (int nPercent = 0; nPercent <= 100; nPercent += 10) {
-    if (mode == "fail" && nPercent >= nFailAt) {
-      WriteProgress(*progress, nPercent);
-      std::fprintf(stderr, "rw-demo-setup: failing at %d%% as told\n", nPercent);
-      return 1;
+    for (int nPercent = 0; nPercent <= 100; nPercent += 10) {
+        if (mode == "fail" && nPercent >= nFailAt) {
+            WriteProgress(*progress, nPercent);
+            std::fprintf(stderr, "rw-demo-setup: failing at %d%% as told\n", nPercent);
+            return 1;
+        }
+        if (mode == "stall" && nPercent >= nStallAt) {
+            WriteProgress(*progress, nPercent);
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        if (nPercent == 50) {
+            // Half way: the files go into place.
+            const fs::path target = fs::path(*dir) / strExeName;
+            fs::remove(target, ec);
+            if (!fs::copy_file(strSelf, target, ec)) {
+                std::fprintf(stderr, "rw-demo-setup: cannot write %s: %s\n", target.c_str(),
+                             ec.message().c_str());
+                return 3;
+            }
+            fs::permissions(target,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec,
+                            ec);
+            strLog += "Installed: " + target.string() + "\n";
+            std::wstring strLocation = o.strDir;
+            if (strLocation.back() != L'\\') strLocation += L'\\';
+            auto key =
+                platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE, kUninstallKey);
+            if (!key || !key->SetString(L"InstallLocation", strLocation) ||
+                !key->SetString(L"DisplayName", L"Corvanta Reelwright")) {
+                std::fprintf(stderr, "rw-demo-setup: cannot write the uninstall entry\n");
+                return 3;
+            }
+            strLog += "Uninstall entry written\n";
+        }
+        if (mode == "stop-early" && nPercent >= nStopAt) break;
+        WriteProgress(*progress, nPercent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(nStepMs));
     }
-    if (mode == "stall" && nPercent >= nStallAt) {
-      WriteProgress(*progress, nPercent);
-      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Like the real installer, it tidies up for a moment after 100 %.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!o.strLog.empty()) {
+        if (auto log = platform::ToHostPath(o.strLog)) {
+            std::ofstream out(*log, std::ios::binary | std::ios::app);
+            out << strLog << "Done\n";
+        }
     }
-    if (nPercent == 50) {
-      // Half way: the files go into place.
-      const fs::path target = fs::path(*dir) / strExeName;
-      fs::remove(target, ec);
-      if (!fs::copy_file(strSelf, target, ec)) {
-        std::fprintf(stderr, "rw-demo-setup: cannot write %s: %s\n", target.c_str(), ec.message().c_str());
-        return 3;
-      }
-      fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec, ec);
-      strLog += "Installed: " + target.string() + "\n";
-      std::wstring strLocation = o.strDir;
-      if (strLocation.back() != L'\\') strLocation += L'\\';
-      auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE, kUninstallKey);
-      if (!key || !key->SetString(L"InstallLocation", strLocation) ||
-          !key->SetString(L"DisplayName", L"Corvanta Reelwright")) {
-        std::fprintf(stderr, "rw-demo-setup: cannot write the uninstall entry\n");
-        return 3;
-      }
-      strLog += "Uninstall entry written\n";
-    }
-    if (mode == "stop-early" && nPercent >= nStopAt) break;
-    WriteProgress(*progress, nPercent);
-    std::this_thread::sleep_for(std::chrono::milliseconds(nStepMs));
-  }
-  // Like the real installer, it tidies up for a moment after 100 %.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!o.strLog.empty()) {
-    if (auto log = platform::ToHostPath(o.strLog)) {
-      std::ofstream out(*log, std::ios::binary | std::ios::app);
-      out << strLog << "Done\n";
-    }
-  }
-  return 0;
+    return 0;
 }

@@ -23,7 +23,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: rw-screenshot save OUT.png [WINDOW-ID...] | rw-screenshot pixel X Y\n");
+    std::fprintf(stderr,
+                 "usage: rw-screenshot save OUT.png [WINDOW-ID...] | rw-screenshot pixel X Y\n");
     return 2;
 }
 
@@ -55,7 +56,8 @@ uint32_t PixelAt(XImage* pImage, int x, int y) {
         unsigned long bits = mask >> shift;
         return static_cast<unsigned>(((v & mask) >> shift) * 255 / bits);
     };
-    return (channel(p, pImage->red_mask) << 16) | (channel(p, pImage->green_mask) << 8) | channel(p, pImage->blue_mask);
+    return (channel(p, pImage->red_mask) << 16) | (channel(p, pImage->green_mask) << 8) |
+           channel(p, pImage->blue_mask);
 }
 
 int Save(Display* pDisplay, const char* szOut, const std::vector<Window>& vecWindows) {
@@ -90,7 +92,8 @@ int Save(Display* pDisplay, const char* szOut, const std::vector<Window>& vecWin
         std::fprintf(stderr, "rw-screenshot: the window is off the screen\n");
         return 1;
     }
-    XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+    XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x0, y0, x1 - x0, y1 - y0,
+                               AllPlanes, ZPixmap);
     if (!pImage) {
         std::fprintf(stderr, "rw-screenshot: cannot read the screen\n");
         return 1;
@@ -108,7 +111,8 @@ int Save(Display* pDisplay, const char* szOut, const std::vector<Window>& vecWin
     cairo_surface_destroy(pSurface);
     XDestroyImage(pImage);
     if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "rw-screenshot: cannot write %s: %s\n", szOut, cairo_status_to_string(status));
+        std::fprintf(stderr, "rw-screenshot: cannot write %s: %s\n", szOut,
+                     cairo_status_to_string(status));
         return 1;
     }
     return 0;
@@ -120,7 +124,8 @@ int Pixel(Display* pDisplay, int x, int y) {
         std::fprintf(stderr, "rw-screenshot: point off the screen\n");
         return 1;
     }
-    XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* pImage =
+        XGetImage(pDisplay, DefaultRootWindow(pDisplay), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!pImage) return 1;
     std::printf("%06x\n", PixelAt(pImage, 0, 0));
     XDestroyImage(pImage);

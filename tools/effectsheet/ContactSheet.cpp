@@ -10,33 +10,37 @@
 namespace {
 
 // What each number is, for the row labels.
-const char* ClassOf(int n)
-{
+const char* ClassOf(int n) {
     struct Range {
         int nFirst, nLast;
         const char* pName;
     };
-    static const Range RANGES[] = {
-        {2, 5, "Flip"}, {6, 6, "Mosaic"}, {7, 10, "Slide"}, {11, 12, "BandSlide"},
-        {13, 14, "Blinds"}, {15, 16, "SepcialBlinds"}, {17, 20, "Scan"},
-        {21, 24, "InertiaSlide"}, {25, 25, "Fade"}, {26, 26, "Zoom"}, {27, 27, "Shrink"},
-        {28, 28, "Swing"}, {29, 29, "Funnel"}, {30, 30, "Noise"}, {31, 34, "Cube"},
-        {35, 38, "GradualErase"}, {39, 42, "Push"}, {43, 43, "Dissolve"}, {44, 44, "Curtain"},
-        {45, 48, "Triangularprism"}, {49, 52, "CubeInside"}, {53, 56, "Spatialmotion"},
-        {57, 57, "PatchFlip"}, {58, 61, "SpatialRotate"}, {62, 62, "Door"},
-        {63, 63, "WhirlPool"}, {64, 64, "Scatter"}, {65, 65, "ColorFade"},
-        {66, 73, "DampSlide"}, {74, 74, "ClockWipe"}, {75, 75, "PinWheel"},
-        {76, 76, "PagePeel"}, {77, 77, "Blur"}, {78, 78, "Wave"}, {79, 79, "ZoomBlur"},
-        {80, 81, "Fold"}, {82, 85, "Stack"}};
+    static const Range RANGES[] = {{2, 5, "Flip"},         {6, 6, "Mosaic"},
+                                   {7, 10, "Slide"},       {11, 12, "BandSlide"},
+                                   {13, 14, "Blinds"},     {15, 16, "SepcialBlinds"},
+                                   {17, 20, "Scan"},       {21, 24, "InertiaSlide"},
+                                   {25, 25, "Fade"},       {26, 26, "Zoom"},
+                                   {27, 27, "Shrink"},     {28, 28, "Swing"},
+                                   {29, 29, "Funnel"},     {30, 30, "Noise"},
+                                   {31, 34, "Cube"},       {35, 38, "GradualErase"},
+                                   {39, 42, "Push"},       {43, 43, "Dissolve"},
+                                   {44, 44, "Curtain"},    {45, 48, "Triangularprism"},
+                                   {49, 52, "CubeInside"}, {53, 56, "Spatialmotion"},
+                                   {57, 57, "PatchFlip"},  {58, 61, "SpatialRotate"},
+                                   {62, 62, "Door"},       {63, 63, "WhirlPool"},
+                                   {64, 64, "Scatter"},    {65, 65, "ColorFade"},
+                                   {66, 73, "DampSlide"},  {74, 74, "ClockWipe"},
+                                   {75, 75, "PinWheel"},   {76, 76, "PagePeel"},
+                                   {77, 77, "Blur"},       {78, 78, "Wave"},
+                                   {79, 79, "ZoomBlur"},   {80, 81, "Fold"},
+                                   {82, 85, "Stack"}};
     for (const Range& r : RANGES)
-        if (n >= r.nFirst && n <= r.nLast)
-            return r.pName;
+        if (n >= r.nFirst && n <= r.nLast) return r.pName;
     return "?";
 }
 
 // A picture with a sky, a sun, hills and a grid: easy to follow through every effect.
-std::vector<uint8_t> GeneratedPicture(int w, int h)
-{
+std::vector<uint8_t> GeneratedPicture(int w, int h) {
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(pSurface);
     cairo_pattern_t* pSky = cairo_pattern_create_linear(0, 0, 0, h);
@@ -85,12 +89,11 @@ std::vector<uint8_t> GeneratedPicture(int w, int h)
 }
 
 // A cairo surface (premultiplied) holding a straight-alpha frame.
-cairo_surface_t* SurfaceOfFrame(const uint8_t* pFrame, int w, int h)
-{
+cairo_surface_t* SurfaceOfFrame(const uint8_t* pFrame, int w, int h) {
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(pSurface);
-    PremultiplyFrame(cairo_image_surface_get_data(pSurface), cairo_image_surface_get_stride(pSurface),
-                     pFrame, w, h);
+    PremultiplyFrame(cairo_image_surface_get_data(pSurface),
+                     cairo_image_surface_get_stride(pSurface), pFrame, w, h);
     cairo_surface_mark_dirty(pSurface);
     return pSurface;
 }
@@ -104,34 +107,28 @@ public:
 
 }  // namespace
 
-int CContactSheet::ThumbWidth() const
-{
+int CContactSheet::ThumbWidth() const {
     return std::max(1, static_cast<int>(std::lround(m_options.nWidth * m_options.dScale)));
 }
 
-int CContactSheet::ThumbHeight() const
-{
+int CContactSheet::ThumbHeight() const {
     return std::max(1, static_cast<int>(std::lround(m_options.nHeight * m_options.dScale)));
 }
 
-int CContactSheet::Rows() const
-{
+int CContactSheet::Rows() const {
     const int nModes = (m_options.bShow ? 1 : 0) + (m_options.bHide ? 1 : 0);
     return std::max(0, m_options.nLast - m_options.nFirst + 1) * nModes;
 }
 
-int CContactSheet::SheetWidth() const
-{
+int CContactSheet::SheetWidth() const {
     return LABEL_WIDTH + m_options.nFrames * (ThumbWidth() + GAP) + GAP;
 }
 
-int CContactSheet::SheetHeight() const
-{
+int CContactSheet::SheetHeight() const {
     return Rows() * (std::max(ThumbHeight(), 24) + GAP) + GAP;
 }
 
-bool CContactSheet::LoadPicture(std::vector<uint8_t>& vecPixels, std::string& strError) const
-{
+bool CContactSheet::LoadPicture(std::vector<uint8_t>& vecPixels, std::string& strError) const {
     const int w = m_options.nWidth, h = m_options.nHeight;
     if (m_options.strPicture.empty()) {
         vecPixels = GeneratedPicture(w, h);
@@ -158,7 +155,8 @@ bool CContactSheet::LoadPicture(std::vector<uint8_t>& vecPixels, std::string& st
     const int nStride = cairo_image_surface_get_stride(pSurface);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint8_t* s = pData + static_cast<size_t>(y) * nStride + static_cast<size_t>(x) * 4;
+            const uint8_t* s =
+                pData + static_cast<size_t>(y) * nStride + static_cast<size_t>(x) * 4;
             uint8_t* d = &vecPixels[(static_cast<size_t>(y) * w + x) * 4];
             const int a = s[3];
             for (int c = 0; c < 3; ++c)
@@ -171,8 +169,7 @@ bool CContactSheet::LoadPicture(std::vector<uint8_t>& vecPixels, std::string& st
 }
 
 void CContactSheet::DrawRow(cairo_t* cr, int nRow, int nEffectId, bool bShow,
-                            const std::vector<uint8_t>& vecPicture) const
-{
+                            const std::vector<uint8_t>& vecPicture) const {
     const int w = m_options.nWidth, h = m_options.nHeight;
     const int tw = ThumbWidth(), th = ThumbHeight();
     const double y0 = GAP + nRow * (std::max(th, 24) + GAP);
@@ -221,31 +218,30 @@ void CContactSheet::DrawRow(cairo_t* cr, int nRow, int nEffectId, bool bShow,
     const int nCount = static_cast<int>(vecThumbs.size());
     for (int i = 0; i < m_options.nFrames && nCount > 0; ++i) {
         // Evenly from the first frame to the last.
-        const int nIndex = m_options.nFrames == 1
-                               ? nCount - 1
-                               : static_cast<int>(std::lround(static_cast<double>(i) * (nCount - 1) /
-                                                              (m_options.nFrames - 1)));
+        const int nIndex =
+            m_options.nFrames == 1
+                ? nCount - 1
+                : static_cast<int>(
+                      std::lround(static_cast<double>(i) * (nCount - 1) / (m_options.nFrames - 1)));
         const double x = LABEL_WIDTH + i * (tw + GAP);
         // A checkerboard under the frame shows where it is transparent.
         for (int cy = 0; cy < th; cy += 8)
             for (int cx = 0; cx < tw; cx += 8) {
                 const bool bDark = ((cx / 8) + (cy / 8)) % 2 == 0;
-                cairo_set_source_rgb(cr, bDark ? 0.78 : 0.92, bDark ? 0.78 : 0.92, bDark ? 0.78 : 0.92);
+                cairo_set_source_rgb(cr, bDark ? 0.78 : 0.92, bDark ? 0.78 : 0.92,
+                                     bDark ? 0.78 : 0.92);
                 cairo_rectangle(cr, x + cx, y0 + cy, std::min(8, tw - cx), std::min(8, th - cy));
                 cairo_fill(cr);
             }
         cairo_set_source_surface(cr, vecThumbs[static_cast<size_t>(nIndex)], x, y0);
         cairo_paint(cr);
     }
-    for (cairo_surface_t* pThumb : vecThumbs)
-        cairo_surface_destroy(pThumb);
+    for (cairo_surface_t* pThumb : vecThumbs) cairo_surface_destroy(pThumb);
 }
 
-bool CContactSheet::Write(const std::string& strPath, std::string& strError)
-{
+bool CContactSheet::Write(const std::string& strPath, std::string& strError) {
     std::vector<uint8_t> vecPicture;
-    if (!LoadPicture(vecPicture, strError))
-        return false;
+    if (!LoadPicture(vecPicture, strError)) return false;
     cairo_surface_t* pSheet =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SheetWidth(), SheetHeight());
     if (cairo_surface_status(pSheet) != CAIRO_STATUS_SUCCESS) {
@@ -260,10 +256,8 @@ bool CContactSheet::Write(const std::string& strPath, std::string& strError)
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     int nRow = 0;
     for (int n = m_options.nFirst; n <= m_options.nLast; ++n) {
-        if (m_options.bShow)
-            DrawRow(cr, nRow++, n, true, vecPicture);
-        if (m_options.bHide)
-            DrawRow(cr, nRow++, n, false, vecPicture);
+        if (m_options.bShow) DrawRow(cr, nRow++, n, true, vecPicture);
+        if (m_options.bHide) DrawRow(cr, nRow++, n, false, vecPicture);
     }
     cairo_destroy(cr);
     const cairo_status_t status = cairo_surface_write_to_png(pSheet, strPath.c_str());

@@ -10,15 +10,15 @@
 #include <vector>
 
 struct _tagSheetOptions {
-    int nWidth = 650;       // picture size the effects run on
+    int nWidth = 650;  // picture size the effects run on
     int nHeight = 300;
-    int nFirst = 2;         // effect numbers
+    int nFirst = 2;  // effect numbers
     int nLast = 85;
-    int nFrames = 8;        // frames shown per row
-    bool bShow = true;      // rows for the show
-    bool bHide = false;     // rows for the hide
-    double dScale = 0.25;   // thumbnail size relative to the picture
-    std::string strPicture; // PNG to animate; empty: a generated picture
+    int nFrames = 8;         // frames shown per row
+    bool bShow = true;       // rows for the show
+    bool bHide = false;      // rows for the hide
+    double dScale = 0.25;    // thumbnail size relative to the picture
+    std::string strPicture;  // PNG to animate; empty: a generated picture
 };
 
 class CContactSheet {

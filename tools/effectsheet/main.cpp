@@ -14,8 +14,7 @@
 
 namespace {
 
-int Usage(const char* pWhy)
-{
+int Usage(const char* pWhy) {
     std::fprintf(stderr,
                  "effectsheet: %s\n"
                  "usage: effectsheet [--out FILE] [--size WxH] [--ids FIRST-LAST] [--frames N]\n"
@@ -26,16 +25,14 @@ int Usage(const char* pWhy)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     _tagSheetOptions options;
     std::string strOut = "effects-sheet.png";
     for (int i = 1; i < argc; ++i) {
         const std::string strArg = argv[i];
         if (strArg == "--help" || strArg == "-h")
             return Usage("renders every effect number into a PNG contact sheet"), 0;
-        if (i + 1 >= argc)
-            return Usage(("missing value after " + strArg).c_str());
+        if (i + 1 >= argc) return Usage(("missing value after " + strArg).c_str());
         const char* pValue = argv[++i];
         if (strArg == "--out") {
             strOut = pValue;
@@ -53,8 +50,7 @@ int main(int argc, char** argv)
                 return Usage("--ids takes FIRST-LAST within 2-85");
         } else if (strArg == "--frames") {
             options.nFrames = std::atoi(pValue);
-            if (options.nFrames < 1 || options.nFrames > 64)
-                return Usage("--frames takes 1 to 64");
+            if (options.nFrames < 1 || options.nFrames > 64) return Usage("--frames takes 1 to 64");
         } else if (strArg == "--mode") {
             const std::string strMode = pValue;
             if (strMode != "show" && strMode != "hide" && strMode != "both")
