@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
+#include "platform/Singleton.h"
 #include "toolkit/PaintManager.h"
 
 #if __has_include("engine/FStream.h")

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 
 uint32_t g_nTotalDownloadBytes = 0;
 int32_t g_nDownloadFileCount = 0;

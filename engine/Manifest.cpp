@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/RemoteFile.h"
 #include "platform/Path.h"
 #include "platform/ProfileFile.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadPlan.h"
 #include "engine/FStream.h"
 #include "engine/FileName.h"
 #include "installers/OLInteractFactory.h"
+#include "platform/Singleton.h"
 
 // [SECTION] Lifetime
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/FileName.h"
 #include "engine/TransferSettings.h"
+#include "platform/Singleton.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // The manager also reads the language list "Language.ini" of the skin folder
 // and reports the language of the user's account.
 //
-// One instance per process: CSingleton<CLanguageManager> (app/Singleton.h).
+// One instance per process: CSingleton<CLanguageManager> (platform/Singleton.h).
 //
 // Threads: made for the UI thread, where the windows call it. SetLocale
 // replaces the process-wide C++ locale; Translate works on a copy of that

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <optional>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "installers/NetFx.h"
 #include "platform/Shell.h"
+#include "platform/Singleton.h"
 
 CCInnosetupOLInteract::CCInnosetupOLInteract(const std::wstring& strInstaller,
                                              const std::wstring& strProgressFile,

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
 

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <locale>
 
-#include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 
 using namespace DuiLib;
 

@@ -1,7 +1,7 @@
 #include "ui/ConfirmDialog.h"
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
+#include "platform/Singleton.h"
 #include "toolkit/Win32.h"
 
 using namespace DuiLib;

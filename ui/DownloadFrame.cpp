@@ -4,13 +4,13 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadPlan.h"
 #include "engine/FileName.h"
 #include "engine/MsgManager.h"
 #include "installers/NetFx.h"
 #include "platform/Shell.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "ui/CloseDialog.h"
 #include "ui/Download.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "toolkit/DialogBuilder.h"
 #include "toolkit/Progress.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <numbers>
 
-#include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
 using namespace DuiLib;

@@ -1,8 +1,8 @@
 #include "ui/InstallCheckDialog.h"
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "toolkit/PaintManager.h"
 

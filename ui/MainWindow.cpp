@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "toolkit/Combo.h"
 #include "toolkit/Gdi.h"

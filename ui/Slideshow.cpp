@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 #include "ui/AnimLayout.h"
 
 using namespace DuiLib;

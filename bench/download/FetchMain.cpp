@@ -10,7 +10,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
 #include "engine/DownloadPlan.h"
@@ -18,6 +17,7 @@
 #include "engine/FileName.h"
 #include "engine/RemoteFile.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
 namespace fs = std::filesystem;

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
 #include "engine/DownloadPlan.h"
 #include "engine/FileName.h"
 #include "engine/Manifest.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/TransferSettings.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "tests/support/ContentHostClient.h"
 
 namespace fs = std::filesystem;

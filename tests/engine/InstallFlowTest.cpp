@@ -8,13 +8,13 @@
 
 #include <filesystem>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadPlan.h"
 #include "engine/FileName.h"
 #include "engine/MsgManager.h"
 #include "installers/NetFx.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"

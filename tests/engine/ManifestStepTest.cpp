@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/MsgManager.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 

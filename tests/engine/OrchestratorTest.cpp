@@ -7,7 +7,6 @@
 #include <mutex>
 #include <variant>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
@@ -15,6 +14,7 @@
 #include "engine/MsgManager.h"
 #include "engine/TransferSettings.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 #include "tests/engine/EventLog.h"

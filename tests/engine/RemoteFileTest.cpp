@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/RemoteFile.h"
 #include "engine/TransferSettings.h"
+#include "platform/Singleton.h"
 #include "tests/engine/EngineTestEnv.h"
 
 using namespace enginetest;

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
 #include "tests/support/TempMachine.h"

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "PanelWindow.h"
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "engine/MsgManager.h"
+#include "platform/Singleton.h"
 #include "tests/installers/InstallerFixture.h"
 #include "toolkit/UITest.h"
 #include "ui/DownloadFrame.h"

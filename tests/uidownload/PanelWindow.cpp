@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/Singleton.h"
 #include "i18n/LanguageManager.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 
 namespace rwtest {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "platform/Path.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "tests/uioptions/UiFixture.h"
 #include "ui/QuitDialog.h"

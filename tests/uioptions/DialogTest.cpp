@@ -3,9 +3,9 @@
 // context's language.
 #include <memory>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "tests/uioptions/UiFixture.h"
 #include "ui/CloseDialog.h"

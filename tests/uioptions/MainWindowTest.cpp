@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Singleton.h"
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
 #include "tests/uioptions/UiFixture.h"
 #include "toolkit/UIlib.h"
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/Singleton.h"
 #include "context/InstallPublic.h"
 #include "platform/Registry.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
 using namespace DuiLib;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "platform/Singleton.h"
 
 namespace {
 
