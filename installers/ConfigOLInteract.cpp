@@ -12,6 +12,7 @@
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
+#include "platform/CommandLine.h"
 #include "platform/Path.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Process.h"
@@ -71,9 +72,13 @@ std::wstring CConfigOLInteract::BuildParameters(const std::wstring& strTempDir,
     std::wstring strLang;
     for (wchar_t c : strLanguage)
         strLang.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
-    std::wstring s = L"/progress=\"" + strTempDir + L"progress.txt\" /VERYSILENT /LOG=\"" +
-                     strInstallDir + L"\\Innosetuplog.txt\" /NORESTART /DIR=\"" + strInstallDir +
-                     L"\" /LANG=" + strLang + L" agreeImprove=" + (bAgree ? L"1" : L"0");
+    // Each path is one argument however it is spelled: a folder that ends in
+    // a backslash or holds a quote cannot end its quoted part early.
+    std::wstring s = platform::QuoteSwitchValue(L"/progress=", strTempDir + L"progress.txt") +
+                     L" /VERYSILENT " +
+                     platform::QuoteSwitchValue(L"/LOG=", strInstallDir + L"\\Innosetuplog.txt") +
+                     L" /NORESTART " + platform::QuoteSwitchValue(L"/DIR=", strInstallDir) +
+                     L" /LANG=" + strLang + L" agreeImprove=" + (bAgree ? L"1" : L"0");
     if (!bNetFrameFlag) s += L" /installnet";
     return s;
 }

@@ -86,6 +86,27 @@ TEST(ProductRunner, ParametersFollowTheContext) {
               L"agreeImprove=0 /installnet");
 }
 
+// Whatever the folders hold, each path stays one argument of the installer.
+TEST(ProductRunner, AwkwardFoldersStayOneArgumentEach) {
+    for (const std::wstring& dir :
+         {std::wstring(L"C:\\Program Files\\Corvanta Reelwright"), std::wstring(L"D:\\"),
+          std::wstring(L"D:\\Apps\\\\"), std::wstring(L"D:\\a\" /evil \"b"),
+          std::wstring(L"D:\\x\\\" y"), std::wstring(L"D:\\tab\tand space")}) {
+        const std::wstring tmp = L"Z:\\tmp\\rw-progress-a b\\";
+        const std::vector<std::wstring> expected = {L"/progress=" + tmp + L"progress.txt",
+                                                    L"/VERYSILENT",
+                                                    L"/LOG=" + dir + L"\\Innosetuplog.txt",
+                                                    L"/NORESTART",
+                                                    L"/DIR=" + dir,
+                                                    L"/LANG=en",
+                                                    L"agreeImprove=1"};
+        EXPECT_EQ(platform::SplitParameters(
+                      CConfigOLInteract::BuildParameters(tmp, dir, true, L"en", true)),
+                  expected)
+            << platform::ToUtf8(dir);
+    }
+}
+
 TEST(ProductRunner, PollReadsTheLeadingNumberOfTheProgressFile) {
     rwtest::CInstallerWorld world;
     struct Case {
