@@ -16,7 +16,7 @@ int RefusalCode(E_REFUSAL nRefusal) {
 }
 
 std::string DescribeAnswerCheck(const _tagAnswerCheck& check) {
-    char buffer[160];
+    char buffer[400];
     const unsigned long long nAsked = check.nAskedFirst;
     const long long nGot = check.nReceivedFirst;
     switch (check.nRefusal) {
@@ -41,6 +41,19 @@ std::string DescribeAnswerCheck(const _tagAnswerCheck& check) {
             std::snprintf(buffer, sizeof(buffer), "status 206 starts at byte %lld, asked byte %llu",
                           nGot, nAsked);
             break;
+        case E_REFUSAL::WrongLength:
+            std::snprintf(buffer, sizeof(buffer), "status 200 without the length %llu",
+                          static_cast<unsigned long long>(check.nMeasuredSize));
+            break;
+        case E_REFUSAL::Changed:
+            std::snprintf(buffer, sizeof(buffer),
+                          "status %ld for byte %llu is another version: size %lld, measured "
+                          "%llu%s%s",
+                          check.nStatus, nAsked, static_cast<long long>(check.nReceivedTotal),
+                          static_cast<unsigned long long>(check.nMeasuredSize),
+                          check.strValidator.empty() ? "" : ", validator ",
+                          check.strValidator.c_str());
+            break;
     }
     return buffer;
 }
@@ -59,13 +72,24 @@ _tagAttemptVerdict SortAttempt(const _tagAttemptFacts& facts) {
         verdict.nNext = E_ATTEMPT_NEXT::Stopped;
         return verdict;
     }
+    if (facts.bFatal) {
+        verdict.nFailuresAfter = facts.nFailuresBefore + 1;
+        verdict.nNext = E_ATTEMPT_NEXT::GiveUp;
+        return verdict;
+    }
+    if (facts.bRestart) {
+        verdict.nNext = E_ATTEMPT_NEXT::ResumeUncounted;
+        verdict.nFailuresAfter = 0;
+        return verdict;
+    }
     const bool bCut = facts.nCurlCode == CURLE_OK || facts.nCurlCode == CURLE_OPERATION_TIMEDOUT;
     if (facts.nRefusal == E_REFUSAL::None && facts.nStored > 0 && bCut) {
         verdict.nNext = E_ATTEMPT_NEXT::ResumeUncounted;
         verdict.nCode = facts.nCurlCode;
         return verdict;
     }
-    verdict.nFailuresAfter = facts.nFailuresBefore + 1;
+    // Progress shows the host is serving: earlier failures no longer count.
+    verdict.nFailuresAfter = (facts.nStored > 0 ? 0 : facts.nFailuresBefore) + 1;
     verdict.nNext = verdict.nFailuresAfter >= facts.nMaxFailures ? E_ATTEMPT_NEXT::GiveUp
                                                                  : E_ATTEMPT_NEXT::CountedFailure;
     return verdict;
@@ -85,4 +109,18 @@ const char* AttemptNextName(E_ATTEMPT_NEXT nNext) {
             return "give up";
     }
     return "?";
+}
+
+const char* FailureKindName(E_FAILURE_KIND nKind) {
+    switch (nKind) {
+        case E_FAILURE_KIND::Network:
+            return "network";
+        case E_FAILURE_KIND::Host:
+            return "host";
+        case E_FAILURE_KIND::Disk:
+            return "disk";
+        case E_FAILURE_KIND::None:
+            break;
+    }
+    return "none";
 }

@@ -10,7 +10,12 @@
 //    answer that was refused, an attempt that stored nothing); pause, then
 //    try again.
 //  - GiveUp: the counted failure that reaches the limit of failures in a
-//    row; the job reports nCode through its error hook and ends its worker.
+//    row, or a failure that no retry can mend (a full disk, a file that
+//    changed twice); the job reports nCode through its error hook and ends
+//    its worker.
+// An attempt that stored new bytes starts the count of failures in a row
+// afresh. An attempt cut because the host's file was started over (a change
+// found by this job or another) resumes without counting.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,8 @@ enum class E_REFUSAL : int32_t {
     WholeFile,       // 200 with the whole file for a range that starts later
     NoContentRange,  // 206 without a readable Content-Range
     WrongFirstByte,  // 206 that starts elsewhere than asked
+    WrongLength,     // 200 without the measured length
+    Changed,         // another version of the file: other size or validator
 };
 
 // The facts of an answer check, kept for the log.
@@ -34,7 +41,26 @@ struct _tagAnswerCheck {
     long nStatus = 0;             // HTTP status of the answer
     uint64_t nAskedFirst = 0;     // first byte the request asked for
     int64_t nReceivedFirst = -1;  // first byte the answer said it holds; -1 unknown
+    uint64_t nMeasuredSize = 0;   // size of the file from the header request
+    int64_t nReceivedTotal = -1;  // total (206) or length (200) of the answer; -1 unknown
+    std::string strValidator;     // the answer's validator when it differs from the measured one
 };
+
+// What failed, as the user is told: the network (connect, TLS, reset,
+// time-out), the host (error status, an answer that does not belong to the
+// file, a changed file), or the local disk (folder not writable, no space).
+enum class E_FAILURE_KIND : int32_t { None = 0, Network = 1, Host = 2, Disk = 3 };
+
+struct _tagFailure {
+    E_FAILURE_KIND nKind = E_FAILURE_KIND::None;
+    int nCurlCode = 0;
+    std::string strDetail;      // one line with its context, for the log and the window
+    std::wstring strFolder;     // disk failures: the folder that could not take the file
+    uint64_t nNeededBytes = 0;  // disk failures: the space the file needs there
+};
+
+// "network", "host", "disk" or "none".
+const char* FailureKindName(E_FAILURE_KIND nKind);
 
 // libcurl's code for a refusal: CURLE_HTTP_RETURNED_ERROR for an error
 // status, CURLE_RANGE_ERROR for the others, 0 for none.
@@ -51,6 +77,8 @@ struct _tagAttemptFacts {
     bool bComplete = false;  // the whole segment is on disk
     bool bStopRequested = false;
     E_REFUSAL nRefusal = E_REFUSAL::None;
+    bool bRestart = false;    // the host's file was started over during the attempt
+    bool bFatal = false;      // no retry can mend it
     int nFailuresBefore = 0;  // counted failures in a row before this attempt
     int nMaxFailures = 3;
 };

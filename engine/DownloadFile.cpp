@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "context/FileUtil.h"
 #include "engine/RemoteFile.h"
 #include "engine/TransferSettings.h"
 #include "platform/Log.h"
@@ -16,20 +15,47 @@ namespace {
 // libcurl's read buffer. Larger chunks mean fewer write calls per segment.
 constexpr long TRANSFER_BUFFER = 512 * 1024;
 
-void SleepMs(long nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
+struct _tagContentRange {
+    uint64_t nFirst = 0;
+    uint64_t nLast = 0;
+    int64_t nTotal = -1;  // -1 for "*"
+};
 
-// First byte of a "bytes F-E/T" Content-Range value; nullopt when unreadable.
-std::optional<uint64_t> ContentRangeFirst(const char* pValue) {
+// A "bytes F-E/T" Content-Range value; nullopt when unreadable.
+std::optional<_tagContentRange> ParseContentRange(const char* pValue) {
     std::string_view text(pValue);
     constexpr std::string_view unit = "bytes";
     if (text.substr(0, unit.size()) != unit) return std::nullopt;
     text.remove_prefix(unit.size());
     while (!text.empty() && (text.front() == ' ' || text.front() == '=')) text.remove_prefix(1);
-    uint64_t nFirst = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nFirst);
-    if (ec != std::errc() || end == text.data() || end == text.data() + text.size() || *end != '-')
-        return std::nullopt;
-    return nFirst;
+    _tagContentRange range;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    auto [afterFirst, ec1] = std::from_chars(p, end, range.nFirst);
+    if (ec1 != std::errc() || afterFirst == end || *afterFirst != '-') return std::nullopt;
+    auto [afterLast, ec2] = std::from_chars(afterFirst + 1, end, range.nLast);
+    if (ec2 != std::errc() || afterLast == end || *afterLast != '/') return std::nullopt;
+    if (afterLast + 1 < end && afterLast[1] == '*') return range;
+    uint64_t nTotal = 0;
+    auto [afterTotal, ec3] = std::from_chars(afterLast + 1, end, nTotal);
+    if (ec3 != std::errc() || afterTotal == afterLast + 1) return std::nullopt;
+    range.nTotal = static_cast<int64_t>(nTotal);
+    return range;
+}
+
+// The kind of failure a libcurl code stands for when nothing more is known.
+E_FAILURE_KIND KindOfCode(int nCode) {
+    switch (nCode) {
+        case CURLE_HTTP_RETURNED_ERROR:
+        case CURLE_RANGE_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_TOO_MANY_REDIRECTS:
+            return E_FAILURE_KIND::Host;
+        case CURLE_WRITE_ERROR:
+            return E_FAILURE_KIND::Disk;
+        default:
+            return E_FAILURE_KIND::Network;
+    }
 }
 
 }  // namespace
@@ -38,15 +64,15 @@ CDownloadFile::CDownloadFile(const std::string& url, const std::wstring& targetP
     : m_strTargetPath(targetPath), m_strUrl(url) {}
 
 CDownloadFile::~CDownloadFile() {
-    if (m_thread.joinable()) Stop();
+    Stop();
     Reset();
 }
 
 void CDownloadFile::Init(const unsigned& start, const unsigned& length, const unsigned& blockSize) {
     m_nStart = start;
     m_nIndex = blockSize ? start / blockSize : 0;
-    m_strPartPath = m_strTargetPath + L"_" + std::to_wstring(m_nIndex);
-    CFileUtil::RemoveFile(m_strPartPath);
+    m_pTarget = CPartialFile::ForTarget(m_strTargetPath);
+    m_strPartPath = m_pTarget->GetWorkingPath();
     m_nLength = length;
     m_nBlockSize = blockSize;
 }
@@ -59,14 +85,22 @@ void CDownloadFile::SetCallbacks(const ProgressFn& progress, const FinishedFn& f
 }
 
 bool CDownloadFile::Start() {
+    std::lock_guard<std::mutex> control(m_mtxControl);
     if (m_nState == JobState::Finished) return false;
     // A worker that has not been asked to stop is still fetching: leave it.
     if (m_thread.joinable() && !m_bStop) return true;
     if (m_thread.joinable()) m_thread.join();
     // The worker may have completed the segment while it was ending.
     if (m_nState == JobState::Finished) return false;
+    if (!m_pTarget) return false;
+    // A download that failed because the host's file changed is measured
+    // afresh when the user tries again.
+    m_pTarget->ResetFailure();
     m_nState = JobState::Running;
-    m_bStop = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxPause);
+        m_bStop = false;
+    }
     m_nRetry = 0;
     m_nFailures = 0;
     m_nAttempt = 0;
@@ -75,16 +109,33 @@ bool CDownloadFile::Start() {
 }
 
 bool CDownloadFile::Stop() {
+    std::lock_guard<std::mutex> control(m_mtxControl);
     if (!m_thread.joinable()) return false;
     // Finished is final: a stopped finished job must not be fetched again.
     JobState expected = JobState::Running;
     m_nState.compare_exchange_strong(expected, JobState::Stopped);
     expected = JobState::New;
     m_nState.compare_exchange_strong(expected, JobState::Stopped);
-    m_bStop = true;
+    {
+        // The worker's pauses end at once.
+        std::lock_guard<std::mutex> lock(m_mtxPause);
+        m_bStop = true;
+    }
+    m_cvPause.notify_all();
     m_thread.join();
     Reset();
     return true;
+}
+
+bool CDownloadFile::PauseMs(long nMs) {
+    std::unique_lock<std::mutex> lock(m_mtxPause);
+    return !m_cvPause.wait_for(lock, std::chrono::milliseconds(nMs),
+                               [this] { return m_bStop.load(); });
+}
+
+_tagFailure CDownloadFile::GetLastFailure() const {
+    std::lock_guard<std::mutex> lock(m_mtxFailure);
+    return m_lastFailure;
 }
 
 void CDownloadFile::GetProgress(double& percent, double& speed, unsigned& done) {
@@ -115,42 +166,11 @@ void CDownloadFile::WorkerLoop() {
     while (!m_bStop) {
         while (m_nRetry < limits.nMaxFailures && !m_bStop) {
             if (m_nState == JobState::Running) DoAttempt();
-            SleepMs(limits.nPassPauseMs);
+            PauseMs(limits.nPassPauseMs);
         }
         m_nRetry = 0;
-        SleepMs(limits.nPassPauseMs);
+        PauseMs(limits.nPassPauseMs);
     }
-}
-
-uint32_t CDownloadFile::PartFileLength() const {
-    platform::_tagFileInfo info;
-    if (platform::StatPath(m_strPartPath, info) || !info.bIsFile) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(info.nSize, UINT32_MAX));
-}
-
-bool CDownloadFile::PrepareFile() {
-    m_nExisting = PartFileLength();
-    if (m_nTotalSize == 0) m_nTotalSize = QueryRemoteFile(m_strUrl);
-    {
-        std::lock_guard<std::mutex> lock(m_mtxFile);
-        m_writeError = {};
-        if (!m_file.IsOpen()) {
-            platform::CFileError error = m_file.OpenForWrite(m_strPartPath);
-            if (error) Log("cannot open the part file", error.Describe());
-        }
-        if (m_file.IsOpen() && m_nExisting > m_nLength) {
-            // Bytes past the segment can only be damage; the merge must
-            // never see them.
-            if (!m_file.SetSize(m_nLength)) m_nExisting = m_nLength;
-        }
-    }
-    m_dSpeed = 0.0;
-    m_nDownloaded = std::min(m_nExisting, m_nLength);
-    if (m_nExisting >= m_nLength) {
-        m_nDownloaded = m_nLength;
-        return false;
-    }
-    return true;
 }
 
 bool CDownloadFile::SetRangeOptions() {
@@ -167,6 +187,10 @@ bool CDownloadFile::SetRangeOptions() {
     curl_easy_setopt(h, CURLOPT_HEADER, 0L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.nRangeTimeoutMs);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.nRangeConnectTimeoutMs);
+    // A connection that delivers nothing ends as a time-out long before the
+    // transfer limit.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.nLowSpeedTimeS);
     curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 5L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
@@ -179,11 +203,17 @@ bool CDownloadFile::SetRangeOptions() {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, TRANSFER_BUFFER);
+    // The range belongs to the file that was measured, or the host sends the
+    // whole new file (which CheckAnswer recognises as a change).
+    if (m_pHeaders) curl_slist_free_all(m_pHeaders);
+    m_pHeaders = nullptr;
+    if (!m_strValidator.empty())
+        m_pHeaders = curl_slist_append(nullptr, ("If-Range: " + m_strValidator).c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_pHeaders);
     return true;
 }
 
 void CDownloadFile::DoAttempt() {
-    int nResult = CURLE_FAILED_INIT;
     {
         std::lock_guard<std::mutex> lock(m_mtxCurl);
         m_hCurl = curl_easy_init();
@@ -191,84 +221,119 @@ void CDownloadFile::DoAttempt() {
     m_bAnswerChecked = false;
     m_nAnswerError = 0;
     m_answer = {};
+    m_writeError = {};
+    m_bStale = false;
     ++m_nAttempt;
-
-    if (!PrepareFile()) {
-        // The part file already holds the whole segment.
-        m_bStop = true;
-        m_nState = JobState::Finished;
-        m_nExisting = PartFileLength();
-        m_nDownloaded = std::min(m_nExisting, m_nLength);
-        Reset();
-        if (m_fnFinished) m_fnFinished(m_strTargetPath);
-        return;
-    }
-
-    if (m_hCurl && m_nTotalSize >= 1 && SetRangeOptions()) {
-        nResult = curl_easy_perform(m_hCurl);
-        // An answer without a body never reached the write function.
-        if (nResult == CURLE_OK && !m_bAnswerChecked) m_nAnswerError = CheckAnswer();
-    }
-    long nStatus = 0;
-    if (m_hCurl) curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
-    if (m_answer.nRefusal != E_REFUSAL::None) Log("refused answer", DescribeAnswerCheck(m_answer));
-    {
-        std::lock_guard<std::mutex> lock(m_mtxFile);
-        if (m_writeError) Log("cannot write the part file", m_writeError.Describe());
-    }
 
     const _tagTransferLimits& limits = GetTransferLimits();
     _tagAttemptFacts facts;
-    facts.nCurlCode = nResult;
+    facts.nCurlCode = CURLE_FAILED_INIT;
+    facts.nFailuresBefore = m_nRetry;
+    facts.nMaxFailures = limits.nMaxFailures;
+    _tagFailure failure;
+
+    uint32_t nDone = 0;
+    CPartialFile::E_PREPARE nPrepared =
+        m_hCurl ? m_pTarget->Prepare(m_strUrl, m_nStart, m_nLength, nDone, m_nGeneration, failure)
+                : CPartialFile::E_PREPARE::Failed;
+    if (nPrepared == CPartialFile::E_PREPARE::Ready) {
+        m_nTotalSize = m_pTarget->GetSize();
+        m_strValidator = m_pTarget->GetValidator();
+        m_nExisting = std::min(nDone, m_nLength);
+        m_nDownloaded = m_nExisting;
+        m_dSpeed = 0.0;
+        if (m_nExisting >= m_nLength) {
+            // The working file already holds the whole segment.
+            Complete();
+            std::lock_guard<std::mutex> lock(m_mtxCurl);
+            if (m_hCurl) curl_easy_cleanup(m_hCurl);
+            m_hCurl = nullptr;
+            return;
+        }
+        if (SetRangeOptions()) {
+            facts.nCurlCode = curl_easy_perform(m_hCurl);
+            // An answer without a body never reached the write function.
+            if (facts.nCurlCode == CURLE_OK && !m_bAnswerChecked) m_nAnswerError = CheckAnswer();
+        }
+        m_pTarget->Stored(m_nGeneration, m_nStart, m_nDownloaded, true);
+    } else {
+        facts.nCurlCode = failure.nCurlCode;
+        // Only a size that the host did not give may come with a later try;
+        // a full disk or a file that changed twice does not.
+        facts.bFatal = failure.nCurlCode != CURLE_FAILED_INIT;
+    }
+
+    long nStatus = 0;
+    if (m_hCurl && nPrepared == CPartialFile::E_PREPARE::Ready)
+        curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
+    if (m_answer.nRefusal != E_REFUSAL::None) Log("refused answer", DescribeAnswerCheck(m_answer));
+
     facts.nHttpStatus = nStatus;
     facts.nStored = m_nDownloaded > m_nExisting ? m_nDownloaded - m_nExisting : 0;
     facts.bStopRequested = m_bStop;
     facts.nRefusal = m_answer.nRefusal;
-    facts.nFailuresBefore = m_nRetry;
-    facts.nMaxFailures = limits.nMaxFailures;
-    if (m_nDownloaded >= m_nLength) {
-        CloseFile();
-        // The count says complete; the part file must agree before the job
-        // may be merged.
-        uint32_t nOnDisk = PartFileLength();
-        facts.bComplete = nOnDisk == m_nLength;
-        if (!facts.bComplete) {
-            Log("part file is short",
-                std::to_string(nOnDisk) + " of " + std::to_string(m_nLength) + " bytes on disk");
-            m_nDownloaded = std::min(nOnDisk, m_nLength);
-            facts.nCurlCode = CURLE_WRITE_ERROR;
+    facts.bComplete = m_nDownloaded >= m_nLength;
+    if (m_writeError) {
+        Log("cannot write the working file", m_writeError.Describe());
+        facts.nCurlCode = CURLE_WRITE_ERROR;
+        facts.bFatal = m_writeError.IsNoSpace();
+        failure = {};
+        failure.nKind = E_FAILURE_KIND::Disk;
+        failure.nCurlCode = CURLE_WRITE_ERROR;
+        failure.strDetail = m_writeError.Describe();
+        size_t nSep = m_strTargetPath.find_last_of(L"\\/");
+        failure.strFolder = m_strTargetPath.substr(0, nSep == std::wstring::npos ? 0 : nSep + 1);
+        failure.nNeededBytes = m_nTotalSize;
+    }
+    if (m_bStale) {
+        facts.bRestart = true;  // another job started the file over
+    } else if (m_answer.nRefusal == E_REFUSAL::Changed && !m_bStop) {
+        if (m_pTarget->OnChanged(m_nGeneration, DescribeAnswerCheck(m_answer), failure) ==
+            CPartialFile::E_CHANGE::Restart) {
+            facts.bRestart = true;
+        } else {
+            facts.bFatal = true;
         }
     }
+
     const _tagAttemptVerdict verdict = SortAttempt(facts);
+    if (failure.nKind == E_FAILURE_KIND::None && verdict.nNext != E_ATTEMPT_NEXT::Complete) {
+        failure.nKind = KindOfCode(verdict.nCode);
+        failure.nCurlCode = verdict.nCode;
+        failure.strDetail = m_answer.nRefusal != E_REFUSAL::None
+                                ? DescribeAnswerCheck(m_answer)
+                                : curl_easy_strerror(static_cast<CURLcode>(verdict.nCode));
+    }
     switch (verdict.nNext) {
         case E_ATTEMPT_NEXT::Complete:
             Complete();
             break;
         case E_ATTEMPT_NEXT::Stopped:
-            break;  // Stop closes the file
         case E_ATTEMPT_NEXT::ResumeUncounted:
-            // Cut after progress: resume behind the stored bytes. A normal
-            // end closes the file; after a time-out it stays open.
-            if (nResult == CURLE_OK) CloseFile();
             break;
         case E_ATTEMPT_NEXT::CountedFailure:
         case E_ATTEMPT_NEXT::GiveUp: {
-            char szDetail[240];
-            std::snprintf(szDetail, sizeof(szDetail), "%d/%d: libcurl %d (%s), HTTP %ld%s",
+            char szDetail[320];
+            std::snprintf(szDetail, sizeof(szDetail), "%d/%d: libcurl %d (%s), HTTP %ld, %s: %s",
                           verdict.nFailuresAfter, limits.nMaxFailures, verdict.nCode,
                           curl_easy_strerror(static_cast<CURLcode>(verdict.nCode)), nStatus,
-                          m_nTotalSize == 0 ? ", no request: the header request gave no size" : "");
+                          FailureKindName(failure.nKind), failure.strDetail.c_str());
             Log("counted failure", szDetail);
             m_nRetry = verdict.nFailuresAfter;
             ++m_nFailures;
-            SleepMs(limits.nRetryPauseMs);
+            {
+                std::lock_guard<std::mutex> lock(m_mtxFailure);
+                m_lastFailure = failure;
+                m_lastFailure.nCurlCode = verdict.nCode;
+            }
             if (verdict.nNext == E_ATTEMPT_NEXT::GiveUp) {
                 Log("giving up", "after " + std::to_string(verdict.nFailuresAfter) +
                                      " counted failures in a row, reporting libcurl " +
                                      std::to_string(verdict.nCode));
-                CloseFile();
                 if (m_fnError) m_fnError(verdict.nCode);
                 m_bStop = true;
+            } else {
+                PauseMs(limits.nRetryPauseMs);
             }
             break;
         }
@@ -286,18 +351,12 @@ void CDownloadFile::Complete() {
 }
 
 void CDownloadFile::Reset() {
-    {
-        std::lock_guard<std::mutex> lock(m_mtxCurl);
-        if (m_hCurl) curl_easy_cleanup(m_hCurl);
-        m_hCurl = nullptr;
-    }
+    std::lock_guard<std::mutex> lock(m_mtxCurl);
+    if (m_hCurl) curl_easy_cleanup(m_hCurl);
+    m_hCurl = nullptr;
+    if (m_pHeaders) curl_slist_free_all(m_pHeaders);
+    m_pHeaders = nullptr;
     m_bStop = true;
-    CloseFile();
-}
-
-void CDownloadFile::CloseFile() {
-    std::lock_guard<std::mutex> lock(m_mtxFile);
-    m_file.Close();
 }
 
 void CDownloadFile::Log(const char* szEvent, const std::string& strDetail) const {
@@ -315,23 +374,38 @@ int CDownloadFile::CheckAnswer() {
     check = {};
     curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &check.nStatus);
     check.nAskedFirst = static_cast<uint64_t>(m_nStart) + m_nExisting;
+    check.nMeasuredSize = m_nTotalSize;
     const long nCode = check.nStatus;
+    const bool bOtherVersion = !IsSameVersion(m_hCurl, m_strValidator);
+    if (bOtherVersion) check.strValidator = AnswerValidator(m_hCurl);
     if (nCode == 206) {
         curl_header* pHeader = nullptr;
-        std::optional<uint64_t> nFirst;
+        std::optional<_tagContentRange> range;
         if (curl_easy_header(m_hCurl, "Content-Range", 0, CURLH_HEADER, -1, &pHeader) ==
                 CURLHE_OK &&
             pHeader)
-            nFirst = ContentRangeFirst(pHeader->value);
-        if (!nFirst) {
+            range = ParseContentRange(pHeader->value);
+        if (!range) {
             check.nRefusal = E_REFUSAL::NoContentRange;
         } else {
-            check.nReceivedFirst = static_cast<int64_t>(*nFirst);
-            if (*nFirst != check.nAskedFirst) check.nRefusal = E_REFUSAL::WrongFirstByte;
+            check.nReceivedFirst = static_cast<int64_t>(range->nFirst);
+            check.nReceivedTotal = range->nTotal;
+            if (range->nFirst != check.nAskedFirst)
+                check.nRefusal = E_REFUSAL::WrongFirstByte;
+            else if (range->nTotal != static_cast<int64_t>(m_nTotalSize) || bOtherVersion)
+                check.nRefusal = E_REFUSAL::Changed;
         }
     } else if (nCode == 200) {
         check.nReceivedFirst = 0;
-        if (check.nAskedFirst != 0) check.nRefusal = E_REFUSAL::WholeFile;
+        curl_off_t nLength = -1;
+        curl_easy_getinfo(m_hCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
+        check.nReceivedTotal = nLength;
+        if (bOtherVersion)
+            check.nRefusal = E_REFUSAL::Changed;  // If-Range found another version
+        else if (check.nAskedFirst != 0)
+            check.nRefusal = E_REFUSAL::WholeFile;
+        else if (nLength != static_cast<curl_off_t>(m_nTotalSize))
+            check.nRefusal = nLength < 0 ? E_REFUSAL::WrongLength : E_REFUSAL::Changed;
     } else {
         check.nRefusal =
             nCode >= 200 && nCode < 300 ? E_REFUSAL::NotPartial : E_REFUSAL::ErrorStatus;
@@ -342,7 +416,6 @@ int CDownloadFile::CheckAnswer() {
 size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void* job) {
     auto* self = static_cast<CDownloadFile*>(job);
     size_t n = size * count;
-    std::lock_guard<std::mutex> lock(self->m_mtxFile);
     if (self->m_bStop) return 0;
     if (!self->m_bAnswerChecked) self->m_nAnswerError = self->CheckAnswer();
     if (self->m_nAnswerError != 0) return 0;
@@ -350,16 +423,20 @@ size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void*
     if (nDownloaded >= self->m_nLength) return 0;
     // Bytes beyond the segment belong to the next job (or to no one).
     if (n > self->m_nLength - nDownloaded) n = self->m_nLength - nDownloaded;
-    if (!self->m_file.IsOpen()) return 0;
-    // Only bytes that reached the file count: the part file's length is the
-    // resume point. A failed write may leave a partial tail; the next attempt
-    // measures the file and continues behind what is there.
-    platform::CFileError error = self->m_file.WriteAt(nDownloaded, data, n);
-    if (error) {
-        self->m_writeError = error;
+    const uint64_t nOffset = static_cast<uint64_t>(self->m_nStart) + nDownloaded;
+    bool bStale = false;
+    platform::CFileError error;
+    if (!self->m_pTarget->Write(self->m_nGeneration, nOffset, data, n, bStale, error)) {
+        if (bStale)
+            self->m_bStale = true;
+        else
+            self->m_writeError = error;
         return 0;
     }
+    // Only bytes that reached the file count: the record's count is the
+    // resume point.
     self->m_nDownloaded = nDownloaded + static_cast<uint32_t>(n);
+    self->m_pTarget->Stored(self->m_nGeneration, self->m_nStart, self->m_nDownloaded, false);
     if (n == 0) return 0;
     // Refusing the chunk that completes the segment ends the transfer.
     if (nDownloaded + n == self->m_nLength) return 0;

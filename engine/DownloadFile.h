@@ -1,13 +1,18 @@
 // CDownloadFile: one byte range of one file, fetched by its own worker
-// thread over its own libcurl handle into its own part file
-// ("<target>_<index>" in the Downloads folder).
+// thread over its own libcurl handle and written in place into the file's
+// working file (CPartialFile, shared by the jobs of one file), at its own
+// offset.
 //
 // Lifecycle: New -> Init -> Start -> Running -> Finished (segment complete,
-// final) or Stopped (Stop); Start resumes a Stopped job from its part file.
-// A job survives time-outs and short transfers by resuming from the part
-// file's length; after three counted failures in a row it gives up, calls
-// OnError with the last libcurl code and ends its worker (the state stays
-// Running; a later Start resumes). Failures are sorted by what happens next
+// final) or Stopped (Stop); Start resumes a Stopped job, and a job of a
+// later run resumes from the progress record. Every request carries the
+// validator of the measured file (If-Range), and only an answer that belongs
+// to that file is written. A job survives time-outs and short transfers by
+// resuming behind its stored bytes; after three counted failures in a row
+// (or a failure no retry mends) it gives up, calls OnError with the last
+// libcurl code and ends its worker (the state stays Running; a later Start
+// resumes); GetLastFailure then says whether the network, the host or the
+// disk failed. Failures are sorted by what happens next
 // (SortAttempt, AttemptOutcome.h): resumed without counting, counted, given
 // up, or stopped. Every counted failure, give-up and refused answer writes a
 // line to the program log with the URL, the range, the attempt, the libcurl
@@ -15,22 +20,26 @@
 //
 // Ownership: always held through std::shared_ptr (window and orchestrator);
 // the worker works on the object and is joined before it goes away.
-// Threads: SetCallbacks before Start; Start and Stop from one controlling
-// thread at a time, never from the worker; GetProgress from one polling
-// thread. The hooks run on the worker thread.
+// Threads: SetCallbacks before Start; Start and Stop from any threads except
+// the worker, any number of times (they are serialised; Stop ends the
+// pause after a failure at once and returns when the worker has ended);
+// GetProgress from one polling thread. The hooks run on the worker thread.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <atomic>
 #include <boost/function.hpp>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "engine/AttemptOutcome.h"
 #include "engine/DownloadInfo.h"
+#include "engine/PartialFile.h"
 #include "platform/FileOps.h"
 
 enum class JobState : int32_t { New = 0, Running = 1, Finished = 2, Stopped = 3 };
@@ -47,8 +56,8 @@ public:
     CDownloadFile& operator=(const CDownloadFile&) = delete;
 
     // Places the job at bytes [start, start + length) of a file cut into
-    // blocks of blockSize; names the part file and deletes a part file of
-    // that name left by an earlier run.
+    // blocks of blockSize and joins it to the file's working file; what an
+    // earlier run stored there is resumed when the host's file is the same.
     void Init(const unsigned& start, const unsigned& length, const unsigned& blockSize);
 
     // False for a Finished job. True when the worker runs afterwards: it is
@@ -75,18 +84,19 @@ public:
     unsigned GetLength() const { return m_nLength; }
     // Counted failures since the last Start, for diagnostics and tests.
     int GetFailureCount() const { return m_nFailures; }
+    // Why the last counted failure happened (kind None before any).
+    _tagFailure GetLastFailure() const;
 
     void SetCallbacks(const ProgressFn& progress, const FinishedFn& finished, const ErrorFn& error);
 
 private:
     void WorkerLoop();
-    bool PrepareFile();
     void DoAttempt();
     bool SetRangeOptions();
     void Complete();
     void Reset();
-    void CloseFile();
-    uint32_t PartFileLength() const;
+    // Waits nMs or until Stop; false when stopped.
+    bool PauseMs(long nMs);
     // Checks the answer of the current attempt into m_answer; 0 when it may
     // be written, else the libcurl code that stands for the refusal.
     int CheckAnswer();
@@ -101,9 +111,9 @@ private:
     ProgressFn m_fnProgress;
     FinishedFn m_fnFinished;
     ErrorFn m_fnError;
-    platform::CFile m_file;  // the open part file; guarded by m_mtxFile
-    std::mutex m_mtxFile;
-    uint32_t m_nExisting = 0;  // part-file length at the start of the attempt
+    std::shared_ptr<CPartialFile> m_pTarget;  // set by Init
+    curl_slist* m_pHeaders = nullptr;         // guarded by m_mtxCurl
+    uint32_t m_nExisting = 0;  // bytes of the segment stored at the start of the attempt
     CURL* m_hCurl = nullptr;   // guarded by m_mtxCurl; set only during an attempt
     uint32_t m_nStart = 0;
     int32_t m_nRetry = 0;
@@ -124,7 +134,16 @@ private:
     bool m_bAnswerChecked = false;
     int m_nAnswerError = 0;
     _tagAnswerCheck m_answer;
-    platform::CFileError m_writeError;  // guarded by m_mtxFile
-    int32_t m_nAttempt = 0;             // attempts since the last Start
+    platform::CFileError m_writeError;
+    bool m_bStale = false;       // a write found the file started over
+    std::string m_strValidator;  // of the measured file, sent as If-Range
+    uint32_t m_nGeneration = 0;  // of the working file this attempt writes for
+    int32_t m_nAttempt = 0;      // attempts since the last Start
     std::atomic<int> m_nFailures{0};
+
+    std::mutex m_mtxControl;  // serialises Start and Stop
+    std::mutex m_mtxPause;    // with m_cvPause: the worker's pauses end on Stop
+    std::condition_variable m_cvPause;
+    mutable std::mutex m_mtxFailure;  // guards m_lastFailure
+    _tagFailure m_lastFailure;
 };

@@ -3,8 +3,13 @@
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
+#include "engine/FileName.h"
+#include "engine/Manifest.h"
+#include "engine/PartialFile.h"
 #include "platform/FileOps.h"
+#include "platform/Log.h"
 #include "platform/Singleton.h"
+#include "platform/Utf8.h"
 
 uint32_t g_nTotalDownloadBytes = 0;
 int32_t g_nDownloadFileCount = 0;
@@ -46,7 +51,16 @@ bool CreateRangeJobs(const std::string& url, const std::wstring& fileName, unsig
 }
 
 bool IsDownloadReusable(const std::wstring& path, const unsigned& size, const int64_t& remoteTime) {
+    // A host that gave no time cannot vouch for a file of an earlier run.
+    if (remoteTime <= 0 || size == 0) return false;
     platform::_tagFileInfo info;
     if (platform::StatPath(path, info) || !info.bIsFile) return false;
-    return info.nWriteTime == remoteTime && info.nSize == size;
+    if (info.nWriteTime != remoteTime || info.nSize != size) return false;
+    const std::string strExpected = GetExpectedSha256(FileNameOfPath(path));
+    if (strExpected.empty()) return true;
+    if (Sha256OfFile(path) == strExpected) return true;
+    platform::LogF("download", "%s does not have the manifest's SHA-256; removed",
+                   platform::ToUtf8(path).c_str());
+    platform::RemoveFile(path);
+    return false;
 }

@@ -42,5 +42,7 @@ bool CreateRangeJobs(const std::string& url, const std::wstring& fileName, unsig
 
 // True when a file (not a folder) exists at path with exactly size bytes
 // and the last-write time remoteTime (seconds since 1970): a file that an
-// earlier run completed and stamped with the server's time.
+// earlier run completed and stamped with the server's time. A remoteTime of
+// 0 or less (the host gave none) is never a match. When the manifest gave
+// the file's SHA-256 it must match too; a file that does not is removed.
 bool IsDownloadReusable(const std::wstring& path, const unsigned& size, const int64_t& remoteTime);

@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "context/InstallPublic.h"
+#include "engine/FileName.h"
+#include "engine/Manifest.h"
+#include "engine/PartialFile.h"
 #include "platform/Log.h"
+#include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -30,6 +35,10 @@ bool CFStream::StartMerge(const std::multimap<std::wstring, std::wstring>& parts
 }
 
 void CFStream::MergeThread() {
+    {
+        std::lock_guard<std::mutex> lock(m_mtxFailure);
+        m_mergeFailure = {};
+    }
     std::map<std::wstring, std::wstring> result;
     for (auto it = m_mapParts.begin(); it != m_mapParts.end();) {
         auto range = m_mapParts.equal_range(it->first);
@@ -46,45 +55,36 @@ void CFStream::MergeThread() {
 }
 
 bool CFStream::MergeGroup(const std::wstring& target, const std::vector<std::wstring>& parts) {
-    LogMerge(target, "joining " + std::to_string(parts.size()) + " part(s)");
-    // The first part becomes the final file by a rename; on one file system
-    // that copies nothing.
-    RemoveFile(target);
-    platform::CFileError error = platform::RenameOver(parts.front(), target);
-    if (error) {
-        LogMerge(target, "failed: " + error.Describe());
+    std::shared_ptr<CPartialFile> file = CPartialFile::ForTarget(target);
+    _tagFailure failure;
+    bool bOk = false;
+    for (const std::wstring& part : parts) {
+        if (part != file->GetWorkingPath()) {
+            failure.nKind = E_FAILURE_KIND::Host;
+            failure.nCurlCode = CURLE_PARTIAL_FILE;
+            failure.strDetail = "not the working file of the target: " + platform::ToUtf8(part);
+        }
+    }
+    if (failure.nKind == E_FAILURE_KIND::None) {
+        // The join is a rename: the ranges were written in place.
+        const std::wstring strName = FileNameOfPath(target);
+        const int64_t nTime = CSingleton<CInstallPublic>::GetInstance()->GetRemoteFileTime(strName);
+        bOk = file->Finalize(nTime, GetExpectedSha256(strName), failure);
+    }
+    if (!bOk) {
+        LogMerge(target, std::string("failed (") + FailureKindName(failure.nKind) +
+                             "): " + failure.strDetail);
+        std::lock_guard<std::mutex> lock(m_mtxFailure);
+        m_mergeFailure = failure;
         return false;
     }
-    if (parts.size() == 1) {
-        LogMerge(target, "done");
-        return true;
-    }
-
-    platform::CFile out;
-    platform::_tagFileInfo info;
-    error = out.OpenForWrite(target);
-    if (!error) error = out.Stat(info);
-    uint64_t nEnd = info.nSize;
-    for (size_t i = 1; !error && i < parts.size(); ++i) {
-        platform::CFile in;
-        uint64_t nCopied = 0;
-        error = in.OpenForRead(parts[i]);
-        if (!error) error = out.CopyFrom(in, nEnd, nCopied);
-        if (error) break;
-        nEnd += nCopied;
-        in.Close();
-        RemoveFile(parts[i]);
-    }
-    if (!error) error = out.Close();
-    out.Close();
-    if (error) {
-        // A half-written file must never be stamped, reused or installed.
-        LogMerge(target, "failed: " + error.Describe());
-        platform::RemoveFile(target);
-        return false;
-    }
-    LogMerge(target, "done, " + std::to_string(nEnd) + " bytes");
+    LogMerge(target, "complete");
     return true;
+}
+
+_tagFailure CFStream::GetMergeFailure() const {
+    std::lock_guard<std::mutex> lock(m_mtxFailure);
+    return m_mergeFailure;
 }
 
 bool CFStream::Open(const std::string& path) {

@@ -1,6 +1,8 @@
-// CFStream: joins the part files of finished range jobs into their final
-// files on its own merge thread, and reads the head of a small text file for
-// the installer progress monitor. The file utilities of the context are
+// CFStream: finishes the downloads of finished range jobs on its own merge
+// thread (the ranges are written in place, so the join is a check of the
+// progress record, an optional SHA-256 check, a flush and a rename of the
+// working file to the final name), and reads the head of a small text file
+// for the installer progress monitor. The file utilities of the context are
 // reachable through it as static operations (CFStream::RemoveFile, ...).
 //
 // The orchestrator merges with the CSingleton instance; the progress monitor
@@ -12,11 +14,13 @@
 #include <boost/function.hpp>
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "context/FileUtil.h"
+#include "engine/AttemptOutcome.h"
 #include "platform/FileOps.h"
 
 class CFStream : public CFileUtil {
@@ -29,15 +33,16 @@ public:
     CFStream(const CFStream&) = delete;
     CFStream& operator=(const CFStream&) = delete;
 
-    // parts: final path -> part path, one entry per job, the parts of one
-    // final file in range order. Joins an earlier merge, then merges on the
-    // merge thread and calls done there. Always true.
-    //  - one part: the part is renamed to the final path (replacing a file);
-    //  - several parts: they are appended in order to the final file and
-    //    deleted (the first part becomes the start of the final file).
-    // A final file that cannot be completed (a part missing or unreadable,
-    // the disk full) is removed and the merge ends early: done then gets the
-    // final files completed so far, and the remaining parts stay on disk.
+    // parts: final path -> the job's part path (the working file of the
+    // final path), one entry per job. Joins an earlier merge, then finishes
+    // the files on the merge thread and calls done there. Always true.
+    // A file that cannot be completed (a range missing, a SHA-256 that
+    // differs, the disk failing) never appears under its final name and the
+    // merge ends early: done then gets the final files completed so far, and
+    // GetMergeFailure says why.
+    //
+    // Every file is stamped with the host's time before it gets its name,
+    // so a later run recognises a complete file (IsDownloadReusable).
     bool StartMerge(const std::multimap<std::wstring, std::wstring>& parts,
                     const MergeDoneFn& done);
 
@@ -51,6 +56,9 @@ public:
     bool Close();
     bool IsOpen();
 
+    // Why the last merge ended early (kind None when it did not).
+    _tagFailure GetMergeFailure() const;
+
 private:
     void MergeThread();
     bool MergeGroup(const std::wstring& target, const std::vector<std::wstring>& parts);
@@ -60,4 +68,6 @@ private:
     std::thread m_thread;
     MergeDoneFn m_fnDone;
     platform::CFile m_file;  // the file of the reading operations
+    mutable std::mutex m_mtxFailure;
+    _tagFailure m_mergeFailure;  // guarded by m_mtxFailure
 };

@@ -1,9 +1,12 @@
 #include "engine/FileName.h"
 
+#include "engine/PartialFile.h"
+
 namespace {
 
-// Longest file name most file systems store.
-constexpr size_t MAX_FILE_NAME = 255;
+// Longest file name most file systems store; the engine's working files add
+// their suffix to the name, and the whole must still fit.
+constexpr size_t MAX_FILE_NAME = 255 - TARGET_SUFFIX_LENGTH;
 
 template <typename Char>
 std::basic_string<Char> NameAfterLast(std::basic_string_view<Char> text,
@@ -18,6 +21,9 @@ std::basic_string<Char> NameAfterLast(std::basic_string_view<Char> text,
 
 template <typename Char>
 std::basic_string<Char> SafeUrlName(std::basic_string_view<Char> url) {
+    // The name comes from the path: the query and the fragment go first.
+    const Char tail[] = {Char('?'), Char('#'), Char(0)};
+    url = url.substr(0, url.find_first_of(tail));
     const Char slash[] = {Char('/'), Char(0)};
     std::basic_string<Char> name = NameAfterLast<Char>(url, slash);
     if (name.empty() || name.size() > MAX_FILE_NAME) return {};

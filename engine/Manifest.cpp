@@ -1,9 +1,13 @@
 #include "engine/Manifest.h"
 
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "context/InstallPublic.h"
+#include "engine/FileName.h"
 #include "engine/RemoteFile.h"
 #include "platform/FileOps.h"
 #include "platform/Log.h"
@@ -33,7 +37,34 @@ std::wstring WriteWorkingFile(const std::string& text) {
     return strPath;
 }
 
+std::mutex g_mtxSha256;
+std::map<std::wstring, std::string> g_mapSha256;  // file name -> hash; guarded by g_mtxSha256
+
+bool IsSha256Text(const std::string& strText) {
+    if (strText.size() != 64) return false;
+    for (char c : strText)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string GetExpectedSha256(const std::wstring& fileName) {
+    std::lock_guard<std::mutex> lock(g_mtxSha256);
+    auto it = g_mapSha256.find(fileName);
+    return it == g_mapSha256.end() ? std::string() : it->second;
+}
+
+void SetExpectedSha256(const std::wstring& fileName, const std::string& sha256) {
+    std::string strLower;
+    for (char c : sha256)
+        strLower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::lock_guard<std::mutex> lock(g_mtxSha256);
+    if (strLower.empty())
+        g_mapSha256.erase(fileName);
+    else
+        g_mapSha256[fileName] = strLower;
+}
 
 bool ParseManifestSection(const std::string& path, std::string& downloadUrl, ManifestTable& table,
                           const std::wstring& section) {
@@ -41,6 +72,7 @@ bool ParseManifestSection(const std::string& path, std::string& downloadUrl, Man
     // one final zero; an entry cut at the buffer's end would be a wrong URL,
     // so only whole entries are taken.
     uint32_t nUsed = 1;
+    std::map<std::wstring, std::string> urls, hashes;  // by URL key
     for (const std::wstring& entry :
          platform::ReadProfileEntries(section, platform::FromUtf8(path))) {
         nUsed += static_cast<uint32_t>(entry.size()) + 1;
@@ -53,7 +85,16 @@ bool ParseManifestSection(const std::string& path, std::string& downloadUrl, Man
             downloadUrl = strValue;
         } else if (strKey == L"FrameworkUrl" || strKey == L"CheckUpdateDownLoadUrl") {
             if (!strValue.empty()) table.emplace(strValue, 0u);
+            urls[strKey] = strValue;
+        } else if (strKey == L"FrameworkUrlSha256" || strKey == L"CheckUpdateDownLoadUrlSha256") {
+            if (IsSha256Text(strValue)) hashes[strKey.substr(0, strKey.size() - 6)] = strValue;
         }
+    }
+    for (const auto& [strKey, strHash] : hashes) {
+        auto it = urls.find(strKey);
+        if (it == urls.end()) continue;
+        std::wstring strName = platform::FromUtf8(FileNameOfUrl(std::string_view(it->second)));
+        if (!strName.empty()) SetExpectedSha256(strName, strHash);
     }
     return true;
 }

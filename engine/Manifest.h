@@ -20,7 +20,11 @@ inline constexpr uint32_t MANIFEST_SECTION_BUFFER = 4096;
 // "DownLoadUrl" entry sets downloadUrl (the last one wins), "FrameworkUrl"
 // and "CheckUpdateDownLoadUrl" add their value to table with size 0; keys
 // compare exactly; other keys and entries without a key are skipped. Values
-// are UTF-8. Always true; a missing file or section finds nothing.
+// are UTF-8. An optional key of the same name followed by "Sha256"
+// ("FrameworkUrlSha256") gives the SHA-256 (64 hex digits) of that URL's
+// file, kept for GetExpectedSha256 under the URL's file name; a value that is
+// not 64 hex digits is ignored. Always true; a missing file or section finds
+// nothing.
 bool ParseManifestSection(const std::string& path, std::string& downloadUrl, ManifestTable& table,
                           const std::wstring& section);
 
@@ -31,3 +35,8 @@ bool ParseManifestSection(const std::string& path, std::string& downloadUrl, Man
 // deleted before it returns. Empty table when the fetch or the parse found
 // nothing.
 ManifestTable RunManifestStep(const std::string& url);
+
+// The SHA-256 (lowercase hex) the manifest gave for the file of that name,
+// or empty. Any thread.
+std::string GetExpectedSha256(const std::wstring& fileName);
+void SetExpectedSha256(const std::wstring& fileName, const std::string& sha256);

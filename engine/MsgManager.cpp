@@ -102,9 +102,10 @@ void CMsgManager::StopMonitor() {
 
 void CMsgManager::AddDownloadFile(const std::shared_ptr<CDownloadFile>& job) {
     if (!job) return;
+    std::weak_ptr<CDownloadFile> weak = job;
     job->SetCallbacks([this](const _tagDownloadInfo& info) { OnRangeProgress(info); },
                       [this](const std::wstring& target) { OnRangeFinished(target); },
-                      [this](const int& code) { OnRangeError(code); });
+                      [this, weak](const int& code) { OnRangeError(code, weak); });
     // A start or stop thread of an earlier batch may still be walking the jobs.
     std::lock_guard<std::mutex> lock(m_mtxJobs);
     m_vecJobs.push_back(job);
@@ -124,6 +125,7 @@ std::thread CMsgManager::AfterEarlierWalks(std::function<void()> fnWalk) {
 }
 
 void CMsgManager::StartAll() {
+    SetLastFailure({});
     m_startAllThread = AfterEarlierWalks([this] {
         for (const auto& job : m_vecJobs) job->Start();
     });
@@ -219,7 +221,21 @@ void CMsgManager::OnRangeProgress(const _tagDownloadInfo&) {
     // Not forwarded: the tick polls every job instead.
 }
 
-void CMsgManager::OnRangeError(const int& code) { m_sigError(code, MSG_STEP_DOWNLOAD); }
+void CMsgManager::OnRangeError(const int& code, const std::weak_ptr<CDownloadFile>& job) {
+    // The job calls this on its own worker, so it is alive.
+    if (std::shared_ptr<CDownloadFile> pJob = job.lock()) SetLastFailure(pJob->GetLastFailure());
+    m_sigError(code, MSG_STEP_DOWNLOAD);
+}
+
+void CMsgManager::SetLastFailure(const _tagFailure& failure) {
+    std::lock_guard<std::mutex> lock(m_mtxFailure);
+    m_lastFailure = failure;
+}
+
+_tagFailure CMsgManager::GetLastFailure() const {
+    std::lock_guard<std::mutex> lock(m_mtxFailure);
+    return m_lastFailure;
+}
 
 // [SECTION] Merge and runners
 
@@ -250,6 +266,8 @@ void CMsgManager::CheckAllFinished() {
 
 void CMsgManager::OnMerged(const std::map<std::wstring, std::wstring>& result) {
     CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
+    _tagFailure mergeFailure = CSingleton<CFStream>::GetInstance()->GetMergeFailure();
+    if (mergeFailure.nKind != E_FAILURE_KIND::None) SetLastFailure(mergeFailure);
     for (const auto& entry : result) {
         const std::wstring& path = entry.first;
         const int64_t t = pContext->GetRemoteFileTime(FileNameOfPath(path));

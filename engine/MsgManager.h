@@ -95,6 +95,13 @@ public:
     void StartInstall();
     int32_t GetPhase() const { return m_nPhase; }
 
+    // Why the last download of this batch failed, for the window: the
+    // network, the host or the local disk (with the folder and the space the
+    // file needs), from the range job that gave up or the merge that could
+    // not complete a file. Kind None when nothing failed since StartAll.
+    // Any thread.
+    _tagFailure GetLastFailure() const;
+
     // One download record from every job of the batch (tick thread); and
     // the final 100 % record (the thread of the job that finished last).
     void OnTick();
@@ -118,7 +125,8 @@ private:
     void OnRangeFinished(const std::wstring& targetPath);
     // Starts the merge once every job has finished (and the window listens).
     void CheckAllFinished();
-    void OnRangeError(const int& code);
+    void OnRangeError(const int& code, const std::weak_ptr<CDownloadFile>& job);
+    void SetLastFailure(const _tagFailure& failure);
     void OnMerged(const std::map<std::wstring, std::wstring>& result);
     void OnRunnerProgress(const std::wstring& name, const double& percent);
     void InstallLoop();
@@ -150,6 +158,8 @@ private:
     bool m_bMonitorStarted = false;  // guarded by m_mtxFinished
     std::mutex m_mtxRunners;         // guards m_queRunners
     std::deque<std::unique_ptr<IOLInteract>> m_queRunners;
+    mutable std::mutex m_mtxFailure;  // guards m_lastFailure
+    _tagFailure m_lastFailure;
 
     // A tick and the switch to merging never interleave, so that no download
     // record follows the final one; the tick thread's pause ends at once

@@ -49,13 +49,40 @@ bool IsSuccess(CURL* h) {
 
 }  // namespace
 
-uint32_t QueryRemoteFile(const std::string& url) {
+namespace {
+
+// The value of a header of the last answer, or empty.
+std::string HeaderValue(CURL* h, const char* szName) {
+    curl_header* pHeader = nullptr;
+    if (curl_easy_header(h, szName, 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK || !pHeader)
+        return {};
+    return pHeader->value;
+}
+
+}  // namespace
+
+std::string AnswerValidator(CURL* hCurl) {
+    std::string strETag = HeaderValue(hCurl, "ETag");
+    // A weak tag may stand for another byte sequence: it cannot guard ranges.
+    if (!strETag.empty() && strETag.rfind("W/", 0) != 0) return strETag;
+    return HeaderValue(hCurl, "Last-Modified");
+}
+
+bool IsSameVersion(CURL* hCurl, const std::string& strValidator) {
+    if (strValidator.empty()) return true;
+    const bool bTag = strValidator.front() == '"' || strValidator.rfind("W/", 0) == 0;
+    const std::string strAnswer = HeaderValue(hCurl, bTag ? "ETag" : "Last-Modified");
+    return strAnswer.empty() || strAnswer == strValidator;
+}
+
+_tagRemoteInfo QueryRemoteInfo(const std::string& url) {
+    _tagRemoteInfo info;
     CurlPtr h(curl_easy_init());
-    if (!h) return 0;
+    if (!h) return info;
     const _tagTransferLimits& limits = GetTransferLimits();
     if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK ||
         !ApplyTransferSecurity(h.get()))
-        return 0;
+        return info;
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.nQueryTimeoutMs);
     curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.nQueryTimeoutMs);
     curl_easy_setopt(h.get(), CURLOPT_DNS_CACHE_TIMEOUT, 3L);
@@ -64,39 +91,46 @@ uint32_t QueryRemoteFile(const std::string& url) {
         curl_easy_setopt(h.get(), CURLOPT_HEADER, 1L) != CURLE_OK ||
         curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L) != CURLE_OK ||
         curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, DiscardBody) != CURLE_OK)
-        return 0;
+        return info;
     CURLcode nResult = curl_easy_perform(h.get());
-    long nStatus = 0;
-    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &nStatus);
+    info.nCurlCode = nResult;
+    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &info.nStatus);
     // A redirect or an error page has a length and maybe a time of its own;
     // neither belongs to the file.
     if (nResult != CURLE_OK || !IsSuccess(h.get())) {
         platform::LogF("download", "header request failed: %s: libcurl %d (%s), HTTP %ld",
                        url.c_str(), static_cast<int>(nResult), curl_easy_strerror(nResult),
-                       nStatus);
-        return 0;
+                       info.nStatus);
+        return info;
     }
 
     curl_off_t nTime = -1;
-    std::string strName = FileNameOfUrl(std::string_view(url));
-    if (curl_easy_getinfo(h.get(), CURLINFO_FILETIME_T, &nTime) == CURLE_OK && nTime >= 0 &&
-        !strName.empty()) {
-        std::lock_guard<std::mutex> lock(g_mtxRemoteTime);
-        CSingleton<CInstallPublic>::GetInstance()->SetRemoteFileTime(strName,
-                                                                     static_cast<int64_t>(nTime));
-    }
+    if (curl_easy_getinfo(h.get(), CURLINFO_FILETIME_T, &nTime) == CURLE_OK && nTime >= 0)
+        info.nTime = static_cast<int64_t>(nTime);
+    info.strValidator = AnswerValidator(h.get());
 
     curl_off_t nLength = -1;
     if (curl_easy_getinfo(h.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK)
-        return 0;
+        nLength = -1;
     // A length beyond 32 bits cannot be downloaded by the range jobs; cutting
     // it would store a truncated installer as if it were complete.
     if (nLength < 1 || nLength > static_cast<curl_off_t>(std::numeric_limits<uint32_t>::max())) {
         platform::LogF("download", "header request: %s: no usable length (%lld)", url.c_str(),
                        static_cast<long long>(nLength));
-        return 0;
+        return info;
     }
-    return static_cast<uint32_t>(nLength);
+    info.nSize = static_cast<uint32_t>(nLength);
+    return info;
+}
+
+uint32_t QueryRemoteFile(const std::string& url) {
+    _tagRemoteInfo info = QueryRemoteInfo(url);
+    std::string strName = FileNameOfUrl(std::string_view(url));
+    if (info.nTime >= 0 && !strName.empty()) {
+        std::lock_guard<std::mutex> lock(g_mtxRemoteTime);
+        CSingleton<CInstallPublic>::GetInstance()->SetRemoteFileTime(strName, info.nTime);
+    }
+    return info.nSize;
 }
 
 std::string FetchText(const std::string& url) {

@@ -6,8 +6,31 @@
 // limits, verify the peer and its name, and never throw.
 #pragma once
 
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <string>
+
+// What a header request found out about a file.
+struct _tagRemoteInfo {
+    uint32_t nSize = 0;        // 0: no successful answer or no usable length
+    int64_t nTime = -1;        // modification time (seconds since 1970), -1 when none
+    std::string strValidator;  // the strong ETag if given, else Last-Modified; may be empty
+    int nCurlCode = CURLE_FAILED_INIT;
+    long nStatus = 0;  // HTTP status of the answer, 0 when none came
+};
+
+// The header request of QueryRemoteFile, without touching the context.
+_tagRemoteInfo QueryRemoteInfo(const std::string& url);
+
+// False when the answer names another version than strValidator: it
+// carries a validator of the same kind (ETag for a tag, Last-Modified for a
+// date) with another value. An answer without one cannot tell: true.
+bool IsSameVersion(CURL* hCurl, const std::string& strValidator);
+
+// The validator an answer carries (its strong ETag, else its Last-Modified),
+// as QueryRemoteInfo reads it; empty when it carries neither.
+std::string AnswerValidator(CURL* hCurl);
 
 // Size in bytes of the file at url, or 0 when the host gave no successful
 // answer, sent no length, or the length does not fit 32 bits. A successful

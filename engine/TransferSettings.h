@@ -14,6 +14,7 @@
 struct _tagTransferLimits {
     long nRangeTimeoutMs = 180000;        // whole range transfer; then resumed
     long nRangeConnectTimeoutMs = 30000;  // connect phase of a range transfer
+    long nLowSpeedTimeS = 30;             // a range transfer that delivers nothing this long ends
     long nQueryTimeoutMs = 3000;          // header request and text fetch, total and connect
     long nRetryPauseMs = 3000;            // pause after a counted failure
     long nPassPauseMs = 50;               // pause between attempts of a worker

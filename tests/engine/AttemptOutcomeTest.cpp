@@ -17,6 +17,7 @@ struct _tagCase {
     bool bComplete;
     bool bStop;
     R nRefusal;
+    int nExtra;  // 1: the file was started over meanwhile, 2: no retry can mend it
     int nBefore;
     N nNext;
     int nCode;
@@ -29,26 +30,33 @@ TEST(AttemptOutcomeTest, EveryKindOfAttemptIsSortedByWhatHappensNext) {
     // clang-format off
     const _tagCase cases[] = {
         // What ended the attempt                 curl code               stored  done   stop   refusal            before next                 code                       after
-        {"segment complete (last chunk refused)", CURLE_WRITE_ERROR, 500, true, false, R::None, 2, N::Complete, 0, 2},
-        {"complete even when stop was asked", CURLE_OK, 10, true, true, R::None, 0, N::Complete, 0, 0},
-        {"stopped mid-transfer", CURLE_ABORTED_BY_CALLBACK, 300, false, true, R::None, 1, N::Stopped, CURLE_ABORTED_BY_CALLBACK, 1},
-        {"stopped before anything came", CURLE_WRITE_ERROR, 0, false, true, R::None, 0, N::Stopped, CURLE_WRITE_ERROR, 0},
-        {"transfer limit after progress", CURLE_OPERATION_TIMEDOUT, 4096, false, false, R::None, 2, N::ResumeUncounted, CURLE_OPERATION_TIMEDOUT, 2},
-        {"normal end after progress", CURLE_OK, 1, false, false, R::None, 0, N::ResumeUncounted, CURLE_OK, 0},
-        {"time-out with nothing stored", CURLE_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, N::CountedFailure, CURLE_OPERATION_TIMEDOUT, 1},
-        {"normal end with nothing stored", CURLE_OK, 0, false, false, R::None, 1, N::CountedFailure, CURLE_PARTIAL_FILE, 2},
-        {"reset after progress", CURLE_RECV_ERROR, 600000, false, false, R::None, 0, N::CountedFailure, CURLE_RECV_ERROR, 1},
-        {"connection refused", CURLE_COULDNT_CONNECT, 0, false, false, R::None, 0, N::CountedFailure, CURLE_COULDNT_CONNECT, 1},
-        {"third counted failure", CURLE_COULDNT_CONNECT, 0, false, false, R::None, 2, N::GiveUp, CURLE_COULDNT_CONNECT, 3},
-        {"error status", CURLE_WRITE_ERROR, 0, false, false, R::ErrorStatus, 0, N::CountedFailure, CURLE_HTTP_RETURNED_ERROR, 1},
-        {"error status without a body", CURLE_OK, 0, false, false, R::ErrorStatus, 2, N::GiveUp, CURLE_HTTP_RETURNED_ERROR, 3},
-        {"206 at a wrong byte", CURLE_WRITE_ERROR, 0, false, false, R::WrongFirstByte, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
-        {"whole file for a later range", CURLE_WRITE_ERROR, 0, false, false, R::WholeFile, 1, N::CountedFailure, CURLE_RANGE_ERROR, 2},
-        {"206 without Content-Range", CURLE_WRITE_ERROR, 0, false, false, R::NoContentRange, 2, N::GiveUp, CURLE_RANGE_ERROR, 3},
-        {"204", CURLE_OK, 0, false, false, R::NotPartial, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
-        {"refused answer is never a resume", CURLE_OK, 0, false, false, R::WrongFirstByte, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
-        {"no size, no request", CURLE_FAILED_INIT, 0, false, false, R::None, 2, N::GiveUp, CURLE_FAILED_INIT, 3},
-        {"disk full", CURLE_WRITE_ERROR, 0, false, false, R::None, 0, N::CountedFailure, CURLE_WRITE_ERROR, 1},
+        {"segment complete (last chunk refused)", CURLE_WRITE_ERROR, 500, true, false, R::None, 0, 2, N::Complete, 0, 2},
+        {"complete even when stop was asked", CURLE_OK, 10, true, true, R::None, 0, 0, N::Complete, 0, 0},
+        {"stopped mid-transfer", CURLE_ABORTED_BY_CALLBACK, 300, false, true, R::None, 0, 1, N::Stopped, CURLE_ABORTED_BY_CALLBACK, 1},
+        {"stopped before anything came", CURLE_WRITE_ERROR, 0, false, true, R::None, 0, 0, N::Stopped, CURLE_WRITE_ERROR, 0},
+        {"transfer limit after progress", CURLE_OPERATION_TIMEDOUT, 4096, false, false, R::None, 0, 2, N::ResumeUncounted, CURLE_OPERATION_TIMEDOUT, 2},
+        {"normal end after progress", CURLE_OK, 1, false, false, R::None, 0, 0, N::ResumeUncounted, CURLE_OK, 0},
+        {"time-out with nothing stored", CURLE_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, 0, N::CountedFailure, CURLE_OPERATION_TIMEDOUT, 1},
+        {"normal end with nothing stored", CURLE_OK, 0, false, false, R::None, 0, 1, N::CountedFailure, CURLE_PARTIAL_FILE, 2},
+        {"reset after progress", CURLE_RECV_ERROR, 600000, false, false, R::None, 0, 0, N::CountedFailure, CURLE_RECV_ERROR, 1},
+        {"connection refused", CURLE_COULDNT_CONNECT, 0, false, false, R::None, 0, 0, N::CountedFailure, CURLE_COULDNT_CONNECT, 1},
+        {"third counted failure", CURLE_COULDNT_CONNECT, 0, false, false, R::None, 0, 2, N::GiveUp, CURLE_COULDNT_CONNECT, 3},
+        {"error status", CURLE_WRITE_ERROR, 0, false, false, R::ErrorStatus, 0, 0, N::CountedFailure, CURLE_HTTP_RETURNED_ERROR, 1},
+        {"error status without a body", CURLE_OK, 0, false, false, R::ErrorStatus, 0, 2, N::GiveUp, CURLE_HTTP_RETURNED_ERROR, 3},
+        {"206 at a wrong byte", CURLE_WRITE_ERROR, 0, false, false, R::WrongFirstByte, 0, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
+        {"whole file for a later range", CURLE_WRITE_ERROR, 0, false, false, R::WholeFile, 0, 1, N::CountedFailure, CURLE_RANGE_ERROR, 2},
+        {"206 without Content-Range", CURLE_WRITE_ERROR, 0, false, false, R::NoContentRange, 0, 2, N::GiveUp, CURLE_RANGE_ERROR, 3},
+        {"204", CURLE_OK, 0, false, false, R::NotPartial, 0, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
+        {"refused answer is never a resume", CURLE_OK, 0, false, false, R::WrongFirstByte, 0, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
+        {"no size, no request", CURLE_FAILED_INIT, 0, false, false, R::None, 0, 2, N::GiveUp, CURLE_FAILED_INIT, 3},
+        {"write error", CURLE_WRITE_ERROR, 0, false, false, R::None, 0, 0, N::CountedFailure, CURLE_WRITE_ERROR, 1},
+        {"disk full", CURLE_WRITE_ERROR, 0, false, false, R::None, 2, 0, N::GiveUp, CURLE_WRITE_ERROR, 1},
+        {"file changed twice", CURLE_WRITE_ERROR, 0, false, false, R::Changed, 2, 1, N::GiveUp, CURLE_RANGE_ERROR, 2},
+        {"file started over", CURLE_WRITE_ERROR, 0, false, false, R::Changed, 1, 2, N::ResumeUncounted, CURLE_RANGE_ERROR, 0},
+        {"another job started it over", CURLE_WRITE_ERROR, 9000, false, false, R::None, 1, 1, N::ResumeUncounted, CURLE_WRITE_ERROR, 0},
+        {"stop beats a change", CURLE_WRITE_ERROR, 0, false, true, R::Changed, 1, 1, N::Stopped, CURLE_RANGE_ERROR, 1},
+        {"failure after progress starts the count afresh", CURLE_RECV_ERROR, 600000, false, false, R::None, 0, 2, N::CountedFailure, CURLE_RECV_ERROR, 1},
+        {"silent connection (low-speed limit)", CURLE_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, 2, N::GiveUp, CURLE_OPERATION_TIMEDOUT, 3},
     };
     // clang-format on
     for (const _tagCase& c : cases) {
@@ -58,6 +66,8 @@ TEST(AttemptOutcomeTest, EveryKindOfAttemptIsSortedByWhatHappensNext) {
         facts.bComplete = c.bComplete;
         facts.bStopRequested = c.bStop;
         facts.nRefusal = c.nRefusal;
+        facts.bRestart = c.nExtra == 1;
+        facts.bFatal = c.nExtra == 2;
         facts.nFailuresBefore = c.nBefore;
         facts.nMaxFailures = 3;
         const _tagAttemptVerdict verdict = SortAttempt(facts);
@@ -75,13 +85,20 @@ TEST(AttemptOutcomeTest, RefusalsKeepTheAskedAndTheReceivedFirstByte) {
         _tagAnswerCheck check;
         const char* szText;
     } cases[] = {
-        {{R::None, 206, 1000, 1000}, ""},
-        {{R::WrongFirstByte, 206, 1000, 1001}, "status 206 starts at byte 1001, asked byte 1000"},
-        {{R::WholeFile, 200, 2000, 0}, "status 200 starts at byte 0, asked byte 2000"},
-        {{R::ErrorStatus, 503, 0, -1}, "error status 503"},
-        {{R::NoContentRange, 206, 77, -1},
+        {{R::None, 206, 1000, 1000, 4000, 4000, ""}, ""},
+        {{R::WrongFirstByte, 206, 1000, 1001, 4000, 4000, ""},
+         "status 206 starts at byte 1001, asked byte 1000"},
+        {{R::WholeFile, 200, 2000, 0, 4000, 4000, ""},
+         "status 200 starts at byte 0, asked byte 2000"},
+        {{R::ErrorStatus, 503, 0, -1, 4000, -1, ""}, "error status 503"},
+        {{R::NoContentRange, 206, 77, -1, 4000, -1, ""},
          "status 206 without a readable Content-Range, asked byte 77"},
-        {{R::NotPartial, 204, 0, -1}, "status 204 is not a range answer"},
+        {{R::NotPartial, 204, 0, -1, 4000, -1, ""}, "status 204 is not a range answer"},
+        {{R::WrongLength, 200, 0, 0, 4000, -1, ""}, "status 200 without the length 4000"},
+        {{R::Changed, 206, 0, 0, 1000, 67108864, ""},
+         "status 206 for byte 0 is another version: size 67108864, measured 1000"},
+        {{R::Changed, 200, 500, 0, 4000, 4000, "\"v2\""},
+         "status 200 for byte 500 is another version: size 4000, measured 4000, validator \"v2\""},
     };
     for (const auto& c : cases) EXPECT_EQ(DescribeAnswerCheck(c.check), c.szText);
 }

@@ -98,6 +98,21 @@ protected:
         return Machine().strDownloads + "/" + file;
     }
 
+    // The bytes [first, first + n) of a download's working file ("" when
+    // it is missing or shorter).
+    std::string Stored(const std::string& file, size_t first, size_t n) const {
+        std::string data = ReadFile(Target(file) + ".rwpart");
+        return data.size() >= first + n ? data.substr(first, n) : std::string();
+    }
+
+    // Nothing of the file is kept but, at most, a working file of zeros in
+    // the range [first, first + n).
+    bool NothingStoredIn(const std::string& file, size_t first, size_t n) const {
+        if (FileExists(Target(file))) return false;
+        if (!FileExists(Target(file) + ".rwpart")) return true;
+        return Stored(file, first, n) == std::string(n, '\0');
+    }
+
     // Merges finished jobs (bounded wait) and returns the merge result.
     std::map<std::wstring, std::wstring> Merge(const JobList& jobs) {
         std::multimap<std::wstring, std::wstring> parts;
@@ -131,6 +146,8 @@ protected:
         EXPECT_EQ(Sha256OfFile(Target(file)), Sha256OfFile(m_sources[file])) << file;
         for (const auto& job : jobs)
             EXPECT_FALSE(FileExists(Target(file) + "_" + std::to_string(&job - &jobs[0])));
+        EXPECT_FALSE(FileExists(Target(file) + ".rwpart")) << "the join is a rename";
+        EXPECT_FALSE(FileExists(Target(file) + ".rwrec"));
     }
 
     std::string m_name;
@@ -177,8 +194,9 @@ TEST_F(DownloadTest, SplitFileIsFetchedInParallelAndJoined) {
         unsigned done = 0;
         job->GetProgress(percent, speed, done);
         total += percent;
-        EXPECT_EQ(FileSize(Target("Split.exe") + "_" + std::to_string(&job - &jobs[0])),
-                  job->GetLength());
+        EXPECT_EQ(Stored("Split.exe", job->GetStart(), job->GetLength()),
+                  ReadFile(m_sources["Split.exe"]).substr(job->GetStart(), job->GetLength()))
+            << "written in place";
     }
     EXPECT_NEAR(total, 100.0, 1e-9);
     EXPECT_EQ(Merge(jobs).size(), 1u);
@@ -226,7 +244,7 @@ TEST_F(DownloadTest, ThreeFailuresInARowGiveOneErrorWithTheThirdCode) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_RANGE_ERROR});
     EXPECT_EQ(middle[0]->GetFailureCount(), 3);
-    EXPECT_EQ(FileSize(Target("Fail.exe_1")), 0) << "nothing of a wrong answer is stored";
+    EXPECT_TRUE(NothingStoredIn("Fail.exe", 1000, 1000)) << "nothing of a wrong answer is stored";
     std::string log = FaultLog(path);
     size_t gets = 0;
     for (size_t at = log.find("\"GET\""); at != std::string::npos; at = log.find("\"GET\"", at + 1))
@@ -238,7 +256,7 @@ TEST_F(DownloadTest, ThreeFailuresInARowGiveOneErrorWithTheThirdCode) {
     ASSERT_TRUE(ScriptFault(R"({"path": ")" + path + R"("})"));
     ASSERT_TRUE(middle[0]->Start());
     ASSERT_TRUE(watch.WaitFinished(1));
-    EXPECT_EQ(ReadFile(Target("Fail.exe_1")), ReadFile(m_sources["Fail.exe"]).substr(1000, 1000));
+    EXPECT_EQ(Stored("Fail.exe", 1000, 1000), ReadFile(m_sources["Fail.exe"]).substr(1000, 1000));
 }
 
 TEST_F(DownloadTest, AnswersOtherThanTheAskedRangeAreRefused) {
@@ -267,7 +285,8 @@ TEST_F(DownloadTest, AnswersOtherThanTheAskedRangeAreRefused) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(watches[i]->WaitErrors(1)) << cases[i].step;
         EXPECT_EQ(watches[i]->Errors(), std::vector<int>{cases[i].code}) << cases[i].step;
-        EXPECT_EQ(FileSize(Target("Refuse" + std::to_string(i) + ".exe_1")), 0) << cases[i].step;
+        EXPECT_TRUE(NothingStoredIn("Refuse" + std::to_string(i) + ".exe", 2000, 2000))
+            << cases[i].step;
         EXPECT_EQ(watches[i]->Finished(), 0) << cases[i].step;
     }
 }
@@ -338,7 +357,8 @@ TEST_F(DownloadTest, StopThenStartResumesAndAFinishedJobStaysFinished) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s)
         << "Stop must not wait for the time-out";
     EXPECT_EQ(job.GetState(), JobState::Stopped);
-    EXPECT_EQ(FileSize(Target("Pause.exe_0")), 300000);
+    EXPECT_EQ(Stored("Pause.exe", 0, 300000), ReadFile(m_sources["Pause.exe"]).substr(0, 300000));
+    EXPECT_FALSE(FileExists(Target("Pause.exe")));
     EXPECT_EQ(job.GetFailureCount(), 0);
 
     ASSERT_TRUE(job.Start());
@@ -365,7 +385,7 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         ASSERT_TRUE(watch.WaitErrors(1)) << port;
         // The header request already fails, so no range request is made.
         EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_FAILED_INIT}) << port;
-        EXPECT_EQ(FileSize(Target("Tls" + std::to_string(port) + ".exe_0")), 0);
+        EXPECT_TRUE(NothingStoredIn("Tls" + std::to_string(port) + ".exe", 0, 1000));
     }
 
     // A range request sent on to such a host fails the TLS check itself.
@@ -381,7 +401,7 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         ASSERT_TRUE(jobs[0]->Start());
         ASSERT_TRUE(watch.WaitErrors(1)) << port;
         EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_PEER_FAILED_VERIFICATION}) << port;
-        EXPECT_EQ(FileSize(Target(file + "_0")), 0);
+        EXPECT_TRUE(NothingStoredIn(file, 0, 1000));
     }
 }
 
@@ -425,8 +445,8 @@ TEST_F(DownloadTest, FailuresLeaveLogLinesWithUrlRangeAttemptAndReason) {
                        ": libcurl 7 (Couldn't connect to server), HTTP 0"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("1/3: libcurl 2 (Failed initialization), HTTP 0, no request: the header "
-                       "request gave no size"),
+    EXPECT_NE(log.find("1/3: libcurl 2 (Failed initialization), HTTP 0, network: header request: "
+                       "Couldn't connect to server"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("download: refused answer: " + failing +

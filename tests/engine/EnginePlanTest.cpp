@@ -22,7 +22,9 @@ TEST(FileNameTest, NamesOfUrlsStayInsideTheDownloadsFolder) {
         const char* name;
     } cases[] = {
         {"https://h/dl/CorvantaReelwrightSetup.exe", "CorvantaReelwrightSetup.exe"},
-        {"https://h/dl/setup.exe?token=1/2", "2"},  // last slash first, then the cut
+        {"https://h/dl/setup.exe?token=1/2", "setup.exe"},  // the query goes first
+        {"https://h/dl/setup.exe#part/2", "setup.exe"},     // and the fragment
+        {"https://h/dl/a.exe?x#y/z", "a.exe"},
         {"https://h/dl/setup.exe?x=1", "setup.exe"},
         {"https://h/dl/setup.exe&x=1?y", "setup.exe"},
         {"https://h/dl/", ""},
@@ -39,7 +41,8 @@ TEST(FileNameTest, NamesOfUrlsStayInsideTheDownloadsFolder) {
         EXPECT_EQ(FileNameOfUrl(std::string_view(c.url)), c.name) << c.url;
         EXPECT_EQ(FileNameOfUrl(platform::FromUtf8(c.url)), platform::FromUtf8(c.name)) << c.url;
     }
-    std::string longName(256, 'a');
+    // 245 characters and the working file's ".rwrec.tmp" still fit 255.
+    std::string longName(246, 'a');
     EXPECT_EQ(FileNameOfUrl(std::string_view("https://h/" + longName)), "");
     EXPECT_EQ(FileNameOfUrl(std::string_view("https://h/" + longName.substr(1))),
               longName.substr(1));
@@ -91,8 +94,6 @@ TEST(SplitRuleTest, RangesByProcessorCount) {
 TEST(SplitRuleTest, CreateRangeJobsNamesPartsAndCountsTheFile) {
     g_nTotalDownloadBytes = 0;
     g_nDownloadFileCount = 0;
-    std::string stale = Machine().strDownloads + "/small.exe_0";
-    WriteFile(stale, "left by an earlier run");
 
     std::vector<std::shared_ptr<CDownloadFile>> jobs;
     EXPECT_FALSE(CreateRangeJobs("https://h/x", L"", 100, jobs));
@@ -105,10 +106,9 @@ TEST(SplitRuleTest, CreateRangeJobsNamesPartsAndCountsTheFile) {
     ASSERT_EQ(jobs.size(), 2u);
     std::wstring downloads = CSingleton<CInstallPublic>::GetInstance()->GetDownloadsDir();
     EXPECT_EQ(jobs[0]->GetTargetPath(), downloads + L"small.exe");
-    EXPECT_EQ(jobs[0]->GetPartPath(), downloads + L"small.exe_0");
+    EXPECT_EQ(jobs[0]->GetPartPath(), downloads + L"small.exe.rwpart") << "one working file";
     EXPECT_EQ(jobs[0]->GetLength(), 1000u);
     EXPECT_EQ(jobs[0]->GetState(), JobState::New);
-    EXPECT_FALSE(FileExists(stale)) << "a part file of an earlier run is never continued";
     EXPECT_EQ(g_nTotalDownloadBytes, 1024u);
     EXPECT_EQ(g_nDownloadFileCount, 2);
     EXPECT_FLOAT_EQ(g_fDownloadFileWeight, 0.5f);

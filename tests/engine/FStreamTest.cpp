@@ -1,4 +1,5 @@
-// The merge of part files into final files and the head reader.
+// The merge step without a network (what it refuses) and the head reader; the
+// merges of real downloads are checked in DownloadFileTest.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -48,54 +49,33 @@ protected:
 
 }  // namespace
 
-TEST_F(FStreamTest, OnePartIsRenamedThreePartsAreJoinedInOrder) {
-    WriteFile(Host("one.exe"), "an older file that must be replaced");
-    WriteFile(Host("one.exe_0"), "single");
-    std::string a(3 << 20, 'a'), b(3 << 20, 'b'), c = "tail";
-    WriteFile(Host("three.exe_0"), a);
-    WriteFile(Host("three.exe_1"), b);
-    WriteFile(Host("three.exe_2"), c);
-
-    std::multimap<std::wstring, std::wstring> parts;
-    parts.emplace(Win("three.exe"), Win("three.exe_0"));
-    parts.emplace(Win("one.exe"), Win("one.exe_0"));
-    parts.emplace(Win("three.exe"), Win("three.exe_1"));
-    parts.emplace(Win("three.exe"), Win("three.exe_2"));
-    auto result = Merge(parts);
-
-    EXPECT_EQ(result,
-              (std::map<std::wstring, std::wstring>{{Win("one.exe"), Win("one.exe_0")},
-                                                    {Win("three.exe"), Win("three.exe_2")}}));
-    EXPECT_EQ(ReadFile(Host("one.exe")), "single");
-    EXPECT_EQ(Sha256OfFile(Host("three.exe")), Sha256(a + b + c));
-    for (const char* gone : {"one.exe_0", "three.exe_0", "three.exe_1", "three.exe_2"})
-        EXPECT_FALSE(FileExists(Host(gone))) << gone;
-}
-
-TEST_F(FStreamTest, AMergeThatEndsEarlyHandsOnOnlyCompletedFiles) {
-    // Targets are merged in path order: a.exe completes, b.exe lacks its
-    // middle part, c.exe is never reached.
-    WriteFile(Host("a.exe_0"), "aaaa");
-    WriteFile(Host("b.exe_0"), "bbbb");
-    WriteFile(Host("b.exe_2"), "BBBB");
-    WriteFile(Host("c.exe_0"), "cccc");
-    std::multimap<std::wstring, std::wstring> parts{{Win("a.exe"), Win("a.exe_0")},
-                                                    {Win("b.exe"), Win("b.exe_0")},
-                                                    {Win("b.exe"), Win("b.exe_1")},
-                                                    {Win("b.exe"), Win("b.exe_2")},
-                                                    {Win("c.exe"), Win("c.exe_0")}};
-    auto result = Merge(parts);
-    EXPECT_EQ(result, (std::map<std::wstring, std::wstring>{{Win("a.exe"), Win("a.exe_0")}}));
-    EXPECT_EQ(ReadFile(Host("a.exe")), "aaaa");
-    EXPECT_FALSE(FileExists(Host("b.exe"))) << "a half-written file is removed";
-    EXPECT_TRUE(FileExists(Host("b.exe_2")));
-    EXPECT_TRUE(FileExists(Host("c.exe_0")));
-    EXPECT_FALSE(FileExists(Host("c.exe")));
-
-    // A second merge on the same object works after the first.
-    WriteFile(Host("d.exe_0"), "dd");
-    EXPECT_EQ(Merge({{Win("d.exe"), Win("d.exe_0")}}).size(), 1u);
-    EXPECT_EQ(ReadFile(Host("d.exe")), "dd");
+TEST_F(FStreamTest, OnlyACompleteWorkingFileEverGetsTheFinalName) {
+    // Part files of the old join, a working file that no job has measured,
+    // and a target whose stray working file holds something: none of them
+    // is complete, so nothing appears under a final name and nothing of the
+    // existing files is touched.
+    WriteFile(Host("old.exe_0"), "left by an older version");
+    WriteFile(Host("unmeasured.exe.rwpart"), "abcd");
+    WriteFile(Host("keep.exe"), "an earlier file");
+    const struct {
+        const char* szTarget;
+        const char* szPart;
+    } cases[] = {
+        {"old.exe", "old.exe_0"},
+        {"unmeasured.exe", "unmeasured.exe.rwpart"},
+        {"keep.exe", "keep.exe.rwpart"},
+    };
+    for (const auto& c : cases) {
+        auto result = Merge({{Win(c.szTarget), Win(c.szPart)}});
+        EXPECT_TRUE(result.empty()) << c.szTarget;
+        _tagFailure failure = m_stream.GetMergeFailure();
+        EXPECT_EQ(failure.nKind, E_FAILURE_KIND::Host) << c.szTarget;
+        EXPECT_FALSE(failure.strDetail.empty()) << c.szTarget;
+    }
+    EXPECT_FALSE(FileExists(Host("old.exe")));
+    EXPECT_FALSE(FileExists(Host("unmeasured.exe")));
+    EXPECT_EQ(ReadFile(Host("keep.exe")), "an earlier file");
+    EXPECT_EQ(ReadFile(Host("old.exe_0")), "left by an older version");
 }
 
 TEST_F(FStreamTest, ReadHeadReadsTheStartOfTheCurrentContent) {

@@ -73,6 +73,22 @@ protected:
     }
     fs::path HostInstallDir() const { return platform::ToHostPath(m_strInstallDir).value_or(""); }
 
+    // Trusts the content host of the fixture; false when it is not running.
+    bool UseContentHost() {
+        if (!Host().bUp) return false;
+        const std::string skin = Machine().strRoot + "/exe/skin_anima/";
+        fs::copy_file(Host().strCa, skin + "test-ca.pem", fs::copy_options::overwrite_existing);
+        WriteFile(skin + "Config.ini",
+                  "[Config]\r\ninstall_software_defaultexe_name=Corvanta Reelwright.exe\r\n"
+                  "[Settings]\r\ntrust_file=test-ca.pem\r\n");
+        CSingleton<CInstallPublic>::DestroyInstance();
+        m_pContext = CSingleton<CInstallPublic>::GetInstance();
+        m_pContext->LoadConfig(Machine().strExeDir);
+        m_pContext->SetInstallDir(m_strInstallDir);
+        UseShortLimits();
+        return true;
+    }
+
     CInstallPublic* m_pContext = nullptr;
     std::wstring m_strInstallDir;
 };
@@ -108,10 +124,11 @@ TEST_F(Orchestrator, AStaleProgressFileIsDeletedBeforeTheFirstRunner) {
     EXPECT_FALSE(FileExists(progress + "1"));
 }
 
-// Jobs whose part files are complete already: started, they finish at once
-// (after a header request to a port nobody listens on).
+// Small files from the content host: the jobs finish nearly together.
 TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
-    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    if (!UseContentHost()) GTEST_SKIP() << "content host fixture is not running";
+    const std::string dir = UniqueName();
+    const std::string url = Host().strUrl + "/" + dir + "/";
     for (int round = 0; round < 4; ++round) {
         std::vector<std::shared_ptr<CDownloadFile>> jobs;
         for (int i = 0; i < 3; ++i) {
@@ -120,7 +137,8 @@ TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
             const std::wstring target = m_pContext->GetDownloadsDir() + platform::FromUtf8(name);
             auto job = std::make_shared<CDownloadFile>(url + name, target);
             job->Init(0, 4, 4);
-            WriteFile(Machine().strDownloads + "/" + name + "_0", "abcd");
+            fs::create_directories(Host().strDocRoot + "/" + dir);
+            WriteFile(Host().strDocRoot + "/" + dir + "/" + name, "abcd");
             jobs.push_back(job);
         }
         CEventLog log;
@@ -148,7 +166,15 @@ TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
 }
 
 TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
-    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    if (!UseContentHost()) GTEST_SKIP() << "content host fixture is not running";
+    const std::string dir = UniqueName();
+    fs::create_directories(Host().strDocRoot + "/" + dir);
+    WriteFile(Host().strDocRoot + "/" + dir + "/pause0.bin", "abcd");
+    WriteFile(Host().strDocRoot + "/" + dir + "/pause1.bin", "wxyz");
+    // The second file can not be fetched until the fault server is told so.
+    const std::string blocked = "/" + dir + "/pause1.bin";
+    ASSERT_TRUE(ScriptFault(R"({"path": ")" + blocked + R"(", "get": [{"status": 503}]})"));
+    const std::string url = Host().strFaultUrl + "/" + dir + "/";
     std::vector<std::shared_ptr<CDownloadFile>> jobs;
     for (int i = 0; i < 2; ++i) {
         const std::string name = "pause" + std::to_string(i) + ".bin";
@@ -157,8 +183,6 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
         job->Init(0, 4, 4);
         jobs.push_back(job);
     }
-    // The first is complete on disk; the second can never be fetched.
-    WriteFile(Machine().strDownloads + "/pause0.bin_0", "abcd");
     CEventLog log;
     CMsgManager manager;
     for (const auto& job : jobs) manager.AddDownloadFile(job);
@@ -169,7 +193,7 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     manager.StopAll();
     ASSERT_TRUE(WaitFor([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
     EXPECT_TRUE(jobs[0]->IsFinished()) << "a finished job stays finished";
-    WriteFile(Machine().strDownloads + "/pause1.bin_0", "wxyz");
+    ASSERT_TRUE(ScriptFault(R"({"path": ")" + blocked + R"("})"));
     manager.StartAll();
     ASSERT_TRUE(log.WaitForStep(MSG_STEP_DOWNLOAD, 20s))
         << "the resumed job finishes and the merge runs";
