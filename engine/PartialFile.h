@@ -37,7 +37,7 @@ inline constexpr size_t TARGET_SUFFIX_LENGTH = 10;
 class CPartialFile {
 public:
     // Bytes of one range stored between two writes of the record.
-    static constexpr uint64_t RECORD_INTERVAL = 16u << 20;
+    static constexpr uint64_t RECORD_INTERVAL = 4u << 20;
 
     // The instance of the target, created (and its record read) on first use.
     static std::shared_ptr<CPartialFile> ForTarget(const std::wstring& strTarget);

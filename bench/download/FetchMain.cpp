@@ -1,6 +1,7 @@
 // rw_fetch <url> <CA file>: downloads url into $HOME/Downloads the way the
-// installer does (header request, range jobs per processor, merge) and
-// exits 0 when the final file is complete. The benchmark's engine peer.
+// installer does (header request, reuse of a complete earlier file, range
+// jobs per processor, merge) and exits 0 when the final file is complete.
+// The benchmark's engine peer, and the program the tests kill mid-way.
 #include <curl/curl.h>
 
 #include <chrono>
@@ -41,6 +42,14 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     unsigned nSize = QueryRemoteFile(url);
     std::vector<std::shared_ptr<CDownloadFile>> jobs;
+    const std::string strName = FileNameOfUrl(std::string_view(url));
+    // As the window does: a complete file of an earlier run is used as it is.
+    if (nSize != 0 && !strName.empty() &&
+        IsDownloadReusable(pContext->GetDownloadsDir() + platform::FromUtf8(strName), nSize,
+                           pContext->GetRemoteFileTime(strName))) {
+        std::fprintf(stderr, "rw_fetch: reused the file of an earlier run\n");
+        return 0;
+    }
     if (nSize == 0 ||
         !CreateRangeJobs(url, platform::FromUtf8(FileNameOfUrl(std::string_view(url))), nSize,
                          jobs)) {

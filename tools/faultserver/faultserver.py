@@ -4,8 +4,8 @@
     faultserver.py --root DIR [--cert PEM --key KEY] [--port N] [--port-file F]
 
 Serves the files under DIR like a plain static server (HEAD with
-Content-Length and Last-Modified, single byte ranges) until a test scripts a
-path. Bound to 127.0.0.1 only; TLS when --cert and --key are given. With
+Content-Length and Last-Modified, single byte ranges, If-Range with a date)
+until a test scripts a path. Bound to 127.0.0.1 only; TLS when --cert and --key are given. With
 --port 0 (the default) the kernel picks a free port, which is written to
 --port-file once the server listens.
 
@@ -203,6 +203,12 @@ class Handler(BaseHTTPRequestHandler):
                     return f.read(n)
 
         want = parse_range(range_header, size)
+        # If-Range: a range only of the version the client names; another
+        # version is sent whole.
+        if_range = self.headers.get("If-Range")
+        if (if_range and want is not None and want != "bad" and mtime is not None
+                and if_range != email.utils.formatdate(mtime, usegmt=True)):
+            want = None
         if want == "bad":
             return self.simple(416, b"range not satisfiable\n", head=head,
                                extra_headers=[("Content-Range", "bytes */%d" % size)])
