@@ -1,4 +1,4 @@
-#include "tests/uioptions/UiFixture.h"
+#include "tests/ui/UiFixture.h"
 
 #include <stdlib.h>
 

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "PanelWindow.h"
+#include "tests/ui/PanelWindow.h"
 #include "toolkit/UITest.h"
 #include "ui/AnimLayout.h"
 #include "ui/Slideshow.h"
