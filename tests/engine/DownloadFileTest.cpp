@@ -11,6 +11,7 @@
 #include "engine/FStream.h"
 #include "engine/RemoteFile.h"
 #include "tests/engine/EngineTestEnv.h"
+#include "tests/support/Wait.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -323,7 +324,7 @@ TEST_F(DownloadTest, StopThenStartResumesAndAFinishedJobStaysFinished) {
     CDownloadFile& job = *jobs[0];
     EXPECT_FALSE(job.Stop()) << "no worker yet";
     ASSERT_TRUE(job.Start());
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(rwtest::WaitUntil(
         [&] {
             double p = 0, s = 0;
             unsigned d = 0;
