@@ -114,6 +114,10 @@ LRESULT CDownloadFrame::OnTimer(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/,
     } else if (wParam == ID_TIMER_REFETCH || wParam == ID_TIMER_START) {
         ::KillTimer(GetHWND(), wParam);
         RequestManifest();
+    } else {
+        // The controls' timers (the slideshow's transition frames) go on to the paint manager.
+        bHandled = FALSE;
+        return 0;
     }
     bHandled = TRUE;
     return 0;

@@ -11,6 +11,7 @@
 #include "context/FileUtil.h"
 #include "i18n/LanguageManager.h"
 #include "tests/support/ContentHostClient.h"
+#include "ui/AnimLayout.h"
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
@@ -74,6 +75,23 @@ TEST_F(FrameTest, StartsOnTheRunningPageWithTheInitialPanel) {
     EXPECT_EQ(std::wstring(Find(L"Restartdownload")->GetText().Str()), L"Retry");
     EXPECT_EQ(CSingleton<CMsgManager>::GetInstance()->GetPhase(), PHASE_IDLE);
     // Nothing has started: a close request closes at once.
+    ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
+}
+
+// The slideshow's transition runs on the window's own timer: it ends on the
+// new picture, and the window takes a close request in the middle of one.
+TEST_F(FrameTest, SlideTransitionsRunOnTheWindowsTimerAndLeaveItAnswering) {
+    CreateFrame();
+    ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+    auto* pAnim = static_cast<AnimLayout*>(Find(L"AnimLayout"));
+    ASSERT_NE(pAnim, nullptr);
+    m_pFrame->NextSlide();
+    EXPECT_TRUE(pAnim->IsAnimating());
+    EXPECT_TRUE(Pump([&] { return !pAnim->IsAnimating(); }, 8000));
+
+    m_pFrame->NextSlide();
+    ASSERT_TRUE(pAnim->IsAnimating());
     ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
 }
