@@ -18,6 +18,7 @@
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 #include "tests/engine/EventLog.h"
+#include "tests/support/Wait.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -167,6 +168,13 @@ TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
 
 TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     if (!UseContentHost()) GTEST_SKIP() << "content host fixture is not running";
+    // Short pauses, and enough failures allowed that the job that can not
+    // be fetched yet is still trying when it is stopped.
+    _tagTransferLimits limits = GetTransferLimits();
+    limits.nRetryPauseMs = 1;
+    limits.nPassPauseMs = 1;
+    limits.nMaxFailures = 1000000;
+    SetTransferLimits(limits);
     const std::string dir = UniqueName();
     fs::create_directories(Host().strDocRoot + "/" + dir);
     WriteFile(Host().strDocRoot + "/" + dir + "/pause0.bin", "abcd");
@@ -188,10 +196,10 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     for (const auto& job : jobs) manager.AddDownloadFile(job);
     log.Attach(manager);
     manager.StartAll();
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(rwtest::WaitUntil(
         [&] { return jobs[0]->IsFinished() && jobs[1]->GetState() == JobState::Running; }, 10s));
     manager.StopAll();
-    ASSERT_TRUE(WaitFor([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
+    ASSERT_TRUE(rwtest::WaitUntil([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
     EXPECT_TRUE(jobs[0]->IsFinished()) << "a finished job stays finished";
     ASSERT_TRUE(ScriptFault(R"({"path": ")" + blocked + R"("})"));
     manager.StartAll();
@@ -219,11 +227,11 @@ TEST_F(Orchestrator, StartAllRightAfterStopAllLeavesTheJobsRunning) {
     log.Attach(manager);
     manager.StartAll();
     // Every start ends in one error: three refused connections.
-    ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == 1; }, 10s));
+    ASSERT_TRUE(rwtest::WaitUntil([&] { return log.Errors().size() == 1; }, 10s));
     for (size_t nRound = 2; nRound <= 30; ++nRound) {
         manager.StopAll();
         manager.StartAll();
-        ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == nRound; }, 10s))
+        ASSERT_TRUE(rwtest::WaitUntil([&] { return log.Errors().size() == nRound; }, 10s))
             << "round " << nRound;
         ASSERT_EQ(job->GetState(), JobState::Running) << "round " << nRound;
     }
