@@ -57,8 +57,12 @@ bool IsDownloadReusable(const std::wstring& path, const unsigned& size, const in
     if (platform::StatPath(path, info) || !info.bIsFile) return false;
     if (info.nWriteTime != remoteTime || info.nSize != size) return false;
     const std::string strExpected = GetExpectedSha256(FileNameOfPath(path));
-    if (strExpected.empty()) return true;
-    if (Sha256OfFile(path) == strExpected) return true;
+    if (strExpected.empty() || Sha256OfFile(path) == strExpected) {
+        // A run killed between the rename and the end of its finish leaves
+        // the progress record of the now complete file behind.
+        platform::RemoveFile(path + L".rwrec");
+        return true;
+    }
     platform::LogF("download", "%s does not have the manifest's SHA-256; removed",
                    platform::ToUtf8(path).c_str());
     platform::RemoveFile(path);

@@ -23,6 +23,7 @@
 #include "engine/MsgManager.h"
 #include "engine/TransferSettings.h"
 #include "tests/engine/EngineTestEnv.h"
+#include "tests/support/Wait.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -177,7 +178,7 @@ TEST_F(DownloadFaultTest, AFileReplacedBetweenTwoRangesEndsAsOneVersionOrFails) 
     JobList jobs = Jobs(Host().strFaultUrl + path, Target("Replaced.exe"), nSize, 2);
     // Start the first range alone so the scripted steps meet the jobs in order.
     std::thread replace([&] {
-        ASSERT_TRUE(WaitFor([&] { return Count(FaultLog(path), "\"GET\"") >= 2; }, 20s));
+        ASSERT_TRUE(rwtest::WaitUntil([&] { return Count(FaultLog(path), "\"GET\"") >= 2; }, 20s));
         std::string strNew = strOld;
         for (size_t i = 0; i < strNew.size(); i += 4096) strNew[i] ^= 0x5a;
         WriteFile(m_sources["Replaced.exe"], strNew);
@@ -285,7 +286,7 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         pid_t pid = StartFetch(Host().strUrl + path);
         ASSERT_GT(pid, 0);
         // Wait until the record holds progress (every 4 MiB), or all of it.
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(rwtest::WaitUntil(
             [&] {
                 std::string text = ReadFile(record);
                 if (!c.bAtTheEnd)
@@ -310,8 +311,8 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         EXPECT_EQ(Sha256OfFile(target), Sha256OfFile(m_sources[c.file])) << c.file;
         EXPECT_FALSE(FileExists(target + ".rwpart"));
         EXPECT_FALSE(FileExists(record));
-        ASSERT_TRUE(
-            WaitFor([&] { return ReadFile(strAccess).size() > nLogMiddle || c.bAtTheEnd; }, 5s));
+        ASSERT_TRUE(rwtest::WaitUntil(
+            [&] { return ReadFile(strAccess).size() > nLogMiddle || c.bAtTheEnd; }, 5s));
         const std::string strLog = ReadFile(strAccess);
         long long nFirstRun = BytesSent(strLog.substr(nLogBefore, nLogMiddle - nLogBefore), path);
         long long nRerun = BytesSent(strLog.substr(nLogMiddle), path);
@@ -384,8 +385,8 @@ TEST_F(DownloadFaultTest, TheOrchestratorKeepsTheReasonOfAFailedDownload) {
         manager.AddDownloadFile(job);
     EXPECT_EQ(manager.GetLastFailure().nKind, E_FAILURE_KIND::None);
     manager.StartAll();
-    ASSERT_TRUE(
-        WaitFor([&] { return manager.GetLastFailure().nKind != E_FAILURE_KIND::None; }, 20s));
+    ASSERT_TRUE(rwtest::WaitUntil(
+        [&] { return manager.GetLastFailure().nKind != E_FAILURE_KIND::None; }, 20s));
     _tagFailure failure = manager.GetLastFailure();
     EXPECT_EQ(failure.nKind, E_FAILURE_KIND::Host);
     EXPECT_EQ(failure.nCurlCode, CURLE_HTTP_RETURNED_ERROR);
