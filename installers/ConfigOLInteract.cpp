@@ -13,6 +13,7 @@
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "platform/CommandLine.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Process.h"
@@ -176,21 +177,21 @@ bool CConfigOLInteract::Run() {
 
     platform::CProcess process;
     std::string strReason;
+    const std::string strInstaller = platform::ToUtf8(m_strInstaller);
+    platform::LogF("install", "starting product installer %s", strInstaller.c_str());
     if (!platform::ShellStartFile(m_strInstaller, strParams, L"", platform::SW_HIDE, process,
                                   &strReason)) {
-        std::fprintf(stderr, "product installer not started: %s\n", strReason.c_str());
+        platform::LogF("install", "product installer %s not started: %s", strInstaller.c_str(),
+                       strReason.c_str());
     }
     m_bPollStop = false;
     m_pollThread = std::thread(&CConfigOLInteract::PollLoop, this);
     if (process.IsValid()) {
         process.Wait(platform::INFINITE);
         uint32_t nExitCode = 1;
-        if (process.GetExitCode(nExitCode) && nExitCode == 0) {
-            m_bFailed = false;
-        } else {
-            std::fprintf(stderr, "product installer ended with code %u\n",
-                         static_cast<unsigned>(nExitCode));
-        }
+        if (process.GetExitCode(nExitCode) && nExitCode == 0) m_bFailed = false;
+        platform::LogF("install", "product installer %s ended with exit code %u",
+                       strInstaller.c_str(), static_cast<unsigned>(nExitCode));
     }
     m_bPollStop = true;
     return true;
