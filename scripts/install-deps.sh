@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   # test peers and the demo content host
   nginx-light python3 curl aria2 xvfb xdotool procps
+  # a real window manager for the close requests of the end-to-end tests
+  openbox x11-utils
 )
 
 missing=()
