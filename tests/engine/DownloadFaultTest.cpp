@@ -304,6 +304,9 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         if (FileExists(target)) {
             EXPECT_EQ(Sha256OfFile(target), Sha256OfFile(m_sources[c.file])) << c.file;
         }
+        // nginx logs the cut request once it notices the closed connection.
+        rwtest::WaitUntil(
+            [&] { return BytesSent(ReadFile(strAccess).substr(nLogBefore), path) > 0; }, 5s);
         const size_t nLogMiddle = ReadFile(strAccess).size();
 
         pid = StartFetch(Host().strUrl + path);
