@@ -149,10 +149,7 @@ def case_network_failure(run):
     screen.park_pointer()
 
     def part_bytes():
-        if not os.path.isdir(s.downloads):
-            return 0
-        return sum(os.path.getsize(os.path.join(s.downloads, n)) for n in os.listdir(s.downloads)
-                   if n.startswith(rwe2e.PRODUCT_NAME + "_"))
+        return rwe2e.stored_bytes(s.downloads, rwe2e.PRODUCT_NAME)
 
     wait_for("a first MiB to arrive", lambda: part_bytes() >= 1024 * 1024, 60)
     run.step("downloading")

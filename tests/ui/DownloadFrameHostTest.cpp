@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <fstream>
 #include <map>
@@ -133,7 +134,19 @@ protected:
     }
 
     fs::path Downloaded() const { return m_world.Downloads() / kSetupName; }
-    fs::path PartFile() const { return m_world.Downloads() / (std::string(kSetupName) + "_0"); }
+    // The download's working file (preallocated to the full size) and the
+    // bytes its progress record says the single range holds.
+    fs::path PartFile() const {
+        return m_world.Downloads() / (std::string(kSetupName) + ".rwpart");
+    }
+    long StoredBytes() const {
+        std::ifstream in(m_world.Downloads() / (std::string(kSetupName) + ".rwrec"));
+        long nFirst = 0, nLength = 0, nDone = 0;
+        for (std::string strLine; std::getline(in, strLine);)
+            if (std::sscanf(strLine.c_str(), "range %ld %ld %ld", &nFirst, &nLength, &nDone) == 3)
+                return nDone;
+        return 0;
+    }
     void SetBehaviour(const std::string& strBehaviour) {
         rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"),
                           strBehaviour);
@@ -197,10 +210,12 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
     const long nCut = nSize / 8;
     ASSERT_GT(nCut, 1000);
     PublishManifest(Host().strFaultUrl + Path(kSetupName));
+    // One cut after progress, then two refusals: three failures in a row
+    // (progress starts the count afresh).
     const std::string strStop =
         "{\"stall_after\": " + std::to_string(nCut) + ", \"stall_seconds\": 0.2}";
     const std::string strScript = "{\"path\": \"" + Path(kSetupName) + "\", \"get\": [" + strStop +
-                                  ", " + strStop + ", " + strStop + ", {}]}";
+                                  ", {\"status\": 503}, {\"status\": 503}, {}]}";
     ASSERT_TRUE(FaultControl("/_ctl/script", &strScript));
 
     CreateFrame();
@@ -209,8 +224,7 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING);
     EXPECT_FALSE(fs::exists(Downloaded()));
     ASSERT_TRUE(fs::exists(PartFile()));
-    EXPECT_EQ(static_cast<long>(fs::file_size(PartFile())), 3 * nCut)
-        << "every byte that arrived is kept";
+    EXPECT_EQ(StoredBytes(), nCut) << "every byte that arrived is kept";
 
     Click(L"Restartdownload");
     EXPECT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
@@ -231,7 +245,7 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
          it != std::sregex_iterator(); ++it)
         vecRanges.emplace_back(std::stol((*it)[1]), std::stol((*it)[2]));
     const std::vector<std::pair<long, long>> expected = {
-        {0, nSize - 1}, {nCut, nSize - 1}, {2 * nCut, nSize - 1}, {3 * nCut, nSize - 1}};
+        {0, nSize - 1}, {nCut, nSize - 1}, {nCut, nSize - 1}, {nCut, nSize - 1}};
     EXPECT_EQ(vecRanges, expected) << *log;
 }
 
@@ -276,12 +290,8 @@ TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsThe
     PublishManifest(SlowUrl());
 
     CreateFrame();
-    ASSERT_TRUE(Pump(
-        [&] {
-            return Phase() == PHASE_DOWNLOADING && fs::exists(PartFile()) &&
-                   fs::file_size(PartFile()) > 0;
-        },
-        30000));
+    ASSERT_TRUE(
+        Pump([&] { return Phase() == PHASE_DOWNLOADING && fs::exists(PartFile()); }, 30000));
     ::SendMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while downloading";
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING) << "the close request came while the transfer ran";

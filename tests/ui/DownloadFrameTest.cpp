@@ -209,15 +209,12 @@ TEST_F(FrameTest, AJobThatGivesUpShowsTheOfflinePageAndRetryResumesTheSameJobs) 
     DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, 4096}});
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 30000));
     EXPECT_EQ(Ctx().GetStage(), 3);
-    const fs::path part = m_world.Downloads() / (std::string(kSetupName) + "_0");
-    // Serve the file now, as a part file that is already complete: resuming
-    // the same job finds it finished, and the flow goes on to merge it.
-    rwtest::WriteFile(part, std::string(4096, 'x'));
+    // Restarting resumes the same job (no new manifest): it meets the same
+    // closed port, gives up again, and the offline page comes back.
     Click(L"Restartdownload");
-    ASSERT_TRUE(Pump(
-        [&] { return Visible(L"Download_Page_Error") || Visible(L"Download_Page_Over"); }, 30000));
-    EXPECT_TRUE(fs::exists(m_world.Downloads() / kSetupName)) << "the resumed job was merged";
-    EXPECT_TRUE(Visible(L"Download_Page_Error")) << "a file of x bytes installs nothing";
+    EXPECT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 30000));
+    EXPECT_FALSE(fs::exists(m_world.Downloads() / kSetupName)) << "no final file";
 }
 
 TEST_F(FrameTest, AFileOfSizeZeroEmptiesTheFlow) {

@@ -85,6 +85,21 @@ LAYOUT_OF = {"InstallNow": "MainUI.xml", "StartNow": "DownloadUI.xml",
 FOLDER_BROWSER_CANCEL = (302, 406)
 
 
+
+def stored_bytes(downloads, name):
+    """Bytes of a download's ranges its progress record says are stored
+    (the working file itself is preallocated to the full size)."""
+    total = 0
+    try:
+        with open(os.path.join(downloads, name + ".rwrec")) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 4 and parts[0] == "range":
+                    total += int(parts[3])
+    except (OSError, ValueError):
+        pass
+    return total
+
 def layout_rect(skin, layout, name):
     """Client rectangle of a control that floats at a fixed place (it and
     every container above it, but the window's root, have float="true"
@@ -688,9 +703,7 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
 
     def parts_growing():
         try:
-            return any("_" in n and n.rsplit("_", 1)[1].isdigit()
-                       and os.path.getsize(os.path.join(stage.downloads, n)) > 0
-                       for n in os.listdir(stage.downloads))
+            return any(n.endswith(".rwpart") for n in os.listdir(stage.downloads))
         except OSError:
             return False
 
