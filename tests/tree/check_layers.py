@@ -2,7 +2,8 @@
 """Checks every #include "..." of the tracked C++ sources against the folder
 table (cmake/layers.txt): a file may include from its own folder and from the
 folders its line names. Prints one line per forbidden include,
-"file:line: folder -> folder (#include "...")", and exits 1 when there is one.
+"file:line: folder -> folder (#include "...")", and one per source file in
+a folder the table lacks, and exits 1 when there is one.
 
     check_layers.py <source root> [<table>] [<file>...]
 
@@ -70,6 +71,7 @@ def check(root, table, files):
     for rel in files:
         source = folder_of(rel, table)
         if source is None:
+            problems.append(f"{rel}: its folder has no line in the table")
             continue
         try:
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:

@@ -72,6 +72,12 @@ class LayerCheck(unittest.TestCase):
                 problems = check_layers.check(self.root, table, TREE + [source])
                 self.assertEqual(problems, [expected] if expected else [])
 
+    def test_a_folder_the_table_lacks_is_refused(self):
+        table = check_layers.read_table(self.table)
+        self.write("newfolder/Thing.cpp", '#include "platform/Path.h"\n')
+        self.assertEqual(check_layers.check(self.root, table, TREE + ["newfolder/Thing.cpp"]),
+                         ["newfolder/Thing.cpp: its folder has no line in the table"])
+
     def test_exit_code_and_message(self):
         self.write("engine/Job.cpp", '#include "platform/Path.h"\n#include "ui/Window.h"\n')
         files = TREE + ["engine/Job.cpp"]
