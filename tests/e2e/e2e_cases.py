@@ -219,10 +219,8 @@ def expect_clean_end(run, proc, what, log_name="program.log", timeout=30):
 
 
 def part_bytes(stage):
-    if not os.path.isdir(stage.downloads):
-        return 0
-    return sum(os.path.getsize(os.path.join(stage.downloads, n)) for n in os.listdir(stage.downloads)
-               if n.startswith(rwe2e.PRODUCT_NAME + "_"))
+    # The working file is preallocated; its record says what is stored.
+    return rwe2e.stored_bytes(stage.downloads, rwe2e.PRODUCT_NAME)
 
 
 def expect_no_download(stage):
@@ -450,12 +448,9 @@ def tour(run):
     screen.park_pointer()
     product = os.path.join(s.downloads, rwe2e.PRODUCT_NAME)
 
-    def part_bytes():
-        return sum(os.path.getsize(os.path.join(s.downloads, n)) for n in os.listdir(s.downloads)
-                   if n.startswith(rwe2e.PRODUCT_NAME + "_"))
-
     def downloading():
-        return not os.path.exists(product) and part_bytes() > 0
+        # The ranges are written in place into the preallocated working file.
+        return not os.path.exists(product) and os.path.exists(product + ".rwpart")
 
     wait_for("the download to start", downloading, 30, 0.2)
     first_slide = wait_stable("the first slide", lambda: screen.signature(frame, SLIDE_AREA))
