@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <boost/locale/info.hpp>
 #include <boost/locale/message.hpp>
 #include <cstdio>
 #include <exception>
@@ -212,6 +213,14 @@ std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
     if (strUtf8Key.empty()) return strKey;
     const std::wstring strText = platform::FromUtf8(TranslateUtf8(strUtf8Key));
     return strText.empty() ? strKey : strText;
+}
+
+std::string CLanguageManager::GetCurrentLanguage() const {
+    std::lock_guard<std::mutex> lock(m_mtxLocale);
+    const std::locale current;
+    if (!std::has_facet<boost::locale::info>(current)) return "en";
+    const std::string strLanguage = std::use_facet<boost::locale::info>(current).language();
+    return strLanguage.empty() || strLanguage == "c" || strLanguage == "posix" ? "en" : strLanguage;
 }
 
 std::string CLanguageManager::TranslateUtf8(const std::string& strKey) const {

@@ -239,6 +239,7 @@ void CDownloadFrame::StartFlow(const bool& allPresent) {
 }
 
 void CDownloadFrame::OnFlowStarted(bool bAllPresent) {
+    m_stallWatch.Reset();
     if (bAllPresent) {
         ResetPanel();
         ShowControl(L"AnimLayout", true);
@@ -283,9 +284,11 @@ void CDownloadFrame::OnProgressMessage(UINT uMsg, LPARAM lParam) {
     switch (lParam) {
         case MSG_STEP_DOWNLOAD:
             StopJobs();
+            ProgressPanel::Complete(pRoot);
             ResetPanel();
             break;
         case MSG_STEP_INSTALL_DONE:
+            ProgressPanel::Complete(pRoot);
             ShowOverPage();
             break;
         case MSG_STEP_INSTALL_FAILED:
@@ -472,10 +475,16 @@ void CDownloadFrame::LaunchProduct() {
 // ---- Panel and slideshow ----------------------------------------------------
 
 void CDownloadFrame::UpdateProgressPanel(CControlUI* pRoot, const _tagDownloadInfo& info) {
-    ProgressPanel::Update(pRoot, info);
+    bool bStalled = false;
+    if (info.nType == INFO_TYPE_DOWNLOAD)
+        bStalled = m_stallWatch.Observe(info.nBytesDone, ProgressText::CStallWatch::Clock::now());
+    ProgressPanel::Update(pRoot, info, bStalled);
 }
 
-void CDownloadFrame::ResetPanel() { ProgressPanel::Reset(ProgressPanel::GetRoot(m_pDownloadCtrl)); }
+void CDownloadFrame::ResetPanel() {
+    m_stallWatch.Reset();
+    ProgressPanel::Reset(ProgressPanel::GetRoot(m_pDownloadCtrl));
+}
 
 void CDownloadFrame::ShowWaitStatus() {
     ProgressPanel::ShowWait(ProgressPanel::GetRoot(m_pDownloadCtrl));
