@@ -286,16 +286,18 @@ TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsThe
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while downloading";
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING) << "the close request came while the transfer ran";
 
-    // Meanwhile the panel follows the transfer: a percent on its way and a
-    // speed in kilobytes or megabytes.
-    const std::wregex speed(L"[0-9]+\\.[0-9]{2}(KB|MB)/s");
+    // Meanwhile the panel follows the transfer: a percent on its way, the
+    // time left and a speed in kilobytes or megabytes.
+    const std::wregex speed(L"[0-9]+(\\.[0-9])?\u00A0(KB|MB)/s");
+    const std::wregex timeLeft(L"Time left: [0-9]{2,}:[0-5][0-9]:[0-5][0-9]");
     bool bSawProgress = false;
     ASSERT_TRUE(Pump(
         [&] {
             if (!bSawProgress && Phase() == PHASE_DOWNLOADING) {
                 const long nPercent = std::wcstol(PanelText(4).c_str(), nullptr, 10);
-                bSawProgress =
-                    nPercent > 0 && nPercent < 100 && std::regex_match(PanelText(3), speed);
+                bSawProgress = nPercent > 0 && nPercent < 100 &&
+                               std::regex_match(PanelText(3), speed) &&
+                               std::regex_match(PanelText(2), timeLeft);
             }
             return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error");
         },
