@@ -235,6 +235,34 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
     EXPECT_EQ(vecRanges, expected) << *log;
 }
 
+// The fault server stops sending in the middle of the product installer and
+// holds the connection: the panel says the download stalled and shows a speed
+// of zero, not the last speed; once bytes flow again the panel reads as a
+// running download and the file completes.
+TEST_F(HostFrameTest, AStalledTransferShowsTheStalledStateAndZeroSpeed) {
+    SignDemoSetup(Served(kSetupName));
+    SetBehaviour("step_ms=10\n");
+    const long nCut = static_cast<long>(fs::file_size(Served(kSetupName))) / 4;
+    ASSERT_GT(nCut, 1000);
+    PublishManifest(Host().strFaultUrl + Path(kSetupName));
+    const std::string strScript = "{\"path\": \"" + Path(kSetupName) +
+                                  "\", \"get\": [{\"stall_after\": " + std::to_string(nCut) +
+                                  ", \"stall_seconds\": 9}, {}]}";
+    ASSERT_TRUE(FaultControl("/_ctl/script", &strScript));
+
+    CreateFrame();
+    const std::wstring strStalled = L"Download stalled, waiting for data...";
+    ASSERT_TRUE(Pump([&] { return PanelText(0) == strStalled; }, 30000))
+        << "status: " << platform::ToUtf8(PanelText(0));
+    EXPECT_EQ(PanelText(3), L"0\u00A0KB/s");
+    EXPECT_EQ(PanelText(2), L"");
+    EXPECT_TRUE(fs::exists(PartFile()));
+    ASSERT_TRUE(Pump(
+        [&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
+    EXPECT_TRUE(Visible(L"Download_Page_Over"));
+    EXPECT_TRUE(SameBytes(Downloaded(), Served(kSetupName)));
+}
+
 // A complete earlier download (same length and time as on the host) is
 // installed without a byte being fetched; closing is ignored while it
 // installs, and "StartNow" starts the product in the installation folder.
