@@ -1,7 +1,7 @@
 // CContainerUI: a control that owns child controls (deleting them with itself), lays
 // them over its inset rectangle (each child fills it unless it is floating), paints
 // them clipped to itself and finds controls among them.
-// CVerticalLayoutUI and CHorizontalLayoutUI (VerticalLayout.h, HorizontalLayout.h)
+// The box layouts (BoxLayout.h: CVerticalLayoutUI, CHorizontalLayoutUI)
 // stack the children instead. UI thread only.
 #pragma once
 
@@ -40,7 +40,7 @@ public:
     void SetInternVisible(bool bVisible = true) override;
     void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
-    void DoPaint(HDC hDC, const RECT& rcPaint) override;
+    void PaintChildren(HDC hDC, const RECT& rcClip) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     CControlUI* FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) override;
 
