@@ -91,9 +91,6 @@ private:
     void StartFlow(const bool& allPresent);
     void StopJobs();
     void EndWithResult();
-    // Shows or hides a control of the layout when it has one.
-    void ShowControl(const wchar_t* pName, bool bShow);
-    void SetBackground(const wchar_t* pImage);
 
     int32_t m_nExitCode = 0;
     CDownloadUI* m_pDownloadCtrl = nullptr;
