@@ -15,7 +15,8 @@
 namespace {
 
 // Size of the buffer the [Config] section is read into, in wide characters.
-// A longer section is cut by the reader; the entries beyond are lost.
+// Only whole entries are read: the entry that does not fit and the entries
+// beyond are lost, so no address or name is ever taken cut.
 constexpr size_t CONFIG_BUFFER = 1024;
 // Buffer of the [Settings] section: room for a few long addresses.
 constexpr size_t SETTINGS_BUFFER = 8192;
@@ -72,7 +73,7 @@ bool CInstallPublic::LoadConfig(std::wstring strExeFolder) {
     m_strConfigPath = strExeFolder + L"skin_anima\\Config.ini";
 
     std::array<wchar_t, CONFIG_BUFFER> buffer{};
-    uint32_t nRead = platform::ReadProfileSection(
+    uint32_t nRead = platform::ReadProfileSectionWhole(
         L"Config", buffer.data(), static_cast<uint32_t>(buffer.size()), m_strConfigPath);
     if (nRead >= 1) ApplyConfigSection(buffer.data(), buffer.size());
 
@@ -85,8 +86,8 @@ void CInstallPublic::ApplySettings(const std::wstring& strConfigPath) {
     // One read of the section (the file may be large), then the first value
     // of each key, as a single-key read would give it.
     std::array<wchar_t, SETTINGS_BUFFER> buffer{};
-    platform::ReadProfileSection(L"Settings", buffer.data(), static_cast<uint32_t>(buffer.size()),
-                                 strConfigPath);
+    platform::ReadProfileSectionWhole(L"Settings", buffer.data(),
+                                      static_cast<uint32_t>(buffer.size()), strConfigPath);
     std::map<std::wstring, std::wstring> mapSettings;
     for (size_t nPos = 0; nPos < buffer.size() && buffer[nPos] != L'\0';) {
         std::wstring strEntry(buffer.data() + nPos,

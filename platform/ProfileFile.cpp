@@ -221,15 +221,17 @@ std::string HostOf(const std::wstring& strFile) {
     return ToHostPath(strFile).value_or(std::string());
 }
 
-}  // namespace
-
-uint32_t ReadProfileSectionHost(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
-                                const std::string& strHostFile) {
+// Fills pBuffer as the section readers of the header say. bWholeEntries
+// leaves out an entry that does not fit instead of cutting it.
+uint32_t FillSection(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
+                     const std::string& strHostFile, bool bWholeEntries) {
     if (!pBuffer || nSize == 0) return 0;
     if (nSize < 3) {
         std::fill(pBuffer, pBuffer + nSize, L'\0');
         return 0;
     }
+    // Characters in use: each copied entry with its zero. The list's final
+    // zero always needs one more, so nPos never passes nSize - 1.
     uint32_t nPos = 0;
     bool bCut = false;
     if (!strHostFile.empty()) {
@@ -241,8 +243,12 @@ uint32_t ReadProfileSectionHost(const std::wstring& strSection, wchar_t* pBuffer
                             strEntry += strValue;
                         }
                         // Room for the entry's zero and the list's final zero.
-                        if (nPos + strEntry.size() + 2 > nSize) {
-                            const uint32_t nFit = nSize - 2 - nPos;
+                        if (size_t(nPos) + strEntry.size() + 2 > nSize) {
+                            if (bWholeEntries) return false;
+                            // A cut list ends with two zeros at nSize - 2 and
+                            // nSize - 1; a buffer filled to nSize - 1 already
+                            // has no room for any part of this entry.
+                            const uint32_t nFit = nPos < nSize - 2 ? nSize - 2 - nPos : 0;
                             std::copy_n(strEntry.begin(), nFit, pBuffer + nPos);
                             bCut = true;
                             return false;
@@ -263,9 +269,21 @@ uint32_t ReadProfileSectionHost(const std::wstring& strSection, wchar_t* pBuffer
     return nPos;
 }
 
+}  // namespace
+
+uint32_t ReadProfileSectionHost(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
+                                const std::string& strHostFile) {
+    return FillSection(strSection, pBuffer, nSize, strHostFile, false);
+}
+
 uint32_t ReadProfileSection(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
                             const std::wstring& strFile) {
     return ReadProfileSectionHost(strSection, pBuffer, nSize, HostOf(strFile));
+}
+
+uint32_t ReadProfileSectionWhole(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
+                                 const std::wstring& strFile) {
+    return FillSection(strSection, pBuffer, nSize, HostOf(strFile), true);
 }
 
 uint32_t ReadProfileString(const std::wstring& strSection, const std::wstring& strKey,

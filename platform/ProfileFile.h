@@ -32,6 +32,13 @@ uint32_t ReadProfileSection(const std::wstring& strSection, wchar_t* pBuffer, ui
 uint32_t ReadProfileSectionHost(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
                                 const std::string& strHostFile);
 
+// As ReadProfileSection, but only whole entries: the first entry that does
+// not fit is left out with every entry after it, so no value arrives cut.
+// The buffer holds the entries that fit, each ended by a zero character, and
+// the list's final zero; returns the characters used without that zero.
+uint32_t ReadProfileSectionWhole(const std::wstring& strSection, wchar_t* pBuffer, uint32_t nSize,
+                                 const std::wstring& strFile);
+
 // As GetPrivateProfileStringW for one key: the first value of the key in the
 // section (surrounding quotes removed), else strDefault; copied into pBuffer
 // cut to nSize - 1 characters and zero-ended. Returns the characters copied.

@@ -123,6 +123,43 @@ TEST_F(LoadConfigTest, SectionBeyondTheBufferIsCut) {
     EXPECT_EQ(ctx.GetDefaultExeName(), L"");
 }
 
+// An entry that straddles the end of the section buffer is refused whole,
+// never stored cut; the entries before it arrive.
+TEST_F(LoadConfigTest, EntriesAreReadWholeOrNotAtAll) {
+    const std::string strAddress = "https://www.corvanta.com/eula.html?product=reelwright";
+    const std::string strManifest = "https://127.0.0.1:8443/app_config/rw/rw-update-checking.ini";
+    struct {
+        const char* pName;
+        std::string strBytes;
+        const wchar_t* pLicense;
+        std::string strManifest;
+    } cases[] = {
+        {"the buffer filled to its size minus one, then one more entry",
+         "[Config]\nk=" + std::string(1020, 'v') + "\nlicense_link_http=" + strAddress + "\n", L"",
+         ""},
+        {"licence address across the end of the buffer",
+         "[Config]\nk=" + std::string(990, 'v') + "\nlicense_link_http=" + strAddress + "\n", L"",
+         ""},
+        {"licence address just fitting",
+         "[Config]\nk=" + std::string(1020 - 19 - strAddress.size(), 'v') +
+             "\nlicense_link_http=" + strAddress + "\n",
+         L"https://www.corvanta.com/eula.html?product=reelwright", ""},
+        {"manifest address across the end of the settings buffer",
+         "[Settings]\nk=" + std::string(8170, 'v') + "\nmanifest_url=" + strManifest + "\n", L"",
+         ""},
+        {"manifest address after a long setting",
+         "[Settings]\nk=" + std::string(8000, 'v') + "\nmanifest_url=" + strManifest + "\n", L"",
+         strManifest},
+    };
+    for (const auto& c : cases) {
+        WriteHostFile(ConfigFile(), c.strBytes);
+        CInstallPublic ctx;
+        EXPECT_TRUE(ctx.LoadConfig(m_strExeFolder)) << c.pName;
+        EXPECT_EQ(ctx.GetLicenseUrl(), c.pLicense) << c.pName;
+        EXPECT_EQ(ctx.GetManifestUrl(), c.strManifest) << c.pName;
+    }
+}
+
 TEST_F(LoadConfigTest, BadFilesLeaveTheFieldsEmpty) {
     std::mt19937 rng(7);
     std::string strBinary(64 * 1024, '\0');

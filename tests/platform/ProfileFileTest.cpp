@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "platform/Path.h"
 #include "platform/ProfileFile.h"
 #include "platform/Utf8.h"
 #include "tests/platform/MachineFixture.h"
@@ -109,6 +110,67 @@ TEST_F(ProfileFileTest, BufferLimits) {
         EXPECT_EQ(vec[nSize], L'#');
     }
     EXPECT_EQ(ReadProfileSectionHost(L"Config", nullptr, 10, strSmall), 0u);
+}
+
+// Every buffer size, from none to more than enough: nothing is written past
+// the buffer, a cut list ends in two zeros with the count nSize - 2, and the
+// whole-entry reader gives a leading run of whole entries and nothing cut.
+TEST_F(ProfileFileTest, EveryBufferSizeStaysInside) {
+    const std::vector<std::wstring> vecAll = {L"a=1", L"key=value", L"x",
+                                              L"long=" + std::wstring(40, L'v')};
+    std::wstring strJoined;
+    uint32_t nFull = 0;
+    for (const std::wstring& s : vecAll) {
+        strJoined += (strJoined.empty() ? L"" : L"|") + s;
+        nFull += static_cast<uint32_t>(s.size()) + 1;
+    }
+    const std::string strFile =
+        File("[Config]\na=1\nkey=value\nx\nlong=" + std::string(40, 'v') + "\n[Next]\nz=1\n");
+    for (uint32_t nSize = 0; nSize <= nFull + 3; ++nSize) {
+        SCOPED_TRACE(nSize);
+        uint32_t nResult = 0;
+        const std::wstring strCut = Section(strFile, L"Config", nSize, &nResult);
+        if (nSize < 3) {
+            EXPECT_EQ(nResult, 0u);
+        } else if (nFull + 1 <= nSize) {
+            EXPECT_EQ(nResult, nFull);
+            EXPECT_EQ(strCut, strJoined);
+        } else {
+            EXPECT_EQ(nResult, nSize - 2);
+            EXPECT_TRUE(strJoined.starts_with(strCut)) << platform::ToUtf8(strCut);
+        }
+
+        std::vector<wchar_t> vec(nSize + 8, L'#');
+        const uint32_t nWhole = platform::ReadProfileSectionWhole(L"Config", vec.data(), nSize,
+                                                                  platform::ToWindowsPath(strFile));
+        EXPECT_EQ(vec[nSize], L'#') << "written past the buffer";
+        uint32_t nExpected = 0;
+        size_t nEntries = 0;
+        for (const std::wstring& s : vecAll) {
+            if (nSize < 3 || nExpected + s.size() + 2 > nSize) break;
+            nExpected += static_cast<uint32_t>(s.size()) + 1;
+            ++nEntries;
+        }
+        EXPECT_EQ(nWhole, nExpected);
+        size_t nPos = 0;
+        for (size_t i = 0; i < nEntries; ++i) {
+            EXPECT_EQ(std::wstring(vec.data() + nPos), vecAll[i]);
+            nPos += vecAll[i].size() + 1;
+        }
+        if (nSize >= 3) {
+            EXPECT_EQ(vec[nPos], L'\0') << "the list ends after the whole entries";
+        }
+    }
+}
+
+// An earlier entry fills the buffer to its size minus one, and one more
+// follows: the cut reader has room for none of it.
+TEST_F(ProfileFileTest, BufferFilledToItsSizeMinusOneThenOneMoreEntry) {
+    const std::string strFile = File("[Config]\nk=" + std::string(1020, 'v') + "\nx=1\n");
+    uint32_t nResult = 0;
+    const std::wstring strRead = Section(strFile, L"Config", 1024, &nResult);
+    EXPECT_EQ(nResult, 1022u);
+    EXPECT_EQ(strRead, L"k=" + std::wstring(1020, L'v'));
 }
 
 TEST_F(ProfileFileTest, BadFilesReadAsEmptyOrWhatCanBeRead) {
