@@ -62,12 +62,7 @@ void CBoxLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     if (nVisible > 1) nFixed += (nVisible - 1) * m_iChildPadding;
     int nRemaining = std::max(0, ax.Main(szAvail) - nFixed);
     int nPos = ax.MainLead(rcInset);
-    for (CControlUI* p : m_items) {
-        if (!p->IsVisible()) continue;
-        if (p->IsFloat()) {
-            SetFloatPos(p);
-            continue;
-        }
+    PlaceChildren([&](CControlUI* p) {
         RECT pad = p->GetPadding();
         SIZE sz = p->EstimateSize(szAvail);
         int nMain = ax.Main(sz);
@@ -87,7 +82,7 @@ void CBoxLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         int nCrossLead = ax.CrossLead(rcInset) + ax.CrossLead(pad);
         p->SetPos(ax.Rect(nMainLead, nCrossLead, nMainLead + nMain, nCrossLead + nCross), false);
         nPos += nMain + ax.MainLead(pad) + ax.MainTrail(pad) + m_iChildPadding;
-    }
+    });
 }
 
 }  // namespace DuiLib

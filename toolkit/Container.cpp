@@ -129,12 +129,7 @@ void CContainerUI::SetFloatPos(CControlUI* pControl) {
 void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
     CControlUI::SetPos(rc, bNeedInvalidate);
     RECT rcInset = GetInsetRect();
-    for (CControlUI* p : m_items) {
-        if (!p->IsVisible()) continue;
-        if (p->IsFloat()) {
-            SetFloatPos(p);
-            continue;
-        }
+    PlaceChildren([&](CControlUI* p) {
         RECT pad = p->GetPadding();
         SIZE sz = p->EstimateSize(SIZE{rcInset.right - rcInset.left, rcInset.bottom - rcInset.top});
         RECT rcCtrl{rcInset.left + pad.left, rcInset.top + pad.top, rcInset.right - pad.right,
@@ -142,7 +137,7 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
         if (sz.cx > 0) rcCtrl.right = std::min(rcCtrl.right, rcCtrl.left + sz.cx);
         if (sz.cy > 0) rcCtrl.bottom = std::min(rcCtrl.bottom, rcCtrl.top + sz.cy);
         p->SetPos(rcCtrl, false);
-    }
+    });
 }
 
 void CContainerUI::PaintChildren(HDC hDC, const RECT& rcClip) {

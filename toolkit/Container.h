@@ -49,6 +49,18 @@ protected:
     RECT GetInsetRect() const;
     // Places a floating child at its pos relative to this container.
     void SetFloatPos(CControlUI* pControl);
+    // Calls fnPlace for every visible child that is not floating, in order; the
+    // floating ones get their own position on the way.
+    template <class F>
+    void PlaceChildren(F fnPlace) {
+        for (CControlUI* p : m_items) {
+            if (!p->IsVisible()) continue;
+            if (p->IsFloat())
+                SetFloatPos(p);
+            else
+                fnPlace(p);
+        }
+    }
 
     std::vector<CControlUI*> m_items;
     RECT m_rcInset;
