@@ -1,8 +1,5 @@
 #include "engine/DownloadFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -12,7 +9,7 @@
 #include "context/FileUtil.h"
 #include "engine/RemoteFile.h"
 #include "engine/TransferSettings.h"
-#include "platform/Path.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -20,11 +17,6 @@ namespace {
 constexpr long TRANSFER_BUFFER = 512 * 1024;
 
 void SleepMs(long nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
-
-std::string HostPath(const std::wstring& strPath) {
-    std::optional<std::string> host = platform::ToHostPath(strPath);
-    return host ? *host : std::string();
-}
 
 // First byte of a "bytes F-E/T" Content-Range value; nullopt when unreadable.
 std::optional<uint64_t> ContentRangeFirst(const char* pValue) {
@@ -77,6 +69,7 @@ bool CDownloadFile::Start() {
     m_bStop = false;
     m_nRetry = 0;
     m_nFailures = 0;
+    m_nAttempt = 0;
     m_thread = std::thread(&CDownloadFile::WorkerLoop, this);
     return true;
 }
@@ -130,33 +123,25 @@ void CDownloadFile::WorkerLoop() {
 }
 
 uint32_t CDownloadFile::PartFileLength() const {
-    std::string strHost = HostPath(m_strPartPath);
-    struct stat st {};
-    if (strHost.empty() || ::stat(strHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
+    platform::_tagFileInfo info;
+    if (platform::StatPath(m_strPartPath, info) || !info.bIsFile) return 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(info.nSize, UINT32_MAX));
 }
 
 bool CDownloadFile::PrepareFile() {
     m_nExisting = PartFileLength();
-    if (m_nExisting > m_nLength) {
-        // Bytes past the segment can only be damage; the merge must never
-        // see them.
-        std::string strHost = HostPath(m_strPartPath);
-        if (::truncate(strHost.c_str(), m_nLength) == 0) m_nExisting = m_nLength;
-    }
     if (m_nTotalSize == 0) m_nTotalSize = QueryRemoteFile(m_strUrl);
     {
         std::lock_guard<std::mutex> lock(m_mtxFile);
-        if (!m_pFile) {
-            std::string strHost = HostPath(m_strPartPath);
-            if (!strHost.empty()) m_pFile = std::fopen(strHost.c_str(), "ab+");
-            // Unbuffered: every byte fwrite reports is in the file, so a
-            // failed write never leaves a stale tail behind to be appended
-            // after the resumed bytes.
-            if (m_pFile) std::setvbuf(m_pFile, nullptr, _IONBF, 0);
-            if (!m_pFile)
-                std::fprintf(stderr, "download: cannot open part file %s: %s\n", strHost.c_str(),
-                             std::strerror(errno));
+        m_writeError = {};
+        if (!m_file.IsOpen()) {
+            platform::CFileError error = m_file.OpenForWrite(m_strPartPath);
+            if (error) Log("cannot open the part file", error.Describe());
+        }
+        if (m_file.IsOpen() && m_nExisting > m_nLength) {
+            // Bytes past the segment can only be damage; the merge must
+            // never see them.
+            if (!m_file.SetSize(m_nLength)) m_nExisting = m_nLength;
         }
     }
     m_dSpeed = 0.0;
@@ -205,6 +190,8 @@ void CDownloadFile::DoAttempt() {
     }
     m_bAnswerChecked = false;
     m_nAnswerError = 0;
+    m_answer = {};
+    ++m_nAttempt;
 
     if (!PrepareFile()) {
         // The part file already holds the whole segment.
@@ -222,50 +209,68 @@ void CDownloadFile::DoAttempt() {
         // An answer without a body never reached the write function.
         if (nResult == CURLE_OK && !m_bAnswerChecked) m_nAnswerError = CheckAnswer();
     }
+    long nStatus = 0;
+    if (m_hCurl) curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
+    if (m_answer.nRefusal != E_REFUSAL::None) Log("refused answer", DescribeAnswerCheck(m_answer));
     {
-        // What was written must be on disk before the next attempt measures
-        // the part file.
         std::lock_guard<std::mutex> lock(m_mtxFile);
-        if (m_pFile) std::fflush(m_pFile);
+        if (m_writeError) Log("cannot write the part file", m_writeError.Describe());
     }
 
     const _tagTransferLimits& limits = GetTransferLimits();
-    bool bStored = m_nDownloaded > m_nExisting;
-    bool bComplete = false;
+    _tagAttemptFacts facts;
+    facts.nCurlCode = nResult;
+    facts.nHttpStatus = nStatus;
+    facts.nStored = m_nDownloaded > m_nExisting ? m_nDownloaded - m_nExisting : 0;
+    facts.bStopRequested = m_bStop;
+    facts.nRefusal = m_answer.nRefusal;
+    facts.nFailuresBefore = m_nRetry;
+    facts.nMaxFailures = limits.nMaxFailures;
     if (m_nDownloaded >= m_nLength) {
         CloseFile();
         // The count says complete; the part file must agree before the job
-        // may be merged (a failed flush leaves it short).
+        // may be merged.
         uint32_t nOnDisk = PartFileLength();
-        bComplete = nOnDisk == m_nLength;
-        if (!bComplete) {
-            std::fprintf(stderr, "download: part file %s holds %u of %u bytes\n",
-                         HostPath(m_strPartPath).c_str(), nOnDisk, m_nLength);
+        facts.bComplete = nOnDisk == m_nLength;
+        if (!facts.bComplete) {
+            Log("part file is short",
+                std::to_string(nOnDisk) + " of " + std::to_string(m_nLength) + " bytes on disk");
             m_nDownloaded = std::min(nOnDisk, m_nLength);
-            m_nAnswerError = CURLE_WRITE_ERROR;
+            facts.nCurlCode = CURLE_WRITE_ERROR;
         }
     }
-    if (bComplete) {
-        Complete();
-    } else if (m_bStop) {
-        // Ended by Stop: not the server's failure. Stop closes the file.
-    } else if (m_nAnswerError == 0 && bStored && nResult == CURLE_OK) {
-        CloseFile();  // ended early but made progress: resume from the part file
-    } else if (m_nAnswerError == 0 && bStored && nResult == CURLE_OPERATION_TIMEDOUT) {
-        // Cut by the transfer limit after progress: resume, file stays open.
-    } else {
-        if (m_nAnswerError != 0) {
-            nResult = m_nAnswerError;
-        } else if (nResult == CURLE_OK) {
-            nResult = CURLE_PARTIAL_FILE;  // an answer that brought nothing
-        }
-        ++m_nRetry;
-        ++m_nFailures;
-        SleepMs(limits.nRetryPauseMs);
-        if (m_nRetry >= limits.nMaxFailures) {
-            CloseFile();
-            if (m_fnError) m_fnError(nResult);
-            m_bStop = true;
+    const _tagAttemptVerdict verdict = SortAttempt(facts);
+    switch (verdict.nNext) {
+        case E_ATTEMPT_NEXT::Complete:
+            Complete();
+            break;
+        case E_ATTEMPT_NEXT::Stopped:
+            break;  // Stop closes the file
+        case E_ATTEMPT_NEXT::ResumeUncounted:
+            // Cut after progress: resume behind the stored bytes. A normal
+            // end closes the file; after a time-out it stays open.
+            if (nResult == CURLE_OK) CloseFile();
+            break;
+        case E_ATTEMPT_NEXT::CountedFailure:
+        case E_ATTEMPT_NEXT::GiveUp: {
+            char szDetail[240];
+            std::snprintf(szDetail, sizeof(szDetail), "%d/%d: libcurl %d (%s), HTTP %ld%s",
+                          verdict.nFailuresAfter, limits.nMaxFailures, verdict.nCode,
+                          curl_easy_strerror(static_cast<CURLcode>(verdict.nCode)), nStatus,
+                          m_nTotalSize == 0 ? ", no request: the header request gave no size" : "");
+            Log("counted failure", szDetail);
+            m_nRetry = verdict.nFailuresAfter;
+            ++m_nFailures;
+            SleepMs(limits.nRetryPauseMs);
+            if (verdict.nNext == E_ATTEMPT_NEXT::GiveUp) {
+                Log("giving up", "after " + std::to_string(verdict.nFailuresAfter) +
+                                     " counted failures in a row, reporting libcurl " +
+                                     std::to_string(verdict.nCode));
+                CloseFile();
+                if (m_fnError) m_fnError(verdict.nCode);
+                m_bStop = true;
+            }
+            break;
         }
     }
 
@@ -292,26 +297,46 @@ void CDownloadFile::Reset() {
 
 void CDownloadFile::CloseFile() {
     std::lock_guard<std::mutex> lock(m_mtxFile);
-    if (m_pFile) std::fclose(m_pFile);
-    m_pFile = nullptr;
+    m_file.Close();
+}
+
+void CDownloadFile::Log(const char* szEvent, const std::string& strDetail) const {
+    uint64_t nFirst = static_cast<uint64_t>(m_nStart) + m_nExisting;
+    uint64_t nLast = static_cast<uint64_t>(m_nStart) + m_nLength - (m_nLength ? 1 : 0);
+    platform::LogF("download", "%s: %s range %llu-%llu (segment %u+%u) attempt %d: %s", szEvent,
+                   m_strUrl.c_str(), static_cast<unsigned long long>(nFirst),
+                   static_cast<unsigned long long>(nLast), m_nStart, m_nLength, m_nAttempt,
+                   strDetail.c_str());
 }
 
 int CDownloadFile::CheckAnswer() {
     m_bAnswerChecked = true;
-    long nCode = 0;
-    curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nCode);
-    uint64_t nAsked = static_cast<uint64_t>(m_nStart) + m_nExisting;
+    _tagAnswerCheck& check = m_answer;
+    check = {};
+    curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &check.nStatus);
+    check.nAskedFirst = static_cast<uint64_t>(m_nStart) + m_nExisting;
+    const long nCode = check.nStatus;
     if (nCode == 206) {
         curl_header* pHeader = nullptr;
-        if (curl_easy_header(m_hCurl, "Content-Range", 0, CURLH_HEADER, -1, &pHeader) !=
-                CURLHE_OK ||
-            !pHeader)
-            return CURLE_RANGE_ERROR;
-        std::optional<uint64_t> nFirst = ContentRangeFirst(pHeader->value);
-        return nFirst && *nFirst == nAsked ? 0 : CURLE_RANGE_ERROR;
+        std::optional<uint64_t> nFirst;
+        if (curl_easy_header(m_hCurl, "Content-Range", 0, CURLH_HEADER, -1, &pHeader) ==
+                CURLHE_OK &&
+            pHeader)
+            nFirst = ContentRangeFirst(pHeader->value);
+        if (!nFirst) {
+            check.nRefusal = E_REFUSAL::NoContentRange;
+        } else {
+            check.nReceivedFirst = static_cast<int64_t>(*nFirst);
+            if (*nFirst != check.nAskedFirst) check.nRefusal = E_REFUSAL::WrongFirstByte;
+        }
+    } else if (nCode == 200) {
+        check.nReceivedFirst = 0;
+        if (check.nAskedFirst != 0) check.nRefusal = E_REFUSAL::WholeFile;
+    } else {
+        check.nRefusal =
+            nCode >= 200 && nCode < 300 ? E_REFUSAL::NotPartial : E_REFUSAL::ErrorStatus;
     }
-    if (nCode == 200) return nAsked == 0 ? 0 : CURLE_RANGE_ERROR;
-    return nCode >= 200 && nCode < 300 ? CURLE_RANGE_ERROR : CURLE_HTTP_RETURNED_ERROR;
+    return RefusalCode(check.nRefusal);
 }
 
 size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void* job) {
@@ -325,16 +350,20 @@ size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void*
     if (nDownloaded >= self->m_nLength) return 0;
     // Bytes beyond the segment belong to the next job (or to no one).
     if (n > self->m_nLength - nDownloaded) n = self->m_nLength - nDownloaded;
-    if (!self->m_pFile) return 0;
-    size_t nWritten = std::fwrite(data, 1, n, self->m_pFile);
+    if (!self->m_file.IsOpen()) return 0;
     // Only bytes that reached the file count: the part file's length is the
-    // resume point.
-    if (std::fflush(self->m_pFile) != 0) return 0;
-    self->m_nDownloaded = nDownloaded + static_cast<uint32_t>(nWritten);
-    if (nWritten == 0) return 0;
+    // resume point. A failed write may leave a partial tail; the next attempt
+    // measures the file and continues behind what is there.
+    platform::CFileError error = self->m_file.WriteAt(nDownloaded, data, n);
+    if (error) {
+        self->m_writeError = error;
+        return 0;
+    }
+    self->m_nDownloaded = nDownloaded + static_cast<uint32_t>(n);
+    if (n == 0) return 0;
     // Refusing the chunk that completes the segment ends the transfer.
-    if (nDownloaded + nWritten == self->m_nLength) return 0;
-    return nWritten;
+    if (nDownloaded + n == self->m_nLength) return 0;
+    return n;
 }
 
 int CDownloadFile::ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,

@@ -7,16 +7,11 @@
 // A job survives time-outs and short transfers by resuming from the part
 // file's length; after three counted failures in a row it gives up, calls
 // OnError with the last libcurl code and ends its worker (the state stays
-// Running; a later Start resumes). Failures are sorted by what happens next:
-//  - resumed without counting: a time-out or a normal end after bytes of
-//    the segment were stored in this attempt (a long segment is cut by the
-//    transfer limit and continued);
-//  - counted (pause, then retry): everything else, including an answer that
-//    is not the requested range (only a 206 whose Content-Range starts at the
-//    asked byte, or a 200 for a range that starts at byte 0 of the file, is
-//    written; others give CURLE_RANGE_ERROR, an error status
-//    CURLE_HTTP_RETURNED_ERROR) and an attempt that stored nothing;
-//  - none: an attempt ended by Stop.
+// Running; a later Start resumes). Failures are sorted by what happens next
+// (SortAttempt, AttemptOutcome.h): resumed without counting, counted, given
+// up, or stopped. Every counted failure, give-up and refused answer writes a
+// line to the program log with the URL, the range, the attempt, the libcurl
+// code and the HTTP status.
 //
 // Ownership: always held through std::shared_ptr (window and orchestrator);
 // the worker works on the object and is joined before it goes away.
@@ -30,12 +25,13 @@
 #include <atomic>
 #include <boost/function.hpp>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "engine/AttemptOutcome.h"
 #include "engine/DownloadInfo.h"
+#include "platform/FileOps.h"
 
 enum class JobState : int32_t { New = 0, Running = 1, Finished = 2, Stopped = 3 };
 
@@ -91,9 +87,11 @@ private:
     void Reset();
     void CloseFile();
     uint32_t PartFileLength() const;
-    // 0 when the answer of the current attempt may be written, else the
-    // libcurl code that stands for the refusal.
+    // Checks the answer of the current attempt into m_answer; 0 when it may
+    // be written, else the libcurl code that stands for the refusal.
     int CheckAnswer();
+    // One line of the program log about this job and its current attempt.
+    void Log(const char* szEvent, const std::string& strDetail) const;
     static size_t WriteCallback(char* data, size_t size, size_t count, void* job);
     static int ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
                                 curl_off_t);
@@ -103,7 +101,7 @@ private:
     ProgressFn m_fnProgress;
     FinishedFn m_fnFinished;
     ErrorFn m_fnError;
-    FILE* m_pFile = nullptr;  // guarded by m_mtxFile
+    platform::CFile m_file;  // the open part file; guarded by m_mtxFile
     std::mutex m_mtxFile;
     uint32_t m_nExisting = 0;  // part-file length at the start of the attempt
     CURL* m_hCurl = nullptr;   // guarded by m_mtxCurl; set only during an attempt
@@ -125,5 +123,8 @@ private:
     // Worker only: the answer check of the current attempt.
     bool m_bAnswerChecked = false;
     int m_nAnswerError = 0;
+    _tagAnswerCheck m_answer;
+    platform::CFileError m_writeError;  // guarded by m_mtxFile
+    int32_t m_nAttempt = 0;             // attempts since the last Start
     std::atomic<int> m_nFailures{0};
 };

@@ -1,13 +1,9 @@
 #include "engine/DownloadPlan.h"
 
-#include <sys/stat.h>
-
-#include <optional>
-
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
-#include "platform/Path.h"
+#include "platform/FileOps.h"
 #include "platform/Singleton.h"
 
 uint32_t g_nTotalDownloadBytes = 0;
@@ -50,10 +46,7 @@ bool CreateRangeJobs(const std::string& url, const std::wstring& fileName, unsig
 }
 
 bool IsDownloadReusable(const std::wstring& path, const unsigned& size, const int64_t& remoteTime) {
-    if (!CFileUtil::IsExistingFile(path)) return false;
-    if (CFileUtil::GetFileWriteTime(path) != remoteTime) return false;
-    std::optional<std::string> host = platform::ToHostPath(path);
-    struct stat st {};
-    if (!host || ::stat(host->c_str(), &st) != 0) return false;
-    return static_cast<uint64_t>(st.st_size) == size;
+    platform::_tagFileInfo info;
+    if (platform::StatPath(path, info) || !info.bIsFile) return false;
+    return info.nWriteTime == remoteTime && info.nSize == size;
 }

@@ -11,12 +11,13 @@
 
 #include <boost/function.hpp>
 #include <cstddef>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "context/FileUtil.h"
+#include "platform/FileOps.h"
 
 class CFStream : public CFileUtil {
 public:
@@ -58,5 +59,5 @@ private:
     std::multimap<std::wstring, std::wstring> m_mapParts;
     std::thread m_thread;
     MergeDoneFn m_fnDone;
-    std::ifstream m_file;
+    platform::CFile m_file;  // the file of the reading operations
 };

@@ -9,6 +9,7 @@
 #include "context/InstallPublic.h"
 #include "engine/FileName.h"
 #include "engine/TransferSettings.h"
+#include "platform/Log.h"
 #include "platform/Singleton.h"
 
 namespace {
@@ -64,10 +65,17 @@ uint32_t QueryRemoteFile(const std::string& url) {
         curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L) != CURLE_OK ||
         curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, DiscardBody) != CURLE_OK)
         return 0;
-    if (curl_easy_perform(h.get()) != CURLE_OK) return 0;
+    CURLcode nResult = curl_easy_perform(h.get());
+    long nStatus = 0;
+    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &nStatus);
     // A redirect or an error page has a length and maybe a time of its own;
     // neither belongs to the file.
-    if (!IsSuccess(h.get())) return 0;
+    if (nResult != CURLE_OK || !IsSuccess(h.get())) {
+        platform::LogF("download", "header request failed: %s: libcurl %d (%s), HTTP %ld",
+                       url.c_str(), static_cast<int>(nResult), curl_easy_strerror(nResult),
+                       nStatus);
+        return 0;
+    }
 
     curl_off_t nTime = -1;
     std::string strName = FileNameOfUrl(std::string_view(url));
@@ -83,8 +91,11 @@ uint32_t QueryRemoteFile(const std::string& url) {
         return 0;
     // A length beyond 32 bits cannot be downloaded by the range jobs; cutting
     // it would store a truncated installer as if it were complete.
-    if (nLength < 1 || nLength > static_cast<curl_off_t>(std::numeric_limits<uint32_t>::max()))
+    if (nLength < 1 || nLength > static_cast<curl_off_t>(std::numeric_limits<uint32_t>::max())) {
+        platform::LogF("download", "header request: %s: no usable length (%lld)", url.c_str(),
+                       static_cast<long long>(nLength));
         return 0;
+    }
     return static_cast<uint32_t>(nLength);
 }
 

@@ -1,10 +1,8 @@
 #include "engine/TransferSettings.h"
 
-#include <optional>
-
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
-#include "platform/Path.h"
+#include "platform/FileOps.h"
 #include "platform/Singleton.h"
 
 namespace {
@@ -14,13 +12,13 @@ _tagTransferLimits& Limits() {
     return limits;
 }
 
-// Host path of the skin's trust file, or empty when none is configured or
-// the file is missing (then the system's store alone is trusted).
-std::string TrustFileHostPath() {
+// The skin's trust file in the form libcurl opens, or empty when none is
+// configured or the file is missing (then the system's store alone is
+// trusted).
+std::string TrustFileForLibrary() {
     std::wstring strTrust = CSingleton<CInstallPublic>::GetInstance()->GetTrustFile();
     if (strTrust.empty() || !CFileUtil::IsExistingFile(strTrust)) return {};
-    std::optional<std::string> host = platform::ToHostPath(strTrust);
-    return host ? *host : std::string();
+    return platform::PathForLibrary(strTrust);
 }
 
 }  // namespace
@@ -48,7 +46,7 @@ bool ApplyTransferSecurity(CURL* hCurl) {
     }
     if (strSystemPath.empty()) strSystemPath = "/etc/ssl/certs";
 
-    std::string strTrust = TrustFileHostPath();
+    std::string strTrust = TrustFileForLibrary();
     if (!strTrust.empty() && curl_easy_setopt(hCurl, CURLOPT_CAINFO, strTrust.c_str()) != CURLE_OK)
         return false;
     if ((!strTrust.empty() || !GetTransferLimits().strSystemCaPath.empty()) &&

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,11 @@ namespace {
 constexpr uint32_t kMagic = 0x950412de;
 constexpr uint64_t kHeaderSize = 28;
 constexpr off_t kMaxFileSize = 16L * 1024 * 1024;
+// Bounds of the header's plural expression. Real ones are a line of a few
+// dozen characters with a handful of nested parts (the longest, for Arabic,
+// about 100 characters and 6 levels).
+constexpr size_t kMaxPluralLength = 512;
+constexpr int kMaxPluralNesting = 64;
 
 class CWordReader {
 public:
@@ -40,6 +46,34 @@ private:
     std::string_view m_image;
     bool m_bSwap;
 };
+
+// The library compiles the plural expression of a catalogue's header, the
+// text after the first "plural=" in the first entry's translation up to a
+// line end or ";", with a recursive parser: every parenthesis, every "?"
+// and every unary "!" or "-" goes one call deeper, so a header nesting
+// thousands of them exhausts the stack. This counts them without recursion.
+bool IsPluralExpressionShallow(std::string_view header) {
+    const size_t nStart = header.find("plural=");
+    if (nStart == std::string_view::npos) return true;
+    std::string_view expr = header.substr(nStart + 7);
+    expr = expr.substr(0, expr.find_first_of("\r\n;"));
+    if (expr.size() > kMaxPluralLength) return false;
+    int nDepth = 0;
+    int nMaxDepth = 0;
+    int nChained = 0;
+    for (size_t i = 0; i < expr.size(); ++i) {
+        const char c = expr[i];
+        if (c == '(') {
+            nMaxDepth = std::max(nMaxDepth, ++nDepth);
+        } else if (c == ')') {
+            if (nDepth > 0) --nDepth;
+        } else if (c == '?' || c == '-' ||
+                   (c == '!' && (i + 1 == expr.size() || expr[i + 1] != '='))) {
+            ++nChained;
+        }
+    }
+    return nMaxDepth + nChained <= kMaxPluralNesting;
+}
 
 }  // namespace
 
@@ -73,6 +107,13 @@ bool CCatalogueFile::IsSoundImage(std::string_view image) {
         if (!reader.IsStringInside(nKeys + i * 8) || !reader.IsStringInside(nValues + i * 8))
             return false;
     }
+    // The header: the first translation, read as the library reads it (a
+    // text ended by its first zero byte).
+    uint32_t nHeaderOffset = 0;
+    reader.Get(nValues + 4, nHeaderOffset);
+    std::string_view header = image.substr(nHeaderOffset);
+    header = header.substr(0, header.find('\0'));
+    if (!IsPluralExpressionShallow(header)) return false;
     if (nHashSize != 0) {
         // The library's probe step is taken modulo (size - 2).
         if (nHashSize < 3) return false;

@@ -4,7 +4,9 @@
 // offsets inside the file: a truncated or damaged catalogue could make it
 // read outside the file, divide by zero or throw while translating. A file
 // that passes this check has every table, string and hash slot inside the
-// file, every string ended by a zero byte, and a header entry first.
+// file, every string ended by a zero byte, and a header entry first whose
+// plural expression is short and shallow enough for the library's
+// recursive parser.
 // Pure functions apart from reading the file; any thread.
 
 #include <string>

@@ -7,8 +7,10 @@
 
 #include "context/InstallPublic.h"
 #include "installers/NetFx.h"
+#include "platform/Log.h"
 #include "platform/Shell.h"
 #include "platform/Singleton.h"
+#include "platform/Utf8.h"
 
 CCInnosetupOLInteract::CCInnosetupOLInteract(const std::wstring& strInstaller,
                                              const std::wstring& strProgressFile,
@@ -27,11 +29,18 @@ bool CCInnosetupOLInteract::Run() {
         L"\"" + m_strInstaller + L"\" /q /verysilent /norestart /pipe TheSectionName";
     platform::CProcess process;
     std::string strReason;
+    const std::string strInstaller = platform::ToUtf8(m_strInstaller);
+    platform::LogF("install", "starting framework installer %s", strInstaller.c_str());
     if (!platform::StartCommandLine(strCommandLine, L"", process, &strReason)) {
-        std::fprintf(stderr, "framework installer not started: %s\n", strReason.c_str());
+        platform::LogF("install", "framework installer %s not started: %s", strInstaller.c_str(),
+                       strReason.c_str());
         return false;
     }
     MmioChainer::Run(process, *this);
+    uint32_t nExitCode = 1;
+    if (!process.GetExitCode(nExitCode)) nExitCode = 1;
+    platform::LogF("install", "framework installer %s ended with exit code %u",
+                   strInstaller.c_str(), static_cast<unsigned>(nExitCode));
     return true;
 }
 

@@ -4,13 +4,18 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cwctype>
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
+#include "platform/CommandLine.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
 #include "platform/Singleton.h"
@@ -68,9 +73,13 @@ std::wstring CConfigOLInteract::BuildParameters(const std::wstring& strTempDir,
     std::wstring strLang;
     for (wchar_t c : strLanguage)
         strLang.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
-    std::wstring s = L"/progress=\"" + strTempDir + L"progress.txt\" /VERYSILENT /LOG=\"" +
-                     strInstallDir + L"\\Innosetuplog.txt\" /NORESTART /DIR=\"" + strInstallDir +
-                     L"\" /LANG=" + strLang + L" agreeImprove=" + (bAgree ? L"1" : L"0");
+    // Each path is one argument however it is spelled: a folder that ends in
+    // a backslash or holds a quote cannot end its quoted part early.
+    std::wstring s = platform::QuoteSwitchValue(L"/progress=", strTempDir + L"progress.txt") +
+                     L" /VERYSILENT " +
+                     platform::QuoteSwitchValue(L"/LOG=", strInstallDir + L"\\Innosetuplog.txt") +
+                     L" /NORESTART " + platform::QuoteSwitchValue(L"/DIR=", strInstallDir) +
+                     L" /LANG=" + strLang + L" agreeImprove=" + (bAgree ? L"1" : L"0");
     if (!bNetFrameFlag) s += L" /installnet";
     return s;
 }
@@ -83,10 +92,59 @@ bool CConfigOLInteract::TerminateFirstProcessNamed(const std::wstring& strExeNam
     return false;
 }
 
-double CConfigOLInteract::ParseLeadingNumber(const std::string& strText) {
+std::optional<double> CConfigOLInteract::ParseLeadingNumber(const std::string& strText) {
+    // Only the decimal form is taken: strtod alone would also read "nan",
+    // "inf" and hexadecimal numbers.
+    auto isDigit = [&](size_t i) {
+        return i < strText.size() && strText[i] >= '0' && strText[i] <= '9';
+    };
+    size_t i = strText.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos) return std::nullopt;
+    const size_t nStart = i;
+    if (strText[i] == '+' || strText[i] == '-') ++i;
+    size_t nDigits = 0;
+    for (; isDigit(i); ++i) ++nDigits;
+    if (i < strText.size() && strText[i] == '.') {
+        ++i;
+        for (; isDigit(i); ++i) ++nDigits;
+    }
+    if (nDigits == 0) return std::nullopt;
+    if (i < strText.size() && (strText[i] == 'e' || strText[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < strText.size() && (strText[j] == '+' || strText[j] == '-')) ++j;
+        if (isDigit(j)) {
+            while (isDigit(j)) ++j;
+            i = j;
+        }
+    }
     // A locale set by the language step must not turn "57.9" into 57.
     static const locale_t s_cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return strtod_l(strText.c_str(), nullptr, s_cLocale);
+    const std::string strNumber = strText.substr(nStart, i - nStart);
+    const double dValue = strtod_l(strNumber.c_str(), nullptr, s_cLocale);
+    if (!std::isfinite(dValue)) return std::nullopt;
+    return dValue;
+}
+
+CConfigOLInteract::~CConfigOLInteract() {
+    // The poll thread runs a function of this class: end it before the
+    // class is gone, then the folder it reads.
+    m_bPollStop = true;
+    if (m_pollThread.joinable()) m_pollThread.join();
+    RemoveProgressFolder();
+}
+
+void CConfigOLInteract::Wait() {
+    IOLInteract::Wait();
+    RemoveProgressFolder();
+}
+
+void CConfigOLInteract::RemoveProgressFolder() {
+    if (m_strProgressFolder.empty()) return;
+    if (!platform::RemovePrivateFolder(m_strProgressFolder)) {
+        std::fprintf(stderr, "progress folder %s could not be removed\n",
+                     platform::ToUtf8(m_strProgressFolder).c_str());
+    }
+    m_strProgressFolder.clear();
 }
 
 bool CConfigOLInteract::Run() {
@@ -97,29 +155,43 @@ bool CConfigOLInteract::Run() {
 
     CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
     const std::wstring strInstallDir = pContext->GetInstallDir();
-    const std::wstring strTempDir = pContext->GetTempDir();
+    // The run's own progress folder, beside the progress file it was given
+    // (the temporary folder): a file there cannot be written by another
+    // user, nor be left over from an earlier runner.
+    const size_t nSlash = m_strProgressFile.find_last_of(L"\\/");
+    const std::wstring strParent = nSlash == std::wstring::npos
+                                       ? pContext->GetTempDir()
+                                       : m_strProgressFile.substr(0, nSlash + 1);
+    RemoveProgressFolder();
+    m_strProgressFolder = platform::CreatePrivateFolder(strParent, L"rw-progress-");
+    if (m_strProgressFolder.empty()) {
+        std::fprintf(stderr, "product installer not started: no private progress folder in %s\n",
+                     platform::ToUtf8(strParent).c_str());
+        return false;
+    }
+    m_strProgressFile = m_strProgressFolder + L"\\progress.txt";
     const std::wstring strParams =
-        BuildParameters(strTempDir, strInstallDir, pContext->GetAgreeImprove(),
+        BuildParameters(m_strProgressFolder + L"\\", strInstallDir, pContext->GetAgreeImprove(),
                         pContext->GetLanguage(), pContext->IsNetFrameFlagSet());
     if (!CFileUtil::PathExists(strInstallDir)) CFileUtil::CreateFolderChain(strInstallDir);
 
     platform::CProcess process;
     std::string strReason;
+    const std::string strInstaller = platform::ToUtf8(m_strInstaller);
+    platform::LogF("install", "starting product installer %s", strInstaller.c_str());
     if (!platform::ShellStartFile(m_strInstaller, strParams, L"", platform::SW_HIDE, process,
                                   &strReason)) {
-        std::fprintf(stderr, "product installer not started: %s\n", strReason.c_str());
+        platform::LogF("install", "product installer %s not started: %s", strInstaller.c_str(),
+                       strReason.c_str());
     }
     m_bPollStop = false;
     m_pollThread = std::thread(&CConfigOLInteract::PollLoop, this);
     if (process.IsValid()) {
         process.Wait(platform::INFINITE);
         uint32_t nExitCode = 1;
-        if (process.GetExitCode(nExitCode) && nExitCode == 0) {
-            m_bFailed = false;
-        } else {
-            std::fprintf(stderr, "product installer ended with code %u\n",
-                         static_cast<unsigned>(nExitCode));
-        }
+        if (process.GetExitCode(nExitCode) && nExitCode == 0) m_bFailed = false;
+        platform::LogF("install", "product installer %s ended with exit code %u",
+                       strInstaller.c_str(), static_cast<unsigned>(nExitCode));
     }
     m_bPollStop = true;
     return true;
@@ -145,10 +217,12 @@ double CConfigOLInteract::PollProgress() {
     unlink(hostCopy->c_str());
     CopyNewFile(*hostFile, *hostCopy);
     std::string strText;
-    // A file that starts with a zero byte was read, and reads as the number
-    // of an empty text: 0, reported.
     if (ReadHead(*hostCopy, strText) == 0) return 0.0;
-    const double dValue = ParseLeadingNumber(strText);
+    // Whatever the file says, the panel gets a percent: no number is no
+    // news, and a number outside 0..100 is taken as the nearest end.
+    const std::optional<double> optValue = ParseLeadingNumber(strText);
+    if (!optValue) return 0.0;
+    const double dValue = std::clamp(*optValue, 0.0, 100.0);
     if (m_fnProgress) m_fnProgress(GetReportName(), dValue);
     return dValue;
 }

@@ -83,9 +83,13 @@ std::wstring QuoteArgument(const std::wstring& strArg) {
         if (IsBlank(c) || c == L'"') bNeeds = true;
     }
     if (!bNeeds) return strArg;
-    std::wstring out = L"\"";
+    return QuoteSwitchValue(L"", strArg);
+}
+
+std::wstring QuoteSwitchValue(const std::wstring& strSwitch, const std::wstring& strValue) {
+    std::wstring out = strSwitch + L"\"";
     size_t nSlashes = 0;
-    for (wchar_t c : strArg) {
+    for (wchar_t c : strValue) {
         if (c == L'\\') {
             ++nSlashes;
             continue;
@@ -99,6 +103,7 @@ std::wstring QuoteArgument(const std::wstring& strArg) {
         }
         nSlashes = 0;
     }
+    // The closing quote follows: backslashes before it are doubled.
     out.append(nSlashes * 2, L'\\');
     out.push_back(L'"');
     return out;

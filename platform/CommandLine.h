@@ -28,4 +28,11 @@ std::vector<std::wstring> SplitParameters(const std::wstring& strParams);
 // so that SplitParameters of the result gives the argument back.
 std::wstring QuoteArgument(const std::wstring& strArg);
 
+// One argument made of a switch and a value, written the way installers
+// document it: the switch, then the value in double quotes
+// (/DIR="C:\Program Files\App"). Backslashes before a quote and at the end
+// are doubled and quotes inside are escaped, so that SplitParameters gives
+// back strSwitch + strValue as one argument, whatever the value holds.
+std::wstring QuoteSwitchValue(const std::wstring& strSwitch, const std::wstring& strValue);
+
 }  // namespace platform

@@ -319,6 +319,11 @@ uint32_t ReadProfileString(const std::wstring& strSection, const std::wstring& s
 }
 
 std::vector<std::wstring> ReadProfileEntries(const std::wstring& strSection,
+                                             const std::wstring& strFile) {
+    return ReadProfileEntries(strSection, HostOf(strFile));
+}
+
+std::vector<std::wstring> ReadProfileEntries(const std::wstring& strSection,
                                              const std::string& strHostFile) {
     std::vector<std::wstring> vecEntries;
     ScanSection(strSection, strHostFile,

@@ -52,6 +52,8 @@ uint32_t ReadProfileString(const std::wstring& strSection, const std::wstring& s
 // The section's entries as "key=value" texts (or bare lines), no buffer
 // limit. Empty when the file or the section is missing.
 std::vector<std::wstring> ReadProfileEntries(const std::wstring& strSection,
+                                             const std::wstring& strFile);
+std::vector<std::wstring> ReadProfileEntries(const std::wstring& strSection,
                                              const std::string& strHostFile);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <numbers>
@@ -34,6 +35,7 @@ const wchar_t* const kLayout =
       <Edit name="path" textcolor="#FF1F2329"/>
     </HorizontalLayout>
     <FolderList name="folders" padding="18,12,18,0"/>
+    <Label name="message" height="40" padding="18,4,18,0" textcolor="#FFD93025" wordbreak="true" visible="false"/>
     <HorizontalLayout height="68" inset="18,16,18,16" childpadding="10">
       <Control/>
       <Button name="cancelbtn" width="100" textcolor="#FF1B1E28" bkcolor="#FFFFFFFF" hotbkcolor="#FFF6F4FF"
@@ -267,7 +269,9 @@ std::vector<std::wstring> CFolderBrowser::ListFolders(const std::wstring& strFol
         if (strName.empty() || strName[0] == '.') continue;
         std::wstring strWide = platform::FromUtf8(strName);
         // Names that Windows paths cannot carry are left out.
-        if (strWide.empty() || strWide.find_first_of(L"\\:*?\"<>|") != std::wstring::npos) continue;
+        if (strWide.empty() || strWide.find_first_of(L"\\:") != std::wstring::npos ||
+            HasForbiddenCharacter(strWide))
+            continue;
         vecNames.push_back(strWide);
     }
     std::sort(vecNames.begin(), vecNames.end(), [](const std::wstring& a, const std::wstring& b) {
@@ -306,10 +310,25 @@ void CFolderBrowser::InitWindow() {
 }
 
 void CFolderBrowser::OpenFolder(const std::wstring& strFolder) {
+    ShowRefusal(false);
     m_strFolder = strFolder.empty() ? std::wstring() : Normalized(strFolder);
     m_vecNames = ListFolders(m_strFolder);
     m_nSelected = -1;
     Fill();
+}
+
+bool CFolderBrowser::HasForbiddenCharacter(const std::wstring& strText) {
+    for (wchar_t c : strText) {
+        if (c < 0x20 || c == 0x7F || std::wcschr(L"\"<>|?*", c)) return true;
+    }
+    return false;
+}
+
+void CFolderBrowser::ShowRefusal(bool bShow) {
+    CControlUI* pMessage = m_PaintManager.FindControl(L"message");
+    if (!pMessage) return;
+    pMessage->SetText(bShow ? Translate(FORBIDDEN_CHARACTER_MESSAGE).c_str() : L"");
+    pMessage->SetVisible(bShow);
 }
 
 void CFolderBrowser::Fill() {
@@ -331,12 +350,20 @@ std::wstring CFolderBrowser::ChildPath(const std::wstring& strName) const {
 }
 
 void CFolderBrowser::Accept() {
+    std::wstring strPick;
     if (m_nSelected >= 0 && m_nSelected < static_cast<int>(m_vecNames.size()))
-        m_optResult = Normalized(ChildPath(m_vecNames[static_cast<size_t>(m_nSelected)]));
+        strPick = Normalized(ChildPath(m_vecNames[static_cast<size_t>(m_nSelected)]));
     else if (!m_strFolder.empty())
-        m_optResult = m_strFolder;
+        strPick = m_strFolder;
     else
         return;
+    // A folder the host allows but Windows does not stays unpicked, and the
+    // dialog says why.
+    if (HasForbiddenCharacter(strPick)) {
+        ShowRefusal(true);
+        return;
+    }
+    m_optResult = strPick;
     Close(IDOK);
 }
 
@@ -370,6 +397,10 @@ void CFolderBrowser::Notify(TNotifyUI& msg) {
     }
     if (msg.sType == DUI_MSGTYPE_RETURN && sName == L"path") {
         std::wstring strTyped = Normalized(Trimmed(msg.pSender->GetText().Str()));
+        if (HasForbiddenCharacter(strTyped)) {
+            ShowRefusal(true);
+            return;
+        }
         if (IsFolder(strTyped)) OpenFolder(strTyped);
         return;
     }

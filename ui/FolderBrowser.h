@@ -28,6 +28,14 @@ public:
     // above a drive's root.
     static std::wstring ParentOf(const std::wstring& strFolder);
 
+    // True when a folder text holds a character that Windows forbids in names
+    // (" < > | ? * and control characters): such a folder is never picked nor
+    // installed into, since it could also change the installer's command line.
+    static bool HasForbiddenCharacter(const std::wstring& strText);
+    // The catalogue key of the message that tells the user so.
+    static constexpr const wchar_t* FORBIDDEN_CHARACTER_MESSAGE =
+        L"A folder name cannot contain \" < > | ? * or control characters.";
+
     // The folder being shown (empty: the drives), its rows, the row selected (-1: none)
     // and the answer so far.
     const std::wstring& GetCurrentFolder() const { return m_strFolder; }
@@ -51,6 +59,8 @@ private:
     void Fill();
     std::wstring ChildPath(const std::wstring& strName) const;
     void Accept();
+    // Shows the forbidden-character message, or hides it (bShow false).
+    void ShowRefusal(bool bShow);
 
     std::wstring m_strTitle;
     std::wstring m_strStart;

@@ -41,7 +41,7 @@ CLanguageManager* Languages() { return CSingleton<CLanguageManager>::GetInstance
 CMainWindow::CMainWindow() {
     for (LPCTSTR pstrName :
          {L"InstallNow", L"LicenseTps", L"LicenseClick", L"LicenseAnd", L"PrivacyClick",
-          L"CustomInstall", L"Language", L"InstallationPath", L"Experience"})
+          L"CustomInstall", L"Language", L"InstallationPath", L"Experience", L"filepathtip"})
         AddTextControl(pstrName);
 }
 
@@ -414,6 +414,17 @@ void CMainWindow::OnInstallNow() {
             nFirst == std::wstring::npos
                 ? std::wstring()
                 : strFolder.substr(nFirst, strFolder.find_last_not_of(kBlanks) - nFirst + 1);
+        // A name Windows forbids is refused, not replaced: the user sees why
+        // under the folder and can mend it.
+        CControlUI* pTip = m_pm.FindControl(L"filepathtip");
+        if (pTip) pTip->SetVisible(false);
+        if (CFolderBrowser::HasForbiddenCharacter(strFolder)) {
+            CControlUI* pArea = m_pm.FindControl(L"customHorizeontalLayout");
+            if (pArea && !pArea->IsVisible()) OnToggleCustom();
+            if (pTip) pTip->SetVisible(true);
+            pEdit->SetFocus();
+            return;
+        }
         if (strFolder.size() < 2 || strFolder[1] != L':')
             strFolder = pContext->GetDefaultInstallDir();
         if (!CFileUtil::PathExists(strFolder) && !CFileUtil::CreateFolderChain(strFolder))

@@ -10,6 +10,8 @@
 #include "engine/DownloadPlan.h"
 #include "engine/FStream.h"
 #include "engine/RemoteFile.h"
+#include "platform/Log.h"
+#include "platform/Path.h"
 #include "tests/engine/EngineTestEnv.h"
 
 using namespace enginetest;
@@ -381,4 +383,57 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_PEER_FAILED_VERIFICATION}) << port;
         EXPECT_EQ(FileSize(Target(file + "_0")), 0);
     }
+}
+
+TEST_F(DownloadTest, FailuresLeaveLogLinesWithUrlRangeAttemptAndReason) {
+    const std::string strLog = *platform::ToHostPath(platform::GetLogPath());
+    ASSERT_EQ(strLog, Machine().strTemp + "/reelwright-setup.log") << "the test's own folder";
+    const size_t nBefore = ReadFile(strLog).size();
+
+    // Nobody listens: the size is known, so the range requests themselves fail.
+    std::string path = Source("Logged.exe", 4000);
+    std::string closed = "https://127.0.0.1:" + std::to_string(ClosedPort()) + path;
+    JobList jobs = Jobs(closed, "Logged.exe", 4000, 2);
+    CJobWatch watch;
+    watch.Attach({jobs[1]});
+    ASSERT_TRUE(jobs[1]->Start());
+    ASSERT_TRUE(watch.WaitErrors(1));
+    jobs[1]->Stop();
+
+    // The server answers 500 to every range request.
+    ASSERT_TRUE(ScriptFault(R"({"path": ")" + path + R"(", "get": [{"status": 500}]})"));
+    std::string failing = Host().strFaultUrl + path;
+    JobList served = Jobs(failing, "Logged500.exe", 4000, 2);
+    CJobWatch watch500;
+    watch500.Attach({served[1]});
+    ASSERT_TRUE(served[1]->Start());
+    ASSERT_TRUE(watch500.WaitErrors(1));
+    served[1]->Stop();
+
+    std::string log = ReadFile(strLog).substr(nBefore);
+    for (const std::string& url : {closed, failing}) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            std::string head = "download: counted failure: " + url +
+                               " range 2000-3999 (segment 2000+2000) attempt " +
+                               std::to_string(attempt) + ": " + std::to_string(attempt) + "/3: ";
+            EXPECT_NE(log.find(head), std::string::npos) << head << "\n" << log;
+        }
+        EXPECT_NE(log.find("download: giving up: " + url + " range 2000-3999"), std::string::npos)
+            << log;
+    }
+    EXPECT_NE(log.find("download: header request failed: " + closed +
+                       ": libcurl 7 (Couldn't connect to server), HTTP 0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1/3: libcurl 2 (Failed initialization), HTTP 0, no request: the header "
+                       "request gave no size"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("download: refused answer: " + failing +
+                       " range 2000-3999 (segment 2000+2000) attempt 1: error status 500"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1/3: libcurl 22 (HTTP response code said error), HTTP 500"),
+              std::string::npos)
+        << log;
 }

@@ -206,6 +206,53 @@ TEST_F(LocaleTest, CatalogueWithTextThatIsNotUtf8ShowsEnglish) {
     EXPECT_EQ(m_manager.Translate(L"Quit"), L"Quit");
 }
 
+// The header's plural expression is compiled by a recursive parser: a deep
+// one is refused before the library sees it; real ones pass.
+TEST_F(LocaleTest, DeepPluralExpressionIsRefusedAndTextsStayEnglish) {
+    const std::string strCharset = "Content-Type: text/plain; charset=UTF-8\n";
+    auto nested = [](size_t n, const std::string& open, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += open;
+        s += "n";
+        for (size_t i = 0; i < n; ++i) s += close;
+        return s;
+    };
+    std::string strTernaries;
+    for (int i = 0; i < 5000; ++i) strTernaries += "n==" + std::to_string(i) + "?0:";
+    strTernaries += "1";
+    const struct {
+        const char* pName;
+        std::string strPlural;
+        bool bSound;
+    } cases[] = {
+        {"two forms", "nplurals=2; plural=(n != 1);", true},
+        {"Arabic",
+         "nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 "
+         ": n%100>=11 ? 4 : 5;",
+         true},
+        {"Czech", "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", true},
+        {"Romanian", "nplurals=3; plural=(n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2);",
+         true},
+        {"5000 parentheses", "nplurals=2; plural=" + nested(5000, "(", ")") + ";", false},
+        {"5000 parentheses, no end", "plural=" + nested(5000, "(", ""), false},
+        {"5000 ternaries", "nplurals=2; plural=" + strTernaries + ";", false},
+        {"5000 negations", "nplurals=2; plural=" + nested(5000, "!", "") + ";", false},
+        {"5000 minus signs", "nplurals=2; plural=" + nested(5000, "-", "") + ";", false},
+        {"100 parentheses", "nplurals=2; plural=" + nested(100, "(", ")") + ";", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const std::string image = rwtest::MakeMoImage(
+            kSmallCatalogue, nullptr, strCharset + "Plural-Forms: " + c.strPlural + "\n");
+        EXPECT_EQ(CCatalogueFile::IsSoundImage(image), c.bSound);
+        CTempFolder temp;
+        rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo", image);
+        m_manager.SetLocale("ja", rwtest::ShippedCatalogueFolder());
+        m_manager.SetLocale("de", temp.WindowsPath());
+        EXPECT_EQ(m_manager.Translate(L"Retry"), c.bSound ? L"Erneut versuchen" : L"Retry");
+    }
+}
+
 TEST(CatalogueFile, ShippedCataloguesAreSound) {
     for (std::string_view code : rwtest::kCatalogueCodes) {
         EXPECT_TRUE(CCatalogueFile::IsSoundFile(ShippedCataloguePath(code))) << code;

@@ -7,7 +7,7 @@
 
 namespace rwtest {
 
-inline constexpr std::array<std::string_view, 45> kProgramKeys = {
+inline constexpr std::array<std::string_view, 46> kProgramKeys = {
     "Install Now",
     "I have read and accept",
     "EULA",
@@ -60,6 +60,7 @@ inline constexpr std::array<std::string_view, 45> kProgramKeys = {
     "Installing...",
     "Please wait a moment...",
     "Select the path:",
+    "A folder name cannot contain \" < > | ? * or control characters.",
 };
 
 // The languages with a catalogue; English is the keys themselves.

@@ -35,10 +35,10 @@ std::string GetString(const std::string& image, size_t nEntry) {
 
 }  // namespace
 
-std::string MakeMoImage(const std::map<std::string, std::string>& mapEntries,
-                        _tagMoLayout* pLayout) {
+std::string MakeMoImage(const std::map<std::string, std::string>& mapEntries, _tagMoLayout* pLayout,
+                        const std::string& strHeader) {
     std::map<std::string, std::string> mapAll(mapEntries);
-    mapAll[""] = "Content-Type: text/plain; charset=UTF-8\n";
+    mapAll[""] = strHeader;
     const size_t nCount = mapAll.size();
     const size_t nKeyTable = 28;
     const size_t nValueTable = nKeyTable + 8 * nCount;

@@ -15,9 +15,11 @@ struct _tagMoLayout {
 };
 
 // A little-endian catalogue without hash table. The header entry (empty
-// key) is added first, declaring UTF-8. Keys are sorted as msgfmt does.
+// key) is added first, declaring UTF-8 unless strHeader says otherwise.
+// Keys are sorted as msgfmt does.
 std::string MakeMoImage(const std::map<std::string, std::string>& mapEntries,
-                        _tagMoLayout* pLayout = nullptr);
+                        _tagMoLayout* pLayout = nullptr,
+                        const std::string& strHeader = "Content-Type: text/plain; charset=UTF-8\n");
 
 // Key -> translation of a well-formed catalogue, the header entry left out;
 // nullopt when the image cannot be read.

@@ -2,6 +2,8 @@
 // a real process, and the progress-file poll.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -84,6 +86,27 @@ TEST(ProductRunner, ParametersFollowTheContext) {
               L"agreeImprove=0 /installnet");
 }
 
+// Whatever the folders hold, each path stays one argument of the installer.
+TEST(ProductRunner, AwkwardFoldersStayOneArgumentEach) {
+    for (const std::wstring& dir :
+         {std::wstring(L"C:\\Program Files\\Corvanta Reelwright"), std::wstring(L"D:\\"),
+          std::wstring(L"D:\\Apps\\\\"), std::wstring(L"D:\\a\" /evil \"b"),
+          std::wstring(L"D:\\x\\\" y"), std::wstring(L"D:\\tab\tand space")}) {
+        const std::wstring tmp = L"Z:\\tmp\\rw-progress-a b\\";
+        const std::vector<std::wstring> expected = {L"/progress=" + tmp + L"progress.txt",
+                                                    L"/VERYSILENT",
+                                                    L"/LOG=" + dir + L"\\Innosetuplog.txt",
+                                                    L"/NORESTART",
+                                                    L"/DIR=" + dir,
+                                                    L"/LANG=en",
+                                                    L"agreeImprove=1"};
+        EXPECT_EQ(platform::SplitParameters(
+                      CConfigOLInteract::BuildParameters(tmp, dir, true, L"en", true)),
+                  expected)
+            << platform::ToUtf8(dir);
+    }
+}
+
 TEST(ProductRunner, PollReadsTheLeadingNumberOfTheProgressFile) {
     rwtest::CInstallerWorld world;
     struct Case {
@@ -97,11 +120,30 @@ TEST(ProductRunner, PollReadsTheLeadingNumberOfTheProgressFile) {
         {"100", true, 100.0, true},
         {"42\r\nStep 7 of 9", true, 42.0, true},
         {"   33.5xyz", true, 33.5, true},
+        {" +42.5", true, 42.5, true},
+        {".5", true, 0.5, true},
+        {"1e2", true, 100.0, true},
+        {"7e", true, 7.0, true},
+        // Outside 0..100: the nearest end.
+        {"-2", true, 0.0, true},
+        {"150", true, 100.0, true},
+        {"1e300", true, 100.0, true},
+        // Decimal digits first, so a decimal number: the zero before "x".
+        {"0x1p7", true, 0.0, true},
+        // No finite decimal number: no news.
         {std::string("\0"
                      "12",
                      3),
-         true, 0.0, true},
-        {"garbage", true, 0.0, true},
+         true, 0.0, false},
+        {"garbage", true, 0.0, false},
+        {"nan", true, 0.0, false},
+        {"-nan", true, 0.0, false},
+        {"inf", true, 0.0, false},
+        {"-infinity", true, 0.0, false},
+        {"1e999", true, 0.0, false},
+        {"-1e999", true, 0.0, false},
+        {".", true, 0.0, false},
+        {"+", true, 0.0, false},
         {"", true, 0.0, false},
         {"", false, 0.0, false},
     };
@@ -124,9 +166,9 @@ TEST(ProductRunner, PollReadsTheLeadingNumberOfTheProgressFile) {
 }
 
 TEST(ProductRunner, ParsesNumbersInTheCLocaleWhateverTheGlobalOne) {
-    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("57.9"), 57.9);
-    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("-3e1x"), -30.0);
-    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber(""), 0.0);
+    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("57.9").value_or(-1), 57.9);
+    EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("-3e1x").value_or(-1), -30.0);
+    EXPECT_FALSE(CConfigOLInteract::ParseLeadingNumber(""));
 }
 
 class ProductRun : public ::testing::TestWithParam<bool> {};
@@ -152,9 +194,16 @@ TEST_P(ProductRun, InstallsWithTheExactCommandLineAndFollowsProgressTo100) {
     const fs::path dir = world.Host(installDir);
     EXPECT_TRUE(fs::is_regular_file(dir / "Corvanta Reelwright.exe"));
     const std::string log = rwtest::ReadFile(dir / "Innosetuplog.txt");
+    // The progress file lies in a folder of the run's own inside the
+    // temporary folder, gone once the runner has been waited for.
+    const std::wstring progress = static_cast<CConfigOLInteract*>(runner.get())->GetProgressFile();
+    const std::wstring progressFolder = progress.substr(0, progress.rfind(L'\\') + 1);
+    EXPECT_EQ(progressFolder.rfind(pContext->GetTempDir(), 0), 0u);
+    EXPECT_NE(progressFolder, pContext->GetTempDir());
+    EXPECT_FALSE(fs::exists(world.Host(progressFolder)));
     std::string expected;
     for (const std::wstring& a : platform::SplitParameters(CConfigOLInteract::BuildParameters(
-             pContext->GetTempDir(), installDir, false, L"ja", bNetFrameOff))) {
+             progressFolder, installDir, false, L"ja", bNetFrameOff))) {
         expected += "Argument: " + platform::ToUtf8(a) + "\n";
     }
     EXPECT_NE(log.find(expected), std::string::npos) << log;
@@ -175,6 +224,59 @@ TEST_P(ProductRun, InstallsWithTheExactCommandLineAndFollowsProgressTo100) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NetFrameFlag, ProductRun, ::testing::Bool());
+
+// Two product runners in one queue: the second never reads what the first
+// left, and neither file is open to another user while it is in use.
+TEST(ProductRunner, EachRunHasAPrivateProgressFileOfItsOwn) {
+    rwtest::CInstallerWorld world;
+    const std::wstring first =
+        world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
+    const std::wstring second =
+        world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup2.exe", "signer");
+    rwtest::WriteFile(world.Host(second).string() + ".behaviour",
+                      "mode=fail\nfail_at=40\nstep_ms=150\n");
+
+    std::vector<std::wstring> folders;
+    for (const std::wstring& installer : {first, second}) {
+        struct stat folderStat {};
+        bool bStatted = false;
+        std::unique_ptr<CConfigOLInteract> runner;
+        CReports reports;
+        RunnerProgressFn fn = reports.Fn();
+        runner = std::make_unique<CConfigOLInteract>(
+            installer, world.ProgressFile(), L"Product",
+            [&, fn](const std::wstring& n, const double& v) {
+                // The poll thread, while the installer runs.
+                if (!bStatted) {
+                    const std::wstring file = runner->GetProgressFile();
+                    bStatted = stat(world.Host(file.substr(0, file.rfind(L'\\'))).c_str(),
+                                    &folderStat) == 0;
+                }
+                fn(n, v);
+            });
+        EXPECT_TRUE(runner->Run());
+        runner->Wait();
+        const std::wstring file = runner->GetProgressFile();
+        folders.push_back(file.substr(0, file.rfind(L'\\')));
+        ASSERT_TRUE(bStatted);
+        EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
+        EXPECT_EQ(folderStat.st_mode & 0777, 0700u) << "only this user may open it";
+        EXPECT_EQ(folderStat.st_uid, geteuid());
+        EXPECT_FALSE(fs::exists(world.Host(folders.back()))) << "removed at the end";
+
+        const auto items = reports.Take();
+        ASSERT_FALSE(items.empty());
+        if (installer == first) {
+            EXPECT_EQ(items.back().value, 100.0);
+        } else {
+            EXPECT_TRUE(runner->HasFailed());
+            for (const auto& item : items)
+                EXPECT_LT(item.value, 100.0) << "the first runner's last value came back";
+        }
+    }
+    EXPECT_NE(folders[0], folders[1]);
+    EXPECT_FALSE(fs::exists(world.Host(world.ProgressFile())));
+}
 
 TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProductAndMakesTheFolder) {
     rwtest::CInstallerWorld world;

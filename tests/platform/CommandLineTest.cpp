@@ -53,13 +53,39 @@ TEST(CommandLine, ProductInstallerParametersSplitAsTheInstallerSeesThem) {
 }
 
 TEST(CommandLine, QuotingRoundTrips) {
-    const std::wstring args[] = {L"",        L"plain",    L"with space", L"a\"b",
-                                 L"trail\\", L"sp ace\\", L"x\\\"y",     L"\\\\srv\\share"};
+    const std::wstring args[] = {L"",
+                                 L"plain",
+                                 L"with space",
+                                 L"a\"b",
+                                 L"trail\\",
+                                 L"sp ace\\",
+                                 L"x\\\"y",
+                                 L"\\\\srv\\share",
+                                 L"C:\\Program Files\\",
+                                 L"C:\\",
+                                 L"\\\\\\",
+                                 L"\\\"",
+                                 L"\"\"",
+                                 L"a\\\\\"b c\\\\",
+                                 L"tab\there",
+                                 L"line\nbreak\r",
+                                 L"\" /evil \"",
+                                 L"D:\\a b\\\"\\"};
     std::wstring line;
     for (const std::wstring& a : args) line += platform::QuoteArgument(a) + L" ";
-    const auto split = platform::SplitParameters(line);
+    auto split = platform::SplitParameters(line);
     ASSERT_EQ(split.size(), std::size(args));
     for (size_t i = 0; i < split.size(); ++i) EXPECT_EQ(split[i], args[i]);
+
+    // A switch with its value in quotes, as installers are given folders.
+    line.clear();
+    for (const std::wstring& a : args) line += platform::QuoteSwitchValue(L"/DIR=", a) + L" ";
+    split = platform::SplitParameters(line);
+    ASSERT_EQ(split.size(), std::size(args));
+    for (size_t i = 0; i < split.size(); ++i) EXPECT_EQ(split[i], L"/DIR=" + args[i]);
+    EXPECT_EQ(platform::QuoteSwitchValue(L"/DIR=", L"C:\\Program Files\\App"),
+              L"/DIR=\"C:\\Program Files\\App\"");
+    EXPECT_EQ(platform::QuoteSwitchValue(L"/DIR=", L"C:\\"), L"/DIR=\"C:\\\\\"");
 }
 
 }  // namespace

@@ -131,6 +131,54 @@ TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel) {
     EXPECT_EQ(*dlg.GetResult(), L"C:\\Data\\gamma");
 }
 
+// A folder the host allows but Windows does not is never listed nor picked:
+// started in one, OK says why instead of answering, and so does a typed
+// one; going on to another folder clears the message.
+TEST_F(FolderBrowserTest, FoldersWithForbiddenCharactersAreNotPicked) {
+    for (const char* pName : {"bad\"name", "a|b", "tab\tname"})
+        fs::create_directories(fs::path(m_root) / pName);
+    EXPECT_EQ(CFolderBrowser::ListFolders(L"C:\\Data"),
+              (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma"}));
+
+    CTestBrowser dlg(L"t", L"C:\\Data\\bad\"name");
+    ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
+    UITest::PumpPending();
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data\\bad\"name");
+    CControlUI* pMessage = dlg.Pm().FindControl(L"message");
+    ASSERT_NE(pMessage, nullptr);
+    EXPECT_FALSE(pMessage->IsVisible());
+    ClickOn(dlg, L"okbtn");
+    EXPECT_FALSE(dlg.GetResult().has_value());
+    ASSERT_TRUE(::IsWindow(dlg.GetHWND())) << "the dialog stays";
+    EXPECT_TRUE(pMessage->IsVisible());
+    EXPECT_EQ(pMessage->GetText().Str(), std::wstring(CFolderBrowser::FORBIDDEN_CHARACTER_MESSAGE));
+    dlg.Pm().UpdateLayout();
+    EXPECT_GT(pMessage->GetPos().bottom, pMessage->GetPos().top);
+
+    ClickOn(dlg, L"upbtn");
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data");
+    EXPECT_FALSE(pMessage->IsVisible());
+    for (const wchar_t* pTyped : {L"C:\\Data\\a|b", L"C:\\Data\\bad\"name", L"C:\\Data\\<x>"}) {
+        ClickOn(dlg, L"path");
+        UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+        UITest::Type(dlg.GetHWND(), pTyped);
+        UITest::Key(dlg.GetHWND(), VK_RETURN);
+        UITest::PumpPending();
+        EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data") << testing::PrintToString(pTyped);
+        EXPECT_TRUE(pMessage->IsVisible()) << testing::PrintToString(pTyped);
+    }
+    ClickOn(dlg, L"path");
+    UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+    UITest::Type(dlg.GetHWND(), L"C:\\Data\\gamma");
+    UITest::Key(dlg.GetHWND(), VK_RETURN);
+    UITest::PumpPending();
+    EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data\\gamma");
+    EXPECT_FALSE(pMessage->IsVisible());
+    ClickOn(dlg, L"okbtn");
+    ASSERT_TRUE(dlg.GetResult().has_value());
+    EXPECT_EQ(*dlg.GetResult(), L"C:\\Data\\gamma");
+}
+
 TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose) {
     struct COwner : CWindowWnd {
         LPCTSTR GetWindowClassName() const override { return L"Owner"; }

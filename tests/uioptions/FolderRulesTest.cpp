@@ -2,6 +2,7 @@
 // page opener: pure functions, no window.
 #include <gtest/gtest.h>
 
+#include "ui/FolderBrowser.h"
 #include "ui/MainWindow.h"
 #include "ui/WebPageOpener.h"
 
@@ -43,6 +44,19 @@ TEST(FolderRulesTest, EndsWithFolderNameComparesTheLastPartExactly) {
         EXPECT_EQ(CMainWindow::EndsWithFolderName(c.pText, pName), c.bEnds)
             << "text: " << testing::PrintToString(c.pText);
     EXPECT_FALSE(CMainWindow::EndsWithFolderName(L"D:\\Apps", L""));
+}
+
+TEST(FolderRulesTest, CharactersWindowsForbidsInNamesAreFound) {
+    for (const wchar_t* pGood : {L"", L"C:\\Program Files\\Corvanta Reelwright", L"D:/a b/c",
+                                 L"D:\\x (86)\\y's & z", L"E:\\\u65e5\u672c"})
+        EXPECT_FALSE(CFolderBrowser::HasForbiddenCharacter(pGood)) << testing::PrintToString(pGood);
+    std::vector<std::wstring> vecBad = {L"D:\\a\"b", L"D:\\a<b", L"D:\\a>b",  L"D:\\a|b",
+                                        L"D:\\a?b",  L"D:\\a*b", L"D:\\a\x7f"};
+    for (wchar_t c = 1; c < 0x20; ++c) vecBad.push_back(std::wstring(L"D:\\a") + c);
+    vecBad.push_back(std::wstring(L"D:\\a\0b", 6));
+    for (const std::wstring& strBad : vecBad)
+        EXPECT_TRUE(CFolderBrowser::HasForbiddenCharacter(strBad))
+            << testing::PrintToString(strBad);
 }
 
 TEST(FolderRulesTest, OnlyHttpAndHttpsAddressesAreOpened) {

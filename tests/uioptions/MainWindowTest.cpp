@@ -10,6 +10,7 @@
 #include "platform/Singleton.h"
 #include "tests/uioptions/UiFixture.h"
 #include "toolkit/UIlib.h"
+#include "ui/FolderBrowser.h"
 
 using namespace DuiLib;
 
@@ -79,6 +80,51 @@ TEST_F(MainWindowTest, FolderTextBecomesTheInstallationFolder) {
         EXPECT_EQ(Context()->GetWindowOrigin().y, rc.top);
     }
     EXPECT_TRUE(std::filesystem::is_directory(HostPath("drive_d/Apps/Corvanta Reelwright")));
+}
+
+// A typed folder that Windows would refuse, or that would break the
+// installer's command line, is refused with the reason shown under it: the
+// window stays, and no folder is made or stored.
+TEST_F(MainWindowTest, FolderWithForbiddenCharactersIsRefusedAndSaysWhy) {
+    const std::wstring strDefault = L"C:\\Program Files\\Corvanta Reelwright";
+    for (const wchar_t* pTyped :
+         {L"D:\\Bad\"Name", L"D:\\a\" /DIR=\"E:\\evil", L"D:\\a<b", L"D:\\a>b", L"D:\\a|b",
+          L"D:\\a?b", L"D:\\a*b", L"D:\\a\x01b", L"D:\\a\tb",
+          L"D:\\a\x7f"
+          L"b"}) {
+        SCOPED_TRACE(testing::PrintToString(pTyped));
+        Context()->SetResult(0);
+        HWND hWnd = nullptr;
+        CMainWindow* pMain = OpenMainWindow(hWnd);
+        Find(pMain->m_pm, L"filepathedit")->SetText(pTyped);
+        CControlUI* pArea = Find(pMain->m_pm, L"customHorizeontalLayout");
+        CControlUI* pTip = Find(pMain->m_pm, L"filepathtip");
+        ASSERT_NE(pTip, nullptr);
+        EXPECT_FALSE(pArea->IsVisible());
+        EXPECT_FALSE(pTip->IsVisible());
+        ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"InstallNow"));
+        UITest::PumpPending();
+        ASSERT_TRUE(::IsWindow(hWnd)) << "the window stays";
+        // The folder area opens to show the folder and the reason.
+        EXPECT_TRUE(pArea->IsVisible());
+        EXPECT_TRUE(pTip->IsVisible());
+        EXPECT_EQ(pTip->GetText().Str(), CSingleton<CLanguageManager>::GetInstance()->Translate(
+                                             CFolderBrowser::FORBIDDEN_CHARACTER_MESSAGE));
+        RECT rcTip = pTip->GetPos();
+        EXPECT_GT(rcTip.bottom, rcTip.top);
+        EXPECT_LE(rcTip.bottom, WindowRect(hWnd).bottom - WindowRect(hWnd).top);
+        EXPECT_EQ(Context()->GetInstallDir(), strDefault);
+        EXPECT_NE(Context()->GetResult(), 1);
+        EXPECT_FALSE(std::filesystem::exists(HostPath("drive_d/a")));
+        EXPECT_FALSE(std::filesystem::exists(HostPath("drive_d/Bad\"Name")));
+        SaveScreenshot(hWnd, "options_forbidden_folder");
+
+        // Mended, the same click installs.
+        Find(pMain->m_pm, L"filepathedit")->SetText(L"D:\\Good");
+        ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"InstallNow"));
+        ASSERT_TRUE(PumpUntilClosed(hWnd));
+        EXPECT_EQ(Context()->GetInstallDir(), L"D:\\Good\\Corvanta Reelwright");
+    }
 }
 
 TEST_F(MainWindowTest, StartsWithDefaultFolderAndBothBoxesChecked) {

@@ -1,0 +1,69 @@
+// What happens after one attempt of a range job, decided from the attempt's
+// facts alone (no I/O, any thread): the failure sorting of CDownloadFile.
+//
+//  - Complete: the segment is on disk.
+//  - Stopped: Stop asked the attempt to end; not the server's failure.
+//  - ResumeUncounted: the transfer ended normally or by the time-out after
+//    storing bytes of the segment (a long segment cut by the transfer limit);
+//    the next attempt continues behind them.
+//  - CountedFailure: anything else (no connection, an error status, an
+//    answer that was refused, an attempt that stored nothing); pause, then
+//    try again.
+//  - GiveUp: the counted failure that reaches the limit of failures in a
+//    row; the job reports nCode through its error hook and ends its worker.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Why an answer of the server was not written. Only an answer that belongs
+// to the asked range may be: a 206 that starts at the asked byte, or a 200
+// for a range that starts at byte 0 of the file.
+enum class E_REFUSAL : int32_t {
+    None = 0,
+    ErrorStatus,     // a status outside 2xx
+    NotPartial,      // a 2xx that is neither 206 nor 200
+    WholeFile,       // 200 with the whole file for a range that starts later
+    NoContentRange,  // 206 without a readable Content-Range
+    WrongFirstByte,  // 206 that starts elsewhere than asked
+};
+
+// The facts of an answer check, kept for the log.
+struct _tagAnswerCheck {
+    E_REFUSAL nRefusal = E_REFUSAL::None;
+    long nStatus = 0;             // HTTP status of the answer
+    uint64_t nAskedFirst = 0;     // first byte the request asked for
+    int64_t nReceivedFirst = -1;  // first byte the answer said it holds; -1 unknown
+};
+
+// libcurl's code for a refusal: CURLE_HTTP_RETURNED_ERROR for an error
+// status, CURLE_RANGE_ERROR for the others, 0 for none.
+int RefusalCode(E_REFUSAL nRefusal);
+// "answer 206 starts at byte 1001, asked 1000" and the like; empty for none.
+std::string DescribeAnswerCheck(const _tagAnswerCheck& check);
+
+enum class E_ATTEMPT_NEXT : int32_t { Complete, Stopped, ResumeUncounted, CountedFailure, GiveUp };
+
+struct _tagAttemptFacts {
+    int nCurlCode = 0;       // curl_easy_perform's result; CURLE_FAILED_INIT without a request
+    long nHttpStatus = 0;    // status of the last answer, 0 when none came
+    uint64_t nStored = 0;    // bytes of the segment stored by this attempt
+    bool bComplete = false;  // the whole segment is on disk
+    bool bStopRequested = false;
+    E_REFUSAL nRefusal = E_REFUSAL::None;
+    int nFailuresBefore = 0;  // counted failures in a row before this attempt
+    int nMaxFailures = 3;
+};
+
+struct _tagAttemptVerdict {
+    E_ATTEMPT_NEXT nNext = E_ATTEMPT_NEXT::CountedFailure;
+    // The libcurl code that stands for the attempt: the refusal's code, the
+    // transfer's code, or CURLE_PARTIAL_FILE for an answer that brought
+    // nothing; 0 for Complete.
+    int nCode = 0;
+    int nFailuresAfter = 0;  // counted failures in a row after this attempt
+};
+
+_tagAttemptVerdict SortAttempt(const _tagAttemptFacts& facts);
+
+const char* AttemptNextName(E_ATTEMPT_NEXT nNext);
