@@ -41,15 +41,21 @@ void InitProcessEnvironment() {
 }
 
 void ReleaseProcessEnvironment() {
-    UninitializeCom();
-    curl_global_cleanup();
-    CSingleton<CInstallPublic>::DestroyInstance();
+    // The orchestrator's threads (a manifest step still running after its
+    // window closed, jobs, a merge) use libcurl and the context: they end
+    // first, and the engine goes before what it uses.
+#ifdef RW_HAVE_MSGMANAGER
+    CSingleton<CMsgManager>::GetInstance()->Shutdown();
+#endif
 #ifdef RW_HAVE_FSTREAM
     CSingleton<CFStream>::DestroyInstance();
 #endif
 #ifdef RW_HAVE_MSGMANAGER
     CSingleton<CMsgManager>::DestroyInstance();
 #endif
+    UninitializeCom();
+    curl_global_cleanup();
+    CSingleton<CInstallPublic>::DestroyInstance();
 }
 
 bool InitializeCom() {

@@ -4,9 +4,9 @@
 // InitProcessEnvironment: libcurl's global initialisation, the configuration
 // load into the installation context (which creates the context), and the DPI
 // mode (skipped where the system offers no DPI library, as on this platform).
-// ReleaseProcessEnvironment: COM and libcurl shutdown, then the release of the
-// context, the part-file merger and, last, the orchestrator (which joins its
-// threads).
+// ReleaseProcessEnvironment: the orchestrator ends its threads, then the
+// part-file merger and the orchestrator are released, then COM and libcurl
+// shut down and the context is released last.
 // COM does not exist on this platform: initialising it is recorded and always
 // succeeds, so the entry keeps the order of its steps.
 #pragma once

@@ -15,6 +15,8 @@ public:
     virtual void ComputeFrame(_tagEffectEntry& entry) = 0;
     virtual void InitEffect(_tagEffectEntry& entry) = 0;
     virtual void EndEffect(_tagEffectEntry& entry) = 0;
+    // The frames the effect plans to produce (known after InitEffect); 0 when it cannot tell.
+    virtual int GetFrames() const = 0;
     virtual ~IEffect() = default;
 };
 
@@ -26,7 +28,7 @@ public:
 
     // Frames set by InitEffect; for the effects that run until a spring settles, the frames
     // that the settle takes (known after InitEffect).
-    int GetFrames() const { return m_nFrames; }
+    int GetFrames() const override { return m_nFrames; }
 
 protected:
     // When nFrame has reached m_nFrames: writes the final frame (the source for a show, all

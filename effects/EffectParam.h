@@ -29,6 +29,10 @@ struct EffectParam {
     int nEffectId = 0;             // catalogue number, 2 to 85
     int nFrameInterval = 0;        // milliseconds between two frames
     int nMode = EFFECT_MODE_SHOW;  // 1 show (animate in), 0 hide (animate out)
+    // Longest run in milliseconds from the first frame to the last; 0 for no limit. An effect
+    // whose frames would take longer is paced faster (down to 1 ms a frame), and one still
+    // running when the time is up ends at once on its exact final frame.
+    int nMaxDuration = 0;
 };
 
 // One running request, owned by its runner (CWndEffect).
@@ -36,6 +40,7 @@ struct _tagEffectEntry {
     EffectParam param;                   // the copied request
     std::unique_ptr<uint8_t[]> pSource;  // the picture as it was when the request was added
     uint32_t nFrame = 0;                 // frames produced so far
+    uint32_t nStartMs = 0;               // the runner's clock at the first frame
     bool bFinished = false;              // set by the effect after its last frame
     std::unique_ptr<IEffect> pEffect;    // the effect object
 

@@ -1,11 +1,13 @@
 #include "effects/WndEffect.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <thread>
 
 #include "effects/Effect.h"
 #include "effects/EffectFactory.h"
+#include "effects/PixelOps.h"
 
 namespace {
 
@@ -39,11 +41,37 @@ bool CWndEffect::AddEffect(const EffectParam* pParam) {
         pEntry->pEffect.reset(CreateEffect(pParam->nEffectId));
         if (!pEntry->pEffect) return false;
         pEntry->pEffect->InitEffect(*pEntry);
+        PaceWithinLimit(*pEntry);
         m_vecEntries.push_back(std::move(pEntry));
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+void CWndEffect::PaceWithinLimit(_tagEffectEntry& entry) {
+    EffectParam& param = entry.param;
+    if (param.nMaxDuration < 1) return;
+    // The last of n frames is due (n - 1) intervals after the first; leave one interval of room
+    // before the limit, so that a step that comes a little late still finds its frame due.
+    const int nFrames = entry.pEffect->GetFrames();
+    if (nFrames < 1) return;
+    const int nPaced = param.nMaxDuration / nFrames;
+    if (nPaced < param.nFrameInterval) param.nFrameInterval = nPaced < 1 ? 1 : nPaced;
+}
+
+bool CWndEffect::IsOutOfTime(const _tagEffectEntry& entry, uint32_t nElapsedMs) {
+    return entry.param.nMaxDuration > 0 &&
+           nElapsedMs - entry.nStartMs >= static_cast<uint32_t>(entry.param.nMaxDuration);
+}
+
+void CWndEffect::FinishNow(_tagEffectEntry& entry) {
+    if (entry.IsShow())
+        CopyPixels(entry.Bits(), entry.Source(), entry.Width(), entry.Height());
+    else
+        ClearPixels(entry.Bits(), entry.Width(), entry.Height());
+    entry.nFrame += 1;
+    entry.bFinished = true;
 }
 
 void CWndEffect::DestroyEntry(std::unique_ptr<_tagEffectEntry>& pEntry) {
@@ -85,10 +113,18 @@ bool CWndEffect::Step(IUIEffectCallBack* pCallback, uint32_t nElapsedMs) {
         if (entry.bFinished) continue;
         if (entry.nFrame == 0) {
             entry.nFrame = 1;
+            entry.nStartMs = nElapsedMs;
             entry.pEffect->ComputeFrame(entry);
             bProduced = true;
             if (pCallback) pCallback->OnUiEffectBegin(entry.param.key, entry.param.nEffectId);
-        } else if (nElapsedMs / static_cast<uint32_t>(entry.param.nFrameInterval) >= entry.nFrame) {
+        } else if (IsOutOfTime(entry, nElapsedMs)) {
+            // Out of time (a slow machine, or an effect that settles later than it planned):
+            // the rest of the run is skipped and the final frame shown.
+            FinishNow(entry);
+            bProduced = true;
+        } else if ((nElapsedMs - entry.nStartMs) /
+                       static_cast<uint32_t>(entry.param.nFrameInterval) >=
+                   entry.nFrame) {
             entry.nFrame += 1;
             entry.pEffect->ComputeFrame(entry);
             bProduced = true;
@@ -110,6 +146,25 @@ void CWndEffect::FinishCheck(IUIEffectCallBack* pCallback) {
         if (pCallback) pCallback->OnUiEffectEnd(pEntry->param.key, pEntry->param.nEffectId);
         DestroyEntry(pEntry);
     }
+}
+
+int CWndEffect::MsUntilNextFrame(uint32_t nElapsedMs) const {
+    int nWait = -1;
+    for (const auto& pEntry : m_vecEntries) {
+        const _tagEffectEntry& entry = *pEntry;
+        if (entry.bFinished || entry.nFrame == 0) return 0;
+        // Frame k + 1 is due k intervals after the first; the limit ends the run earlier.
+        uint64_t nDue =
+            entry.nStartMs + static_cast<uint64_t>(entry.nFrame) * entry.param.nFrameInterval;
+        if (entry.param.nMaxDuration > 0)
+            nDue = std::min<uint64_t>(nDue, static_cast<uint64_t>(entry.nStartMs) +
+                                                static_cast<uint32_t>(entry.param.nMaxDuration));
+        const int nEntryWait =
+            nDue <= nElapsedMs ? 0
+                               : static_cast<int>(std::min<uint64_t>(nDue - nElapsedMs, 1u << 30));
+        if (nWait < 0 || nEntryWait < nWait) nWait = nEntryWait;
+    }
+    return nWait;
 }
 
 bool CWndEffect::RunEffects(IUIEffectCallBack* pCallback, intptr_t nReserved) {

@@ -23,17 +23,27 @@ public:
     bool ClearEffects() override;
     bool RunEffects(IUIEffectCallBack* pCallback, intptr_t nReserved) override;
 
-    // One pass of RunEffects, exposed so that a caller (or a test) can drive the frames with its
-    // own clock: every entry whose next frame is due at nElapsedMs produces it (frame k is due
-    // at (k - 1) * nFrameInterval ms; a late step produces one frame, never several). Returns
-    // whether any frame was produced.
+    // One pass of RunEffects, for a caller that drives the frames from its own clock (a window
+    // timer, so that its messages are handled between frames): every entry whose next frame
+    // is due at nElapsedMs produces it. An entry's first frame comes at the first step after it
+    // was added; frame k is due (k - 1) * nFrameInterval ms after that (a late step produces
+    // one frame, never several); a step at or past the entry's nMaxDuration produces its final
+    // frame at once. nElapsedMs must not go backwards. Returns whether any frame was produced.
     bool Step(IUIEffectCallBack* pCallback, uint32_t nElapsedMs);
     // Ends every finished entry: OnUiEffectEnd, then the entry is dropped.
     void FinishCheck(IUIEffectCallBack* pCallback);
+    // Milliseconds from nElapsedMs until the next step has a frame to produce (0 when one is
+    // due now or an entry has finished and waits for FinishCheck); -1 without entries.
+    int MsUntilNextFrame(uint32_t nElapsedMs) const;
 
     size_t GetEffectCount() const { return m_vecEntries.size(); }
 
 private:
+    // Shortens the entry's frame interval so that its planned frames fit in its nMaxDuration.
+    static void PaceWithinLimit(_tagEffectEntry& entry);
+    static bool IsOutOfTime(const _tagEffectEntry& entry, uint32_t nElapsedMs);
+    // Writes the final frame (the picture for a show, transparent for a hide) and ends the run.
+    static void FinishNow(_tagEffectEntry& entry);
     void DestroyEntry(std::unique_ptr<_tagEffectEntry>& pEntry);
 
     std::vector<std::unique_ptr<_tagEffectEntry>> m_vecEntries;  // in the order added

@@ -45,6 +45,22 @@ CMsgManager::~CMsgManager() {
     m_queRunners.clear();
 }
 
+void CMsgManager::Shutdown() {
+    m_bShutdown = true;
+    // The manifest thread may be starting the batch right now; once it has
+    // ended, the jobs it started are in m_vecJobs.
+    JoinIfOther(m_manifestThread);
+    StopMonitor();
+    JoinIfOther(m_startAllThread);
+    JoinIfOther(m_stopAllThread);
+    {
+        std::lock_guard<std::mutex> lock(m_mtxJobs);
+        for (const auto& job : m_vecJobs) job->Stop();
+    }
+    std::lock_guard<std::mutex> lock(m_mtxInstall);
+    JoinIfOther(m_installThread);
+}
+
 // [SECTION] Manifest step
 
 void CMsgManager::FetchManifestAsync(const std::string& url, const ManifestDoneFn& done) {
@@ -58,7 +74,7 @@ void CMsgManager::FetchManifest(const std::string& url) { RunManifestStep(url); 
 
 void CMsgManager::ManifestThread(std::string url, ManifestDoneFn done) {
     ManifestTable table = RunManifestStep(url);
-    if (done) done(table);
+    if (done && !m_bShutdown) done(table);
 }
 
 // [SECTION] Jobs and ticks (download records)
@@ -234,7 +250,7 @@ void CMsgManager::CheckAllFinished() {
     }
     std::multimap<std::wstring, std::wstring> parts;
     for (const auto& job : m_vecJobs) parts.emplace(job->GetTargetPath(), job->GetPartPath());
-    if (m_bMergeStarted) return;
+    if (m_bMergeStarted || m_bShutdown) return;
     m_bMergeStarted = true;
     {
         std::lock_guard<std::mutex> tick(m_mtxTick);
@@ -304,6 +320,7 @@ void CMsgManager::OnRunnerProgress(const std::wstring& name, const double& perce
 // [SECTION] Install thread
 
 void CMsgManager::StartInstall() {
+    if (m_bShutdown) return;
     {
         std::lock_guard<std::mutex> lock(m_mtxTick);
         m_nPhase = PHASE_INSTALLING;

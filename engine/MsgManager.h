@@ -95,6 +95,15 @@ public:
     void StartInstall();
     int32_t GetPhase() const { return m_nPhase; }
 
+    // Ends the work for good before the process tears down what the threads
+    // use (libcurl's global state, the context); the window's thread, after
+    // the last window. A manifest answer still to come is dropped (its done
+    // function is no longer called), no merge or installation starts any
+    // more, the ticks end, every job stops with its part file kept, and every
+    // thread is joined (a running manifest request ends within its time-out;
+    // a running installer is waited for).
+    void Shutdown();
+
     // One download record from every job of the batch (tick thread); and
     // the final 100 % record (the thread of the job that finished last).
     void OnTick();
@@ -143,6 +152,7 @@ private:
     std::vector<std::shared_ptr<CDownloadFile>> m_vecJobs;
     std::string m_strManifestUrl;  // window's thread only; the thread runs on a copy
     std::atomic<int32_t> m_nPhase{PHASE_IDLE};
+    std::atomic<bool> m_bShutdown{false};  // set once by Shutdown
     std::thread m_installThread;  // guarded by m_mtxInstall (window and merge threads start it)
     std::mutex m_mtxInstall;
     std::mutex m_mtxFinished;        // serialises OnRangeFinished

@@ -16,7 +16,7 @@ namespace DuiLib {
 
 namespace {
 
-constexpr int FRAME_INTERVAL_MS = 50;
+constexpr UINT ANIMATION_TIMER_ID = 1;
 
 // The pixels of a bitmap, or null; its size goes to *pBitmap.
 uint8_t* BitsOf(HBITMAP hBitmap, BITMAP* pBitmap) {
@@ -32,6 +32,7 @@ AnimLayout::AnimLayout() {
 }
 
 AnimLayout::~AnimLayout() {
+    if (m_pManager) m_pManager->KillTimer(this, ANIMATION_TIMER_ID);
     if (m_pWndEffect) m_pWndEffect->ClearEffects();
     m_pEffectManager->ReleaseWndEffect(m_pWndEffect);
     ReleaseSnapshot();
@@ -56,7 +57,9 @@ int AnimLayout::DrawEffectId() {
     return id;
 }
 
-bool AnimLayout::StartEffect() {
+bool AnimLayout::StartEffect() { return StartEffect(DrawEffectId()); }
+
+bool AnimLayout::StartEffect(int nEffectId) {
     if (m_bAnimating || !m_pManager || !m_pWndEffect) return false;
     m_hMemDC = CreateCompatibleDC(m_pManager->GetPaintDC());
     m_hSnapshot = CRenderEngine::GenerateBitmap(m_pManager, this, GetPos());
@@ -82,18 +85,46 @@ bool AnimLayout::StartEffect() {
     param.nWidth = bm.bmWidth;
     param.nHeight = bm.bmHeight;
     param.pBits = pBits;
-    param.nEffectId = DrawEffectId();
+    param.nEffectId = nEffectId;
     param.nFrameInterval = FRAME_INTERVAL_MS;
     param.nMode = EFFECT_MODE_SHOW;
+    param.nMaxDuration = TRANSITION_LIMIT_MS;
     if (!m_pWndEffect->AddEffect(&param)) {
         ReleaseSnapshot();
         return false;
     }
     m_bAnimating = true;
-    m_pWndEffect->RunEffects(this, 0);
-    // An engine that ended without the end callback must not leave the control frozen.
-    if (m_bAnimating) OnUiEffectEnd(this, param.nEffectId);
+    m_tStart = std::chrono::steady_clock::now();
+    Advance();
     return true;
+}
+
+void AnimLayout::Advance() {
+    const auto nElapsed =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - m_tStart)
+                                  .count());
+    if (m_pWndEffect->Step(this, nElapsed)) OnUiEffectDraw();
+    m_pWndEffect->FinishCheck(this);
+    const int nWait = m_pWndEffect->MsUntilNextFrame(nElapsed);
+    if (nWait < 0) {
+        // An engine that ended without the end callback must not leave the control frozen.
+        if (m_bAnimating) OnUiEffectEnd(this, 0);
+        return;
+    }
+    if (!m_pManager || !m_pManager->SetTimer(this, ANIMATION_TIMER_ID, nWait < 1 ? 1 : nWait)) {
+        // No timer, no later frames: end on the new picture rather than freeze.
+        m_pWndEffect->RemoveEffect(this);
+        OnUiEffectEnd(this, 0);
+    }
+}
+
+void AnimLayout::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_TIMER && event.wParam == ANIMATION_TIMER_ID) {
+        if (m_bAnimating) Advance();
+        return;
+    }
+    CVerticalLayoutUI::DoEvent(event);
 }
 
 void AnimLayout::OnUiEffectBegin(void* /*key*/, int /*nEffectId*/) {}
@@ -101,6 +132,7 @@ void AnimLayout::OnUiEffectBegin(void* /*key*/, int /*nEffectId*/) {}
 void AnimLayout::OnUiEffectEnd(void* key, int /*nEffectId*/) {
     if (!key) return;
     m_bAnimating = false;
+    if (m_pManager) m_pManager->KillTimer(this, ANIMATION_TIMER_ID);
     ReleaseSnapshot();
     Invalidate();
 }

@@ -40,6 +40,12 @@ LRESULT CConfirmDialog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCOMMAND:
             return OnSysCommand(uMsg, wParam, lParam, bHandled);
+        case WM_CLOSE:
+            // Dismissed without an answer (Alt+F4, the window manager's close): the answer is
+            // "no", never whatever the result held before the dialog opened.
+            if (!m_bAnswered) CSingleton<CInstallPublic>::GetInstance()->SetResult(0);
+            m_bAnswered = true;
+            break;
         default:
             break;
     }
@@ -66,12 +72,15 @@ void CConfirmDialog::Notify(TNotifyUI& msg) {
         CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
         CDuiString strName = msg.pSender->GetName();
         if (strName == L"closebtn") {
+            m_bAnswered = true;
             pContext->SetResult(0);
             Close(8);
         } else if (strName == L"Quitbtn") {
+            m_bAnswered = true;
             pContext->SetResult(1);
             Close(1);
         } else if (strName == L"Cancelbtn") {
+            m_bAnswered = true;
             pContext->SetResult(2);
             Close(2);
         }

@@ -3,8 +3,8 @@
 // its own layout with five localised controls ("TipTitle", "TipstextTitle",
 // "Tipstext", "Quitbtn", "Cancelbtn"), a message picture ("msg_img") and three
 // buttons whose answer goes into the installation context's result before the
-// dialog closes: 0 "closebtn", 1 "Quitbtn", 2 "Cancelbtn". A dialog closed by
-// the system close command (Alt+F4) leaves the result as it was.
+// dialog closes: 0 "closebtn", 1 "Quitbtn", 2 "Cancelbtn". A dialog dismissed
+// without a button (Alt+F4, the window manager's close) answers 0, "no".
 //
 // The caller creates the dialog with new (or owns it otherwise), shows it with
 // ShowModal and reads CInstallPublic::GetResult afterwards; the dialog's final
@@ -39,4 +39,7 @@ protected:
     virtual void InitDialogContent() = 0;
     // Shows a picture of the skin on "msg_img" when the layout has it.
     void SetMessageImage(LPCTSTR pstrFile);
+
+private:
+    bool m_bAnswered = false;  // a button gave the answer
 };

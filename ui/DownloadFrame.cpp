@@ -78,6 +78,11 @@ LRESULT CDownloadFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             lRes = OnClose(bHandled);
             break;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) EndSession();
+            return 0;
         case WM_TIMER:
             lRes = OnTimer(uMsg, wParam, lParam, bHandled);
             break;
@@ -120,6 +125,10 @@ LRESULT CDownloadFrame::OnTimer(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/,
     } else if (wParam == ID_TIMER_REFETCH || wParam == ID_TIMER_START) {
         ::KillTimer(GetHWND(), wParam);
         RequestManifest();
+    } else {
+        // The controls' timers (the slideshow's transition frames) go on to the paint manager.
+        bHandled = FALSE;
+        return 0;
     }
     bHandled = TRUE;
     return 0;
@@ -127,13 +136,30 @@ LRESULT CDownloadFrame::OnTimer(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/,
 
 LRESULT CDownloadFrame::OnClose(BOOL& bHandled) {
     const int32_t nPhase = Manager().GetPhase();
-    if (nPhase == PHASE_FINISHED || nPhase == PHASE_IDLE || Context().GetStage() == STAGE_FAILED) {
-        Context().SetResult(m_nExitCode);
-        bHandled = FALSE;  // the default processing destroys the window
+    bHandled = TRUE;
+    // Downloading, merging or installing: the window stays.
+    if (nPhase != PHASE_FINISHED && nPhase != PHASE_IDLE && Context().GetStage() != STAGE_FAILED)
+        return 0;
+    // A close from outside (Alt+F4, the window manager) is the close button's.
+    if (!m_bClosing) {
+        OnCloseButton();
         return 0;
     }
-    bHandled = TRUE;  // downloading, merging or installing: the window stays
+    Context().SetResult(m_nExitCode);
+    bHandled = FALSE;  // the default processing destroys the window
     return 0;
+}
+
+void CDownloadFrame::EndSession() {
+    // The session ends or the program was told to end: the transfers stop and keep their
+    // part files for a later run, nothing asks, and the quit also ends an open dialog's
+    // modal loop; the entry then destroys the window.
+    m_bClosing = true;
+    m_nExitCode = 0;
+    Manager().StopMonitor();
+    StopJobs();
+    Context().SetResult(m_nExitCode);
+    ::PostQuitMessage(0);
 }
 
 // ---- The manifest decision and the flow (manifest thread) -------------------
@@ -374,6 +400,7 @@ void CDownloadFrame::RestartDownload() {
 }
 
 void CDownloadFrame::ShowOverPage() {
+    m_bCompletePage = true;
     ApplyPage(m_pm, kOverPage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
@@ -391,6 +418,7 @@ void CDownloadFrame::StopJobs() {
 }
 
 void CDownloadFrame::EndWithResult() {
+    m_bClosing = true;
     Context().SetResult(m_nExitCode);
     ::PostMessageW(GetHWND(), WM_CLOSE, 0, 0);
 }
@@ -399,15 +427,7 @@ void CDownloadFrame::Notify(TNotifyUI& msg) {
     if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender) return;
     const std::wstring strName = msg.pSender->GetName().Str();
     if (strName == L"closebtn") {
-        if (Context().GetStage() == STAGE_RUNNING) {
-            const int nDecision = ShowCloseDialog();
-            if (nDecision == 0) return;
-            if (nDecision == 2) LaunchProduct();
-        }
-        m_nExitCode = 0;
-        Manager().StopMonitor();
-        StopJobs();
-        EndWithResult();
+        OnCloseButton();
     } else if (strName == L"minbtn") {
         SendMessageW(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (strName == L"Restartdownload") {
@@ -426,6 +446,22 @@ void CDownloadFrame::Notify(TNotifyUI& msg) {
         Context().SetResult(m_nExitCode);
         ::PostQuitMessage(0);
     }
+}
+
+void CDownloadFrame::OnCloseButton() {
+    if (m_bClosing || m_bAsking) return;
+    // Only the complete page asks (the other pages that offer the button are failures).
+    if (Context().GetStage() == STAGE_RUNNING && m_bCompletePage) {
+        m_bAsking = true;
+        const int nDecision = ShowCloseDialog();
+        m_bAsking = false;
+        if (nDecision == 0 || m_bClosing) return;
+        if (nDecision == 2) LaunchProduct();
+    }
+    m_nExitCode = 0;
+    Manager().StopMonitor();
+    StopJobs();
+    EndWithResult();
 }
 
 int CDownloadFrame::ShowCloseDialog() {

@@ -91,6 +91,10 @@ private:
     void StartFlow(const bool& allPresent);
     void StopJobs();
     void EndWithResult();
+    // The close button, and a close from outside on a page that may close.
+    void OnCloseButton();
+    // A termination request (WM_ENDSESSION): stops the transfers and ends at once.
+    void EndSession();
 
     int32_t m_nExitCode = 0;
     CDownloadUI* m_pDownloadCtrl = nullptr;
@@ -100,4 +104,7 @@ private:
     _tagDownloadInfo m_lastInfo;
     uint32_t m_nFileSize = 0;
     std::wstring m_strManifestUrl;
+    bool m_bClosing = false;       // the window decided to close; WM_CLOSE goes through
+    bool m_bAsking = false;        // the close dialog is open
+    bool m_bCompletePage = false;  // the complete page is shown
 };

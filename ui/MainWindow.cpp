@@ -60,9 +60,20 @@ LRESULT CMainWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             lRes = OnSize(uMsg, wParam, lParam, bHandled);
             break;
         case WM_CLOSE:
+            // The system's close (Alt+F4, the window manager's button) asks like the close
+            // button does; the window's own decided close goes through.
+            if (!m_bClosing) {
+                OnCloseButton();
+                return 0;
+            }
             lRes = OnClose();
             bHandled = FALSE;
             break;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) EndSession();
+            return 0;
         case WM_GETMINMAXINFO:
             lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
             break;
@@ -303,11 +314,7 @@ void CMainWindow::Notify(TNotifyUI& msg) {
     if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender) return;
     CDuiString strName = msg.pSender->GetName();
     if (strName == L"closebtn") {
-        if (ConfirmQuit()) {
-            m_nGoOn = 0;
-            Context()->SetResult(0);
-            PostMessage(WM_CLOSE);
-        }
+        OnCloseButton();
     } else if (strName == L"minbtn")
         SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     else if (strName == L"InstallNow")
@@ -447,7 +454,31 @@ void CMainWindow::OnInstallNow() {
     ::GetWindowRect(m_hWnd, &rc);
     pContext->SetWindowOrigin(_tagPoint{rc.left, rc.top});
     pContext->SetResult(m_nGoOn);
+    m_bClosing = true;
     Close(1);
+}
+
+void CMainWindow::OnCloseButton() {
+    // A second request while the question is open (the window manager's close of the
+    // disabled owner) is the same request.
+    if (m_bClosing || m_bAsking) return;
+    m_bAsking = true;
+    const bool bQuit = ConfirmQuit();
+    m_bAsking = false;
+    if (!bQuit || m_bClosing) return;
+    m_nGoOn = 0;
+    Context()->SetResult(0);
+    m_bClosing = true;
+    PostMessage(WM_CLOSE);
+}
+
+void CMainWindow::EndSession() {
+    // The session ends or the program was told to end: no question, no installation. The
+    // quit also ends a dialog's modal loop; the entry then destroys this window.
+    m_nGoOn = 0;
+    m_bClosing = true;
+    Context()->SetResult(0);
+    ::PostQuitMessage(0);
 }
 
 bool CMainWindow::ConfirmQuit() {

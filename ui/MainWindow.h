@@ -4,8 +4,10 @@
 // language, accepts the licence terms, decides on the experience programme and
 // presses "InstallNow". The window writes its decisions into the installation
 // context (CInstallPublic) and closes; the context's result is then 1 when the
-// user chose to install, 0 otherwise. Quitting asks first (CQuitDialog); a
-// registered previous installation asks before going on (CInstallCheckDialog).
+// user chose to install, 0 otherwise. Quitting asks first (CQuitDialog), from
+// the close button or from the system (Alt+F4, the window manager); a
+// termination request (WM_ENDSESSION) quits without asking. A registered
+// previous installation asks before going on (CInstallCheckDialog).
 //
 // Created with new by the entry; it deletes itself after its final message.
 // UI thread only. Controls missing from the layout are skipped silently.
@@ -69,6 +71,10 @@ private:
     void OnToggleCustom();
     void OnItemSelect(DuiLib::TNotifyUI& msg);
     bool ConfirmQuit();
+    // The close button, and any close request from outside: asks, then closes.
+    void OnCloseButton();
+    // A termination request (WM_ENDSESSION): ends at once, without installing.
+    void EndSession();
     void OpenLicensePage();
     void OpenPrivacyPage();
     // The product folder name without its leading separator.
@@ -79,4 +85,6 @@ private:
     std::vector<RECT> m_vecLicenseSlots;
     bool m_bSlotsCaptured = false;
     int m_nGoOn = 0;
+    bool m_bClosing = false;  // the window decided to close; WM_CLOSE goes through
+    bool m_bAsking = false;   // the quit question is open
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "effects/EffectFactory.h"
 #include "effects/UiEffectManagerImpl.h"
 #include "effects/WndEffect.h"
 #include "tests/effects/TestPicture.h"
@@ -195,6 +196,82 @@ TEST(EffectRunner, RunEffectsPacesFramesByTheInterval) {
     EXPECT_EQ(callback.vecEnded, std::vector<void*>{&key});
     EXPECT_EQ(vecBits, vecSource);
     EXPECT_EQ(runner.GetEffectCount(), 0u);
+}
+
+// A transition must end well before the next slide (8 s) on the slideshow's 650 x 360 stage:
+// an effect whose frames would run past the limit is paced faster, and a run that is late all
+// the same (a slow machine) is cut short on its exact final frame. Driven as a window timer
+// drives it: each step comes when the runner says the next frame is due, or later.
+TEST(EffectRunner, EveryEffectEndsWithinItsLimitOnTheExactPicture) {
+    const int w = 650, h = 360;
+    constexpr int kLimitMs = 4000;
+    const auto vecSource = MakePicture(w, h);
+    struct Clock {
+        const char* pName;
+        uint32_t nLateMs;  // added to every wait: a machine that falls behind
+    };
+    for (const Clock clock : {Clock{"punctual", 0}, Clock{"late", 180}}) {
+        for (int nId = EFFECT_ID_FIRST; nId <= EFFECT_ID_LAST; ++nId) {
+            auto vecBits = vecSource;
+            CWndEffect runner;
+            int key = 0;
+            EffectParam param = Request(vecBits, w, h, nId, 1, &key, 50);
+            param.nMaxDuration = kLimitMs;
+            ASSERT_TRUE(runner.AddEffect(&param)) << nId;
+            CRecordingCallBack callback;
+            uint32_t t = 0;
+            uint32_t nFirst = 0, nLast = 0;
+            int nFrames = 0;
+            while (runner.GetEffectCount() > 0) {
+                if (runner.Step(&callback, t)) {
+                    if (nFrames++ == 0) nFirst = t;
+                    nLast = t;
+                }
+                runner.FinishCheck(&callback);
+                const int nWait = runner.MsUntilNextFrame(t);
+                if (nWait < 0) break;
+                ASSERT_LT(t, 60000u) << "effect " << nId << " never ends";
+                t += static_cast<uint32_t>(nWait) + clock.nLateMs;
+            }
+            // A late machine is late for the final step too, by one wait at most.
+            EXPECT_LE(nLast - nFirst, static_cast<uint32_t>(kLimitMs) + clock.nLateMs)
+                << clock.pName << " effect " << nId;
+            EXPECT_EQ(callback.vecEnded, std::vector<void*>{&key}) << nId;
+            EXPECT_TRUE(vecBits == vecSource)
+                << clock.pName << " effect " << nId << ": the last frame is not the picture";
+            // On time, the long catalogue runs (the mosaic's one frame per block) are paced
+            // faster rather than cut: each shows a good part of its frames.
+            if (clock.nLateMs == 0) {
+                EXPECT_GE(nFrames, 4) << nId;
+            }
+        }
+    }
+}
+
+// Without a limit the catalogue's pacing holds, and the wait tells the next frame's time.
+TEST(EffectRunner, TheWaitNamesTheNextFrame) {
+    auto vecBits = MakePicture(40, 20);
+    CWndEffect runner;
+    EXPECT_EQ(runner.MsUntilNextFrame(0), -1);
+    EffectParam param = Request(vecBits, 40, 20, 25, 1, nullptr, 50);  // ten frames
+    ASSERT_TRUE(runner.AddEffect(&param));
+    EXPECT_EQ(runner.MsUntilNextFrame(7), 0);  // the first frame comes at the first step
+    CRecordingCallBack callback;
+    ASSERT_TRUE(runner.Step(&callback, 100));  // frame 1; frame 2 is due at 150
+    EXPECT_EQ(runner.MsUntilNextFrame(100), 50);
+    EXPECT_EQ(runner.MsUntilNextFrame(130), 20);
+    EXPECT_FALSE(runner.Step(&callback, 149));
+    ASSERT_TRUE(runner.Step(&callback, 151));
+    EXPECT_EQ(runner.MsUntilNextFrame(151), 49);
+
+    // A limit shorter than ten frames of 50 ms paces them 30 ms apart.
+    auto vecOther = MakePicture(40, 20);
+    CWndEffect paced;
+    EffectParam fast = Request(vecOther, 40, 20, 25, 1, nullptr, 50);
+    fast.nMaxDuration = 300;
+    ASSERT_TRUE(paced.AddEffect(&fast));
+    ASSERT_TRUE(paced.Step(&callback, 0));
+    EXPECT_EQ(paced.MsUntilNextFrame(0), 30);
 }
 
 TEST(EffectRunner, CallbacksMayRemoveOrAddEntries) {

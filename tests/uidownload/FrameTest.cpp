@@ -11,6 +11,7 @@
 #include "context/FileUtil.h"
 #include "i18n/LanguageManager.h"
 #include "tests/support/ContentHostClient.h"
+#include "ui/AnimLayout.h"
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
@@ -74,6 +75,23 @@ TEST_F(FrameTest, StartsOnTheRunningPageWithTheInitialPanel) {
     EXPECT_EQ(std::wstring(Find(L"Restartdownload")->GetText().Str()), L"Retry");
     EXPECT_EQ(CSingleton<CMsgManager>::GetInstance()->GetPhase(), PHASE_IDLE);
     // Nothing has started: a close request closes at once.
+    ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
+}
+
+// The slideshow's transition runs on the window's own timer: it ends on the
+// new picture, and the window takes a close request in the middle of one.
+TEST_F(FrameTest, SlideTransitionsRunOnTheWindowsTimerAndLeaveItAnswering) {
+    CreateFrame();
+    ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+    auto* pAnim = static_cast<AnimLayout*>(Find(L"AnimLayout"));
+    ASSERT_NE(pAnim, nullptr);
+    m_pFrame->NextSlide();
+    EXPECT_TRUE(pAnim->IsAnimating());
+    EXPECT_TRUE(Pump([&] { return !pAnim->IsAnimating(); }, 8000));
+
+    m_pFrame->NextSlide();
+    ASSERT_TRUE(pAnim->IsAnimating());
     ::PostMessageW(m_pFrame->GetHWND(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
 }
@@ -241,7 +259,11 @@ protected:
             if (hActive && hActive != m_hFrame && hActive != GetHWND()) {
                 m_bAnswered = true;
                 ::KillTimer(GetHWND(), 1);
-                UITest::Click(hActive, m_pt.x, m_pt.y);
+                // A point outside the dialog: dismissed by the system close, no button.
+                if (m_pt.x < 0)
+                    UITest::Key(hActive, VK_F4, UITest::MOD_ALT);
+                else
+                    UITest::Click(hActive, m_pt.x, m_pt.y);
             }
             return 0;
         }
@@ -294,5 +316,28 @@ TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseDialogTest, ::testing::Values(0, 1, 2));
+
+// On the complete page Alt+F4 asks like the close button, and a close dialog
+// dismissed without an answer keeps the window, whatever result the options
+// window left (1: install).
+TEST_F(FrameTest, AltF4OnTheCompletePageAsksAndADismissedDialogKeepsTheWindow) {
+    CreateFrame();
+    ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+    ::PostMessageW(m_pFrame->GetHWND(), CDownloadFrame::WM_DOWNLOAD_STEP,
+                   CDownloadFrame::WM_DOWNLOAD_STEP, MSG_STEP_INSTALL_DONE);
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Over"); }, 5000));
+    Ctx().SetResult(1);
+
+    CDialogAnswerer answerer(m_pFrame->GetHWND(), POINT{-1, -1});
+    answerer.Create(nullptr, L"answerer", WS_POPUP, 0, 0, 0, 10, 10);
+    ::SetTimer(answerer.GetHWND(), 1, 100, nullptr);
+    UITest::Key(m_pFrame->GetHWND(), VK_F4, UITest::MOD_ALT);
+    ASSERT_TRUE(Pump([&] { return answerer.m_bAnswered; }, 10000)) << "the close dialog asked";
+    UITest::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND()));
+    EXPECT_TRUE(Visible(L"Download_Page_Over"));
+    EXPECT_EQ(Ctx().GetResult(), 0);
+    ::DestroyWindow(answerer.GetHWND());
+}
 
 }  // namespace

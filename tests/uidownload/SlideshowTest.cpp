@@ -3,6 +3,7 @@
 // that lack controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "PanelWindow.h"
@@ -46,6 +47,9 @@ TEST_F(SlideshowTest, SlidesCycleWithTheirCaptionsAndPictures) {
                     {1, 336, L"Quick Start, No Hassle", L"file='Download_Pic1.png'"}};
     for (const auto& e : expected) {
         Slideshow::NextSlide(wnd.m_pm);
+        // The transition runs on the window's timer; the slide is complete when it ends.
+        EXPECT_TRUE(UITest::PumpUntil(
+            [&] { return !static_cast<AnimLayout*>(pAnim)->IsAnimating(); }, 8000));
         wnd.m_pm.UpdateLayout();
         EXPECT_EQ(Slideshow::GetCounter(), e.nSlide);
         EXPECT_EQ(std::wstring(pTitle->GetText().Str()), e.pTitle);
@@ -99,7 +103,7 @@ TEST_F(SlideshowTest, MissingSlideshowControlsAndPicturesAreSkipped) {
     pAnim->SetBkImage(L"file='no_such_picture.png'");
     wnd.m_pm.UpdateLayout();
     EXPECT_TRUE(pAnim->StartEffect());
-    EXPECT_FALSE(pAnim->IsAnimating());
+    EXPECT_TRUE(UITest::PumpUntil([&] { return !pAnim->IsAnimating(); }, 8000));
 }
 
 TEST_F(SlideshowTest, TransitionEndsOnTheNewPicture) {
@@ -112,7 +116,7 @@ TEST_F(SlideshowTest, TransitionEndsOnTheNewPicture) {
     EXPECT_FALSE(loose.StartEffect());
 
     Slideshow::NextSlide(wnd.m_pm);
-    UITest::PumpPending();
+    EXPECT_TRUE(UITest::PumpUntil([&] { return !pAnim->IsAnimating(); }, 8000));
     UITest::CCapture shot = UITest::CaptureWindow(wnd.GetHWND());
     ASSERT_EQ(shot.nWidth, 650);
     // Slide 1 keeps its picture left of x 320: a panel of the illustration, not
@@ -124,6 +128,76 @@ TEST_F(SlideshowTest, TransitionEndsOnTheNewPicture) {
         for (int y = 104; y < 126 && !bWhite; ++y) bWhite = (shot.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
     EXPECT_TRUE(bWhite);
     UITest::SavePng(shot, rwtest::ScreenshotFolder() + "/slide1.png");
+}
+
+// A panel window that answers a probe message and counts the transition
+// frames it paints: every frame paint posts a probe, and the window must handle
+// it before it paints the next frame.
+class CProbeWindow : public rwtest::CPanelWindow {
+public:
+    static constexpr UINT WM_PROBE = WM_USER + 500;
+
+    AnimLayout* m_pAnim = nullptr;
+    int m_nFramePaints = 0;
+    int m_nProbesPosted = 0;
+    int m_nProbesHandled = 0;
+    int m_nWorstDelay = 0;  // frames painted between a probe's post and its handling
+
+protected:
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (uMsg == WM_PROBE) {
+            ++m_nProbesHandled;
+            m_nWorstDelay = std::max(m_nWorstDelay, m_nFramePaints - static_cast<int>(wParam));
+            return 0;
+        }
+        if (uMsg == WM_PAINT && m_pAnim && m_pAnim->IsAnimating()) {
+            ++m_nFramePaints;
+            ++m_nProbesPosted;
+            ::PostMessageW(GetHWND(), WM_PROBE, static_cast<WPARAM>(m_nFramePaints), 0);
+        }
+        return rwtest::CPanelWindow::HandleMessage(uMsg, wParam, lParam);
+    }
+};
+
+TEST_F(SlideshowTest, TheWindowAnswersBetweenTwoFramesOfEveryEffect) {
+    for (int nId = 2; nId <= 85; ++nId) {
+        CProbeWindow wnd;
+        ASSERT_NE(wnd.CreateOffscreen(), nullptr);
+        auto* pAnim = static_cast<AnimLayout*>(wnd.Find(L"AnimLayout"));
+        ASSERT_NE(pAnim, nullptr);
+        wnd.m_pAnim = pAnim;
+        pAnim->SetBkImage(L"file='Download_Pic2.png'");
+        wnd.m_pm.UpdateLayout();
+        ASSERT_TRUE(pAnim->StartEffect(nId)) << nId;
+        // A few frames are enough to see whether messages wait for the transition.
+        UITest::PumpUntil([&] { return !pAnim->IsAnimating() || wnd.m_nProbesHandled >= 4; },
+                          30000);
+        UITest::PumpPending();
+        EXPECT_GE(wnd.m_nProbesPosted, 1) << "effect " << nId << " painted no frame";
+        EXPECT_EQ(wnd.m_nProbesHandled, wnd.m_nProbesPosted) << nId;
+        EXPECT_LE(wnd.m_nWorstDelay, 1)
+            << "effect " << nId << ": a message waited " << wnd.m_nWorstDelay << " frames";
+    }
+}
+
+// The longest run of the catalogue (the mosaic, one frame per block) ends well
+// before the next slide and leaves the control showing its new picture.
+TEST_F(SlideshowTest, ALongTransitionEndsOnTheNewPicture) {
+    CProbeWindow wnd;
+    ASSERT_NE(wnd.CreateOffscreen(), nullptr);
+    auto* pAnim = static_cast<AnimLayout*>(wnd.Find(L"AnimLayout"));
+    wnd.m_pAnim = pAnim;
+    pAnim->SetBkImage(L"file='Download_Pic2.png'");
+    wnd.m_pm.UpdateLayout();
+    const UITest::CCapture still = UITest::CaptureWindow(wnd.GetHWND());
+    ASSERT_TRUE(pAnim->StartEffect(6));
+    EXPECT_TRUE(pAnim->IsAnimating());
+    // Bounded by the slide interval; the transition's own limit is half of it.
+    EXPECT_TRUE(UITest::PumpUntil([&] { return !pAnim->IsAnimating(); }, 8000));
+    EXPECT_GT(wnd.m_nFramePaints, 10);
+    EXPECT_EQ(wnd.m_nProbesHandled, wnd.m_nProbesPosted);
+    const UITest::CCapture after = UITest::CaptureWindow(wnd.GetHWND());
+    EXPECT_TRUE(after.vecPixels == still.vecPixels);
 }
 
 TEST(AnimLayoutEffects, EffectNumbersStayInTheSlideRange) {

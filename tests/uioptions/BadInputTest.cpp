@@ -71,9 +71,17 @@ TEST_F(BadInputTest, MissingOrBrokenLayoutsGiveEmptyWindowsThatClose) {
     UITest::CaptureWindow(hDialog);
     UITest::Key(hDialog, VK_F4, UITest::MOD_ALT);
     EXPECT_TRUE(PumpUntilClosed(hDialog));
+    // Alt+F4 on the options window asks first; the broken dialog can only be
+    // dismissed, which answers "no", and the window stays usable.
+    WhenDialogShows(
+        [&](CConfirmDialog& dialog) { UITest::Key(dialog.GetHWND(), VK_F4, UITest::MOD_ALT); });
     UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
-    EXPECT_TRUE(PumpUntilClosed(hWnd));
+    UITest::PumpUntil([&] { return DialogWasShown(); }, 5000);
+    EXPECT_TRUE(DialogWasShown());
+    UITest::PumpPending();
+    EXPECT_TRUE(::IsWindow(hWnd));
     EXPECT_EQ(Context()->GetResult(), 0);
+    CloseMainWindow(hWnd);
 }
 
 TEST_F(BadInputTest, MissingPicturesLeaveTheWindowsUsable) {

@@ -70,13 +70,28 @@ TEST_F(DialogTest, EachButtonWritesItsAnswerAndCloses) {
     }
 }
 
-TEST_F(DialogTest, SystemCloseLeavesTheAnswerAsItWas) {
-    Context()->SetResult(2);
-    auto pDialog = MakeDialog(0);
-    HWND hWnd = ShowDialog(*pDialog, 0);
-    UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
-    EXPECT_TRUE(PumpUntilClosed(hWnd));
-    EXPECT_EQ(Context()->GetResult(), 2);
+// Dismissed without a button (Alt+F4, or the window manager's close, which
+// arrives as the system close command): the answer is "no", whatever the
+// result held before, such as the options window's 1 when the close dialog
+// asks on the complete page.
+TEST_F(DialogTest, DismissingWithoutAButtonAnswersNo) {
+    for (int nKind = 0; nKind < 3; ++nKind) {
+        for (bool bWindowManager : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dialog " << nKind
+                                            << (bWindowManager ? ", window manager" : ", Alt+F4"));
+            for (int nBefore : {1, 2}) {
+                Context()->SetResult(nBefore);
+                auto pDialog = MakeDialog(nKind);
+                HWND hWnd = ShowDialog(*pDialog, nKind);
+                if (bWindowManager)
+                    ::PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                else
+                    UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
+                EXPECT_TRUE(PumpUntilClosed(hWnd));
+                EXPECT_EQ(Context()->GetResult(), 0) << "before: " << nBefore;
+            }
+        }
+    }
 }
 
 TEST_F(DialogTest, TextsPicturesAndScreenshotsInEnglishAndJapanese) {

@@ -380,11 +380,39 @@ TEST_F(MainWindowTest, PreviousInstallationAsksBeforeGoingOn) {
     EXPECT_EQ(Context()->GetResult(), 1);
 }
 
-TEST_F(MainWindowTest, SystemCloseEndsWithoutAsking) {
-    HWND hWnd = nullptr;
-    OpenMainWindow(hWnd);
-    UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
-    EXPECT_TRUE(PumpUntilClosed(hWnd));
-    EXPECT_FALSE(DialogWasShown());
-    EXPECT_EQ(Context()->GetResult(), 0);
+// Alt+F4 and the window manager's close go through the close button's
+// handler: the quit dialog asks, and only "Quit" ends the window.
+TEST_F(MainWindowTest, SystemCloseAsksLikeTheCloseButton) {
+    const struct {
+        const wchar_t* pAnswer;  // null: the dialog itself is dismissed with Alt+F4
+        bool bClosed;
+    } cases[] = {{L"Quitbtn", true}, {L"Cancelbtn", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        for (bool bWindowManager : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (c.pAnswer ? c.pAnswer : L"dismissed")
+                                            << (bWindowManager ? ", window manager" : ", Alt+F4"));
+            HWND hWnd = nullptr;
+            OpenMainWindow(hWnd);
+            WhenDialogShows([&](CConfirmDialog& dlg) {
+                if (c.pAnswer)
+                    ClickControl(dlg.GetHWND(), dlg.GetPaintManager(), c.pAnswer);
+                else
+                    UITest::Key(dlg.GetHWND(), VK_F4, UITest::MOD_ALT);
+            });
+            if (bWindowManager)
+                ::PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
+            UITest::PumpUntil([&] { return DialogWasShown(); }, 5000);
+            EXPECT_TRUE(DialogWasShown());
+            if (c.bClosed) {
+                EXPECT_TRUE(PumpUntilClosed(hWnd));
+                EXPECT_EQ(Context()->GetResult(), 0);
+            } else {
+                UITest::PumpPending();
+                EXPECT_TRUE(::IsWindow(hWnd));
+                CloseMainWindow(hWnd);
+            }
+        }
+    }
 }
