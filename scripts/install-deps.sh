@@ -15,6 +15,8 @@ packages=(
   librsvg2-bin gettext fonts-noto-cjk fonts-dejavu-core
   # test peers and the demo content host
   nginx-light python3 curl aria2 xvfb xdotool procps
+  # a real window manager for the close requests of the end-to-end tests
+  openbox x11-utils
 )
 
 missing=()

@@ -38,6 +38,7 @@ class Run:
     def __init__(self, args, lang="en"):
         self.stage = rwe2e.Stage(args.stage, args.bin, args.src, lang=lang, shots=args.shots)
         self.xvfb = None
+        self.wm = None
         self.procs = []
 
     def __enter__(self):
@@ -46,20 +47,26 @@ class Run:
     def __exit__(self, *exc):
         for proc in self.procs:
             rwe2e.stop_process(proc)
+        if self.wm:
+            self.wm.stop()
         if self.xvfb:
             self.xvfb.stop()
         self.stage.stop_host()
 
-    def setup(self, framework_installed=True, limit_rate=None):
+    def setup(self, framework_installed=True, limit_rate=None, faults=False, window_manager=False):
+        """faults: the manifest comes from the scriptable fault server;
+        window_manager: openbox runs on the display."""
         s = self.stage
         s.fresh()
         self.product = s.make_packages(SMALL_PRODUCT)
-        s.start_host(limit_rate=limit_rate)
+        s.start_host(limit_rate=limit_rate, faults=faults)
         s.write_manifest()
-        s.prepare_app()
+        s.prepare_app(manifest_url=s.fault_url() if faults else None)
         if framework_installed:
             rwe2e.write_netfx_release(s.machine, 528040)
         self.xvfb = rwe2e.Xvfb()
+        if window_manager:
+            self.wm = rwe2e.WindowManager(self.xvfb.display)
         self.screen = rwe2e.Screen(s, self.xvfb.display)
 
     def start(self, log_name="program.log"):
@@ -200,6 +207,130 @@ def case_second_install(run):
     expect(os.stat(downloaded).st_mtime_ns == first_time,
            "the complete earlier download is reused, not fetched again")
     run.check_installed()
+
+
+# ---- Close requests and ends ------------------------------------------------
+
+def expect_clean_end(run, proc, what, log_name="program.log", timeout=30):
+    """The program ends by itself within timeout, with code 0 and without a
+    report of a sanitizer build."""
+    wait_for("the program to end " + what, lambda: proc.poll() is not None, timeout)
+    expect(proc.returncode == 0, "the program ends with code 0 " + what)
+    text = run.stage.program_log(log_name)
+    for mark in ("AddressSanitizer", "LeakSanitizer", "ThreadSanitizer", "runtime error:"):
+        expect(mark not in text, "no sanitizer report (%s) %s" % (mark, what))
+
+
+def part_bytes(stage):
+    if not os.path.isdir(stage.downloads):
+        return 0
+    return sum(os.path.getsize(os.path.join(stage.downloads, n)) for n in os.listdir(stage.downloads)
+               if n.startswith(rwe2e.PRODUCT_NAME + "_"))
+
+
+def expect_no_download(stage):
+    names = [n for n in os.listdir(stage.downloads) if not n.endswith(".behaviour")]
+    expect(not names, "a manifest answered after the close started no download (found %s)" % names)
+
+
+def case_close_during_manifest(run):
+    """The download window closed while its manifest request runs: the answer
+    comes after the window has gone, the program still ends at once and
+    cleanly, and the late answer starts nothing."""
+    run.setup(faults=True, window_manager=True)
+    s = run.stage
+    s.script_fault(rwe2e.MANIFEST_PATH, get=[{"delay": 2}])
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    run.screen.click(wid, "InstallNow")
+    frame = run.screen.window(rwe2e.DOWNLOAD_TITLE, 60)
+    wait_for("the manifest request", lambda: s.fault_requests(rwe2e.MANIFEST_PATH) >= 1, 30)
+    run.screen.key(frame, "alt+F4", "the download window")
+    expect_clean_end(run, proc, "after a close during the manifest request")
+    expect_no_download(s)
+
+
+def case_close_during_refetch(run):
+    """The first manifest request fails; "Retry" asks again after half a
+    second, and the window is closed while that second request runs."""
+    run.setup(faults=True, window_manager=True)
+    s = run.stage
+    s.script_fault(rwe2e.MANIFEST_PATH, get=[{"status": 404}, {"delay": 2}])
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    run.screen.click(wid, "InstallNow")
+    frame = run.screen.window(rwe2e.DOWNLOAD_TITLE, 60)
+    wait_for("the network-failure page", lambda: run.screen.shows_button(frame, "Restartdownload", colour),
+             60, 0.5)
+    run.step("network-failure-page")
+    run.screen.click(frame, "Restartdownload")
+    wait_for("the second manifest request", lambda: s.fault_requests(rwe2e.MANIFEST_PATH) >= 2, 30)
+    run.screen.key(frame, "alt+F4", "the download window")
+    expect_clean_end(run, proc, "after a close during the repeated manifest request")
+    expect_no_download(s)
+
+
+def case_terminate(run):
+    """SIGTERM (what a logout or a service manager sends) ends the program at
+    once: over the options window's open quit dialog, and in the middle of a
+    download, whose part files stay for a later run."""
+    run.setup(limit_rate="1m")
+    s = run.stage
+    screen = run.screen
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    screen.click(wid, "closebtn")
+    dialog_over(run, wid, rwe2e.QUIT_DIALOG_TITLE, "quit-dialog")
+    os.kill(proc.pid, signal.SIGTERM)
+    expect_clean_end(run, proc, "on SIGTERM over the quit dialog", timeout=15)
+
+    proc = run.start("second.log")
+    wid, colour = open_options(run, proc)
+    screen.click(wid, "InstallNow")
+    screen.window(rwe2e.DOWNLOAD_TITLE, 60)
+    wait_for("a first MiB to arrive", lambda: part_bytes(s) >= 1024 * 1024, 60)
+    os.kill(proc.pid, signal.SIGTERM)
+    expect_clean_end(run, proc, "on SIGTERM while downloading", "second.log", timeout=15)
+    kept = part_bytes(s)
+    expect(0 < kept < SMALL_PRODUCT, "the part files stay for a later run (%d bytes)" % kept)
+    expect(not os.path.exists(os.path.join(s.downloads, rwe2e.PRODUCT_NAME)), "no final file")
+
+
+def case_window_manager_close(run):
+    """Under a real window manager, Alt+F4 closes like each window's close
+    button, and a dialog dismissed with Alt+F4 answers "no": the options
+    window asks and stays, and the complete page asks and stays."""
+    run.setup(window_manager=True)
+    screen = run.screen
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    screen.key(wid, "alt+F4", "the options window")
+    dlg = dialog_over(run, wid, rwe2e.QUIT_DIALOG_TITLE, "quit-dialog-from-alt-f4")
+    screen.key(dlg, "alt+F4", "the quit dialog")
+    screen.wait_gone(rwe2e.QUIT_DIALOG_TITLE)
+    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_TITLE),
+           "the options window stays after the dismissed quit dialog")
+
+    screen.click(wid, "InstallNow")
+    frame = screen.window(rwe2e.DOWNLOAD_TITLE, 60)
+    screen.park_pointer()
+    wait_for("the complete page", lambda: proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+             300, 0.5)
+    run.step("complete-page")
+    screen.key(frame, "alt+F4", "the complete page")
+    dlg = dialog_over(run, frame, rwe2e.CLOSE_DIALOG_TITLE, "close-dialog-from-alt-f4")
+    screen.key(dlg, "alt+F4", "the close dialog")
+    screen.wait_gone(rwe2e.CLOSE_DIALOG_TITLE)
+    expect(proc.poll() is None and screen.windows(rwe2e.DOWNLOAD_TITLE),
+           "the download window stays after the dismissed close dialog")
+
+    # Its own close button asks again, and "Quit" ends the program.
+    screen.click(frame, "closebtn", layout="DownloadUI.xml")
+    dlg = screen.window(rwe2e.CLOSE_DIALOG_TITLE, 30)
+    screen.park_pointer()
+    time.sleep(0.3)
+    screen.click(dlg, "Quitbtn", layout="CloseUI.xml")
+    expect_clean_end(run, proc, "after Quit in the close dialog")
 
 
 # ---- The screenshot tour ---------------------------------------------------
@@ -406,6 +537,8 @@ def main():
     args = parser.parse_args()
     stage = rwe2e.Stage(args.stage, args.bin, args.src, shots=args.shots)
     missing = stage.missing_pieces(need_program=True, need_download_window=args.case != "second_instance")
+    if args.case in ("close_during_manifest", "close_during_refetch", "window_manager_close"):
+        missing += [cmd for cmd in ("openbox", "xprop") if not shutil.which(cmd)]
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
         return SKIP

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Path.h"
 #include "tests/engine/EngineTestEnv.h"
+#include "tests/support/Wait.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -325,7 +326,7 @@ TEST_F(DownloadTest, StopThenStartResumesAndAFinishedJobStaysFinished) {
     CDownloadFile& job = *jobs[0];
     EXPECT_FALSE(job.Stop()) << "no worker yet";
     ASSERT_TRUE(job.Start());
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(rwtest::WaitUntil(
         [&] {
             double p = 0, s = 0;
             unsigned d = 0;

@@ -187,13 +187,4 @@ int ClosedPort() { return rwtest::ClosedPort(); }
 
 std::wstring WinPath(const std::string& hostPath) { return platform::ToWindowsPath(hostPath); }
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return cond();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 }  // namespace enginetest

@@ -63,7 +63,4 @@ int ClosedPort();
 // Windows (Z:) form of a host path.
 std::wstring WinPath(const std::string& hostPath);
 
-// Polls cond every few milliseconds until it holds or the time is up.
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit);
-
 }  // namespace enginetest

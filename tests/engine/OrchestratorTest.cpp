@@ -18,6 +18,7 @@
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 #include "tests/engine/EventLog.h"
+#include "tests/support/Wait.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -148,6 +149,13 @@ TEST_F(Orchestrator, JobsFinishingTogetherStartOneMerge) {
 }
 
 TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
+    // Short pauses, and enough failures allowed that the job that can never
+    // be fetched is still trying when it is stopped.
+    _tagTransferLimits limits;
+    limits.nRetryPauseMs = 1;
+    limits.nPassPauseMs = 1;
+    limits.nMaxFailures = 1000000;
+    SetTransferLimits(limits);
     const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     std::vector<std::shared_ptr<CDownloadFile>> jobs;
     for (int i = 0; i < 2; ++i) {
@@ -164,10 +172,10 @@ TEST_F(Orchestrator, StopAllThenStartAllTouchesEveryJobInTurn) {
     for (const auto& job : jobs) manager.AddDownloadFile(job);
     log.Attach(manager);
     manager.StartAll();
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(rwtest::WaitUntil(
         [&] { return jobs[0]->IsFinished() && jobs[1]->GetState() == JobState::Running; }, 10s));
     manager.StopAll();
-    ASSERT_TRUE(WaitFor([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
+    ASSERT_TRUE(rwtest::WaitUntil([&] { return jobs[1]->GetState() == JobState::Stopped; }, 10s));
     EXPECT_TRUE(jobs[0]->IsFinished()) << "a finished job stays finished";
     WriteFile(Machine().strDownloads + "/pause1.bin_0", "wxyz");
     manager.StartAll();
@@ -195,11 +203,11 @@ TEST_F(Orchestrator, StartAllRightAfterStopAllLeavesTheJobsRunning) {
     log.Attach(manager);
     manager.StartAll();
     // Every start ends in one error: three refused connections.
-    ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == 1; }, 10s));
+    ASSERT_TRUE(rwtest::WaitUntil([&] { return log.Errors().size() == 1; }, 10s));
     for (size_t nRound = 2; nRound <= 30; ++nRound) {
         manager.StopAll();
         manager.StartAll();
-        ASSERT_TRUE(WaitFor([&] { return log.Errors().size() == nRound; }, 10s))
+        ASSERT_TRUE(rwtest::WaitUntil([&] { return log.Errors().size() == nRound; }, 10s))
             << "round " << nRound;
         ASSERT_EQ(job->GetState(), JobState::Running) << "round " << nRound;
     }

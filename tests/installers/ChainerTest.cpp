@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "tests/installers/InstallerFixture.h"
+#include "tests/support/Wait.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -144,7 +145,7 @@ TEST(FrameworkRunner, InstallsOnceReportingAtMostEvery100Ms) {
     }
     // The peer writes its last line after it has reported its end.
     ASSERT_TRUE(rwtest::WaitUntil([&] { return ReadResult(world.Host(peer)).count("result") == 1; },
-                                  10000));
+                                  std::chrono::seconds(10)));
     const auto result = ReadResult(world.Host(peer));
     EXPECT_EQ(result.at("answer"), "7") << "files in use: do not close the user's programs";
     EXPECT_EQ(result.at("result"), "0x00000000");

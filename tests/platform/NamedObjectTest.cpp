@@ -9,6 +9,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
 #include "tests/support/TempMachine.h"
+#include "tests/support/Wait.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -24,7 +25,7 @@ bool StartChild(platform::CProcess& p, const std::vector<std::string>& args) {
 }
 
 bool WaitForFile(const fs::path& p) {
-    return rwtest::WaitUntil([&] { return fs::exists(p); }, 10000);
+    return rwtest::WaitUntil([&] { return fs::exists(p); }, std::chrono::seconds(10));
 }
 
 TEST(NamedEvent, AutoResetTakesEachSignalOnce) {

@@ -13,6 +13,7 @@
 #include "platform/Shell.h"
 #include "platform/Utf8.h"
 #include "tests/support/TempMachine.h"
+#include "tests/support/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -79,16 +80,16 @@ TEST(Process, SnapshotFindsLongNamesWithBlanksWithoutRegardToCase) {
     ASSERT_TRUE(p.Start(exe.string(), {exe.string(), "sleep", "20000"}, ""));
     // Right after the fork the child may not have run exec yet and still shows
     // the test's own name, so look again until the name appears or 5 s pass.
-    bool bFound = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!bFound && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& e : platform::SnapshotProcesses()) {
-            if (e.nPid == p.GetId() &&
-                platform::EqualsNoCase(e.strExeFile, L"corvanta REELWRIGHT.EXE"))
-                bFound = true;
-        }
-        if (!bFound) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool bFound = rwtest::WaitUntil(
+        [&] {
+            for (const auto& e : platform::SnapshotProcesses()) {
+                if (e.nPid == p.GetId() &&
+                    platform::EqualsNoCase(e.strExeFile, L"corvanta REELWRIGHT.EXE"))
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(5));
     EXPECT_TRUE(bFound) << "the snapshot names the process by its long executable name";
     EXPECT_TRUE(platform::TerminateProcessById(p.GetId()));
     EXPECT_TRUE(p.Wait(10000));
@@ -162,7 +163,8 @@ TEST(Process, OpenWebAddressRefusesWhatIsNotAWebPage) {
     const fs::path exe = CopyHelper("browser");
     setenv("BROWSER", (exe.string() + " args " + out.string()).c_str(), 1);
     ASSERT_TRUE(platform::OpenWebAddress(L"https://example.invalid/a b?x=1&y=$(id)"));
-    EXPECT_TRUE(rwtest::WaitUntil([&] { return fs::exists(out) && !ReadAll(out).empty(); }, 10000));
+    EXPECT_TRUE(rwtest::WaitUntil([&] { return fs::exists(out) && !ReadAll(out).empty(); },
+                                  std::chrono::seconds(10)));
     EXPECT_EQ(ReadAll(out), "https://example.invalid/a b?x=1&y=$(id)\n");
     unsetenv("BROWSER");
 }

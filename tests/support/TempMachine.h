@@ -31,14 +31,4 @@ private:
     std::filesystem::path m_root;
 };
 
-// Waits until pred() holds, at most nMs; returns whether it held.
-template <typename Pred>
-bool WaitUntil(Pred pred, int nMs) {
-    for (int i = 0; i < nMs / 5 + 1; ++i) {
-        if (pred()) return true;
-        usleep(5000);
-    }
-    return pred();
-}
-
 }  // namespace rwtest

@@ -319,10 +319,12 @@ class Stage:
         script = os.path.join(self.srcdir, "tools", "contenthost", "contenthost.sh")
         return subprocess.run([script] + list(args), check=True, capture_output=True, text=True).stdout
 
-    def start_host(self, limit_rate=None):
+    def start_host(self, limit_rate=None, faults=False):
         """nginx on a free loopback port; limit_rate (e.g. "1m") slows every
-        connection so that a download can be cut in its middle."""
-        out = self.contenthost("start", self.www, self.host)
+        connection so that a download can be cut in its middle; faults also
+        starts the scriptable fault server on the same files (see
+        script_fault)."""
+        out = self.contenthost("start", self.www, self.host, *(["--faults"] if faults else []))
         self.host_env = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         self.url = self.host_env["RW_CONTENTHOST_URL"]
         if limit_rate:
@@ -334,6 +336,35 @@ class Stage:
             self.kill_host()
             self.restart_host()
         log("content host: " + self.url)
+
+    def fault_url(self, path=MANIFEST_PATH):
+        return self.host_env["RW_FAULTSERVER_URL"] + "/" + path
+
+    def _fault_request(self, path, body=None):
+        import json
+        import ssl
+        import urllib.request
+        context = ssl.create_default_context(cafile=self.host_env["RW_CONTENTHOST_CA"])
+        request = urllib.request.Request(self.host_env["RW_FAULTSERVER_URL"] + path, data=body,
+                                         method="POST" if body is not None else "GET")
+        with urllib.request.urlopen(request, context=context, timeout=10) as answer:
+            return json.loads(answer.read() or b"null") if body is None else None
+
+    def script_fault(self, path, get=None, head=None):
+        """Scripts the fault server's answers for one path (steps as in
+        tools/faultserver/faultserver.py)."""
+        import json
+        script = {"path": "/" + path.lstrip("/")}
+        if get is not None:
+            script["get"] = get
+        if head is not None:
+            script["head"] = head
+        self._fault_request("/_ctl/script", json.dumps(script).encode())
+
+    def fault_requests(self, path, method="GET"):
+        """How many requests of a method the fault server saw for a scripted path."""
+        log_ = self._fault_request("/_ctl/log?path=/" + path.lstrip("/"))
+        return sum(1 for entry in log_ or [] if entry.get("method") == method)
 
     def host_pid(self):
         try:
@@ -366,8 +397,9 @@ class Stage:
             subprocess.run([script, "stop", self.host], capture_output=True)
 
     # -- the program --
-    def prepare_app(self):
-        """Copies the program and its skin, and points Config.ini at the host."""
+    def prepare_app(self, manifest_url=None):
+        """Copies the program and its skin, and points Config.ini at the host
+        (or at manifest_url for the manifest)."""
         shutil.copy2(self.tool("reelwright-setup"), self.app)
         skin = os.path.join(self.app, "skin_anima")
         shutil.copytree(self.tool("skin_anima"), skin)
@@ -379,10 +411,11 @@ class Stage:
         config = os.path.join(skin, "Config.ini")
         with open(config, encoding="utf-8") as f:
             text = f.read()
-        text = re.sub(r"(?m)^manifest_url=.*$", "manifest_url=" + self.url + "/" + MANIFEST_PATH, text)
+        manifest_url = manifest_url or self.url + "/" + MANIFEST_PATH
+        text = re.sub(r"(?m)^manifest_url=.*$", "manifest_url=" + manifest_url, text)
         text = re.sub(r"(?m)^trust_file=.*$", "trust_file=demo-trust.pem", text)
         if "manifest_url=" not in text:
-            text += "\n[Settings]\nmanifest_url=%s/%s\ntrust_file=demo-trust.pem\n" % (self.url, MANIFEST_PATH)
+            text += "\n[Settings]\nmanifest_url=%s\ntrust_file=demo-trust.pem\n" % manifest_url
         with open(config, "w", encoding="utf-8") as f:
             f.write(text)
         return os.path.join(self.app, "reelwright-setup")
@@ -462,6 +495,29 @@ class Xvfb:
                 self.proc.wait()
 
 
+class WindowManager:
+    """openbox on a display: real decorations' rules, focus and its Alt+F4
+    binding (which asks the active window to close, as a user's desktop does)."""
+
+    def __init__(self, display):
+        env = dict(os.environ, DISPLAY=display)
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        # openbox owns the screen once it has set the root window's check property.
+        wait_for("the window manager", lambda: self.proc.poll() is None and subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+            text=True).stdout.find("window id") >= 0, 20)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
 class Screen:
     """Finds the program's windows, clicks in them, reads and saves pixels."""
 
@@ -524,6 +580,14 @@ class Screen:
     def click(self, wid, name, layout=None):
         x, y = self.point(name, POINTS, layout)
         self.click_at(wid, x, y, name)
+
+    def key(self, wid, keys, what=None):
+        """Makes the window the active one (through the window manager when
+        one runs) and presses keys there, e.g. "alt+F4"."""
+        self.xdotool("windowactivate", "--sync", wid)
+        time.sleep(0.2)
+        self.xdotool("key", "--clearmodifiers", keys)
+        log("pressed %s on %s" % (keys, what or wid))
 
     def park_pointer(self):
         self.xdotool("mousemove", "--sync", 2, 2)

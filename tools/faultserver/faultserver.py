@@ -40,6 +40,8 @@ A step is a JSON object; every field is optional ({} serves normally):
                           connection open for "stall_seconds" (default 30) or
                           until the client goes away, then close it
   "body": "text"          the body to send instead of the file
+  "delay": S              wait S seconds (or until the client goes away)
+                          before answering at all: a slow but whole answer
 """
 
 import argparse
@@ -176,6 +178,8 @@ class Handler(BaseHTTPRequestHandler):
         range_header = self.headers.get("Range")
         script, step = self.server.scripts.next_step(path, self.command, range_header)
         rel = (script or {}).get("file", path)
+        if step.get("delay"):
+            self.hold(float(step["delay"]))
 
         status = step.get("status")
         if status is not None and not (200 <= status < 300):

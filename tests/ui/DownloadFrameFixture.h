@@ -13,11 +13,11 @@
 #include <functional>
 #include <string>
 
-#include "PanelWindow.h"
 #include "context/InstallPublic.h"
 #include "engine/MsgManager.h"
 #include "platform/Singleton.h"
 #include "tests/installers/InstallerFixture.h"
+#include "tests/ui/PanelWindow.h"
 #include "toolkit/UITest.h"
 #include "ui/DownloadFrame.h"
 

@@ -1,4 +1,4 @@
-#include "PanelWindow.h"
+#include "tests/ui/PanelWindow.h"
 
 #include <unistd.h>
 

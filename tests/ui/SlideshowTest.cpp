@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "PanelWindow.h"
+#include "tests/ui/PanelWindow.h"
 #include "toolkit/UITest.h"
 #include "ui/AnimLayout.h"
 #include "ui/Slideshow.h"
@@ -218,8 +218,13 @@ TEST(AnimLayoutEffects, ClassAndInterface) {
     AnimLayout anim;
     EXPECT_STREQ(anim.GetClass(), L"AnimLayoutUI");
     EXPECT_EQ(anim.GetInterface(L"AnimLayout"), &anim);
-    EXPECT_EQ(anim.GetInterface(L"animlayout"), anim.GetInterface(L"animlayout"));
-    EXPECT_NE(anim.GetInterface(L"VerticalLayout"), nullptr);
+    // Interface names match exactly, as the layouts' class names do.
+    EXPECT_EQ(anim.GetInterface(L"animlayout"), nullptr);
+    EXPECT_EQ(anim.GetInterface(L"AnimLayoutUI"), nullptr);
+    EXPECT_EQ(anim.GetInterface(L"VerticalLayout"), static_cast<CVerticalLayoutUI*>(&anim));
+    EXPECT_EQ(anim.GetInterface(L"Container"), static_cast<CContainerUI*>(&anim));
+    EXPECT_EQ(anim.GetInterface(L"Control"), static_cast<CControlUI*>(&anim));
+    EXPECT_EQ(anim.GetInterface(nullptr), nullptr);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <regex>
 #include <vector>
 
-#include "FrameFixture.h"
 #include "engine/TransferSettings.h"
 #include "platform/Utf8.h"
 #include "tests/support/ContentHostClient.h"
+#include "tests/ui/DownloadFrameFixture.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

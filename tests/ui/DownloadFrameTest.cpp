@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "FrameFixture.h"
 #include "context/FileUtil.h"
 #include "i18n/LanguageManager.h"
 #include "tests/support/ContentHostClient.h"
+#include "tests/ui/DownloadFrameFixture.h"
 #include "ui/AnimLayout.h"
 
 using namespace DuiLib;

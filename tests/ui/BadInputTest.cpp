@@ -7,7 +7,7 @@
 #include "platform/Path.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
-#include "tests/uioptions/UiFixture.h"
+#include "tests/ui/UiFixture.h"
 #include "ui/QuitDialog.h"
 
 using namespace DuiLib;

@@ -2,7 +2,7 @@
 // wait write into it, and that a panel layout missing children never crashes.
 #include <gtest/gtest.h>
 
-#include "PanelWindow.h"
+#include "tests/ui/PanelWindow.h"
 #include "ui/DownloadUI.h"
 
 using namespace DuiLib;

@@ -1,4 +1,4 @@
-#include "FrameFixture.h"
+#include "tests/ui/DownloadFrameFixture.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "context/InstallPublic.h"
 #include "i18n/LanguageManager.h"
 #include "platform/Singleton.h"
-#include "tests/uioptions/UiFixture.h"
+#include "tests/ui/UiFixture.h"
 #include "toolkit/UIlib.h"
 #include "ui/FolderBrowser.h"
 

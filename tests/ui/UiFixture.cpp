@@ -1,4 +1,4 @@
-#include "tests/uioptions/UiFixture.h"
+#include "tests/ui/UiFixture.h"
 
 #include <stdlib.h>
 
@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
+#include "tests/support/Wait.h"
 
 using namespace DuiLib;
 
@@ -164,13 +165,13 @@ void CUiFixture::WhenDialogShows(std::function<void(CConfirmDialog&)> fn) {
 }
 
 std::string CUiFixture::WaitForOpenedPages(size_t nLines, int nTimeoutMs) const {
-    auto tpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
     std::string strText;
-    while (std::chrono::steady_clock::now() < tpEnd) {
-        strText = ReadAll(m_strPagesFile);
-        if (static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n')) >= nLines) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    rwtest::WaitUntil(
+        [&] {
+            strText = ReadAll(m_strPagesFile);
+            return static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n')) >= nLines;
+        },
+        std::chrono::milliseconds(nTimeoutMs));
     return strText;
 }
 

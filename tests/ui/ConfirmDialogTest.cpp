@@ -7,7 +7,7 @@
 #include "i18n/LanguageManager.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
-#include "tests/uioptions/UiFixture.h"
+#include "tests/ui/UiFixture.h"
 #include "ui/CloseDialog.h"
 #include "ui/InstallCheckDialog.h"
 #include "ui/QuitDialog.h"
