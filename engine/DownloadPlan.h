@@ -2,8 +2,10 @@
 // arithmetic reads, and the test that finds a complete file of an earlier
 // run.
 //
-// Threads: CreateRangeJobs writes the totals on the window's thread before
-// any job starts; the orchestrator's tick thread reads them afterwards.
+// Threads: CreateRangeJobs writes the totals on the manifest thread (the
+// download window decides there what to fetch), before any job of the batch
+// starts and before CMsgManager::StartMonitor starts the tick thread that
+// reads them; nothing writes them while that thread runs.
 #pragma once
 
 #include <cstdint>

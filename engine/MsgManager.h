@@ -5,15 +5,24 @@
 // runners for the merged (or reused) files and runs them one after another
 // on its install thread, and finally tells whether the product is installed.
 //
-// One instance: CSingleton<CMsgManager>. Public operations are called on the
-// window's thread. Everything it reports goes through its three signals,
-// which are emitted on the thread where the event happens; the window's
-// slots only copy and post. Order of what the window receives for one
-// batch: download records, the final 100 % record, MSG_STEP_MERGE,
-// MSG_STEP_DOWNLOAD (with the merged files), install records, then
-// MSG_STEP_INSTALL_DONE or MSG_STEP_INSTALL_FAILED; a range job that gives
-// up sends an error with MSG_STEP_DOWNLOAD instead. No download record
-// follows the final one. The destructor joins every thread it owns.
+// One instance: CSingleton<CMsgManager>. Threads: the window's thread
+// calls FetchManifestAsync, StartAll, StopAll, StopMonitor and Shutdown;
+// the manifest step's done callback runs on the manifest thread and fills
+// the batch there (ClearRunners, CreateRunner, AddDownloadFile, then
+// StartMonitor or StartInstall); the merge thread queues the merged files'
+// runners and calls StartInstall. AddDownloadFile, CreateRunner,
+// ClearRunners and StartInstall lock for themselves; StartAll and StopAll
+// must come from one thread at a time, and StartMonitor must not overlap
+// StopMonitor.
+//
+// Everything it reports goes through its three signals, which are emitted
+// on the thread where the event happens; the window's slots only copy and
+// post. Order of what the window receives for one batch: download records,
+// the final 100 % record, MSG_STEP_MERGE, MSG_STEP_DOWNLOAD (with the
+// merged files), install records, then MSG_STEP_INSTALL_DONE or
+// MSG_STEP_INSTALL_FAILED; a range job that gives up sends an error with
+// MSG_STEP_DOWNLOAD instead. No download record follows the final one.
+// The destructor joins every thread it owns.
 #pragma once
 
 #include <atomic>

@@ -141,8 +141,8 @@ void CConfigOLInteract::Wait() {
 void CConfigOLInteract::RemoveProgressFolder() {
     if (m_strProgressFolder.empty()) return;
     if (!platform::RemovePrivateFolder(m_strProgressFolder)) {
-        std::fprintf(stderr, "progress folder %s could not be removed\n",
-                     platform::ToUtf8(m_strProgressFolder).c_str());
+        platform::LogF("install", "progress folder %s could not be removed",
+                       platform::ToUtf8(m_strProgressFolder).c_str());
     }
     m_strProgressFolder.clear();
 }
@@ -165,8 +165,8 @@ bool CConfigOLInteract::Run() {
     RemoveProgressFolder();
     m_strProgressFolder = platform::CreatePrivateFolder(strParent, L"rw-progress-");
     if (m_strProgressFolder.empty()) {
-        std::fprintf(stderr, "product installer not started: no private progress folder in %s\n",
-                     platform::ToUtf8(strParent).c_str());
+        platform::LogF("install", "product installer not started: no private progress folder in %s",
+                       platform::ToUtf8(strParent).c_str());
         return false;
     }
     m_strProgressFile = m_strProgressFolder + L"\\progress.txt";

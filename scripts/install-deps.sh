@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine and platform
   libcurl4-openssl-dev libssl-dev openssl
@@ -13,6 +13,8 @@ packages=(
   # toolkit and skin
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libpugixml-dev
   librsvg2-bin gettext fonts-noto-cjk fonts-dejavu-core
+  # fuzz targets (scripts/fuzz.sh): clang with libFuzzer
+  clang libclang-rt-14-dev
   # test peers and the demo content host
   nginx-light python3 curl aria2 xvfb xdotool procps
   # a real window manager for the close requests of the end-to-end tests

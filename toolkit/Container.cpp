@@ -155,7 +155,7 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     if (std::wcscmp(pstrName, L"inset") == 0)
         SetInset(ParseRect(pstrValue));
     else if (std::wcscmp(pstrName, L"childpadding") == 0)
-        SetChildPadding(static_cast<int>(std::wcstol(pstrValue, nullptr, 10)));
+        SetChildPadding(ParseLayoutInt(pstrValue));
     else if (std::wcscmp(pstrName, L"mousechild") == 0)
         SetMouseChildEnabled(ParseBool(pstrValue));
     else

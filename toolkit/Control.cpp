@@ -31,12 +31,18 @@ ARGBCOLOR ParseColor(LPCTSTR pstrValue) {
     return static_cast<ARGBCOLOR>(v);
 }
 
+int ParseLayoutInt(LPCTSTR pstrValue, int nMin, int nMax) {
+    const long nValue = std::wcstol(pstrValue ? pstrValue : L"", nullptr, 10);
+    return static_cast<int>(std::clamp<long>(nValue, nMin, nMax));
+}
+
 RECT ParseRect(LPCTSTR pstrValue) {
     int v[4] = {0, 0, 0, 0};
     const wchar_t* p = pstrValue ? pstrValue : L"";
     for (int i = 0; i < 4 && *p; ++i) {
         wchar_t* pEnd = nullptr;
-        v[i] = static_cast<int>(std::wcstol(p, &pEnd, 10));
+        v[i] = static_cast<int>(
+            std::clamp<long>(std::wcstol(p, &pEnd, 10), -LAYOUT_NUMBER_LIMIT, LAYOUT_NUMBER_LIMIT));
         if (pEnd == p) break;
         p = pEnd;
         while (*p == L',' || *p == L' ') ++p;
@@ -334,23 +340,23 @@ void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     else if (n == L"focusbordercolor")
         SetFocusBorderColor(ParseColor(v));
     else if (n == L"bordersize")
-        SetBorderSize(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetBorderSize(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"borderround")
         SetBorderRound(ParseSize(v));
     else if (n == L"bkimage")
         SetBkImage(v);
     else if (n == L"width")
-        SetFixedWidth(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetFixedWidth(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"height")
-        SetFixedHeight(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetFixedHeight(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"minwidth")
-        SetMinWidth(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetMinWidth(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"minheight")
-        SetMinHeight(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetMinHeight(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"maxwidth")
-        SetMaxWidth(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetMaxWidth(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"maxheight")
-        SetMaxHeight(static_cast<int>(std::wcstol(v, nullptr, 10)));
+        SetMaxHeight(ParseLayoutInt(v, 0, LAYOUT_NUMBER_LIMIT));
     else if (n == L"name")
         SetName(v);
     else if (n == L"text")

@@ -114,9 +114,19 @@ constexpr UINT UIFLAG_TABSTOP = 0x00000001;
 constexpr UINT UIFLAG_SETCURSOR = 0x00000002;
 constexpr UINT UIFLAG_WANTRETURN = 0x00000004;
 
+// Numbers from layout files are clamped to sane ranges, so that no size,
+// position or count overflows the arithmetic done on it: positions, sizes,
+// paddings and corners lie within -LAYOUT_NUMBER_LIMIT..LAYOUT_NUMBER_LIMIT.
+constexpr int LAYOUT_NUMBER_LIMIT = 16384;
+
 // Parses "#AARRGGBB", "#RRGGBB" or "0xAARRGGBB" into 0xAARRGGBB; 0 when unreadable.
 ARGBCOLOR ParseColor(LPCTSTR pstrValue);
-// Parses up to four comma-separated integers into a rectangle (missing ones are 0).
+// Parses a leading decimal integer clamped to nMin..nMax; 0 (clamped) when
+// there is none.
+int ParseLayoutInt(LPCTSTR pstrValue, int nMin = -LAYOUT_NUMBER_LIMIT,
+                   int nMax = LAYOUT_NUMBER_LIMIT);
+// Parses up to four comma-separated integers into a rectangle (missing ones
+// are 0), each clamped to the layout range.
 RECT ParseRect(LPCTSTR pstrValue);
 SIZE ParseSize(LPCTSTR pstrValue);
 bool ParseBool(LPCTSTR pstrValue);

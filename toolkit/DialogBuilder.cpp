@@ -9,6 +9,7 @@
 #include "toolkit/Combo.h"
 #include "toolkit/Container.h"
 #include "toolkit/Edit.h"
+#include "toolkit/Gdi.h"
 #include "toolkit/HorizontalLayout.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListLabelElement.h"
@@ -25,7 +26,14 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxIncludeDepth = 8;
+// Controls one layout may make, its includes counted: repeated includes of
+// includes would otherwise multiply into more than memory holds.
+constexpr int kMaxControls = 10000;
 thread_local int t_nIncludeDepth = 0;  // layouts being built by Include, to stop cycles
+thread_local int t_nControls = 0;      // controls made by the outermost Create so far
+
+// Window sizes are never negative.
+SIZE NonNegative(SIZE sz) { return SIZE{std::max(0, sz.cx), std::max(0, sz.cy)}; }
 
 std::wstring W(const char* psz) { return Utf8ToWide(psz ? psz : ""); }
 
@@ -64,6 +72,7 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
                                    CPaintManagerUI* pManager, CControlUI* pParent) {
     m_pCallback = pCallback;
     m_sLastError.Empty();
+    if (t_nIncludeDepth == 0) t_nControls = 0;
     if (!xml.m_lpstr || !*xml.m_lpstr) {
         m_sLastError = L"no layout named";
         return nullptr;
@@ -116,18 +125,18 @@ void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManage
         std::string n = attr.name();
         std::wstring v = W(attr.value());
         if (n == "size") {
-            SIZE sz = ParseSize(v.c_str());
+            SIZE sz = NonNegative(ParseSize(v.c_str()));
             pManager->SetInitSize(sz.cx, sz.cy);
         } else if (n == "caption")
             pManager->SetCaptionRect(ParseRect(v.c_str()));
         else if (n == "roundcorner") {
-            SIZE sz = ParseSize(v.c_str());
+            SIZE sz = NonNegative(ParseSize(v.c_str()));
             pManager->SetRoundCorner(sz.cx, sz.cy);
         } else if (n == "mininfo") {
-            SIZE sz = ParseSize(v.c_str());
+            SIZE sz = NonNegative(ParseSize(v.c_str()));
             pManager->SetMinInfo(sz.cx, sz.cy);
         } else if (n == "maxinfo") {
-            SIZE sz = ParseSize(v.c_str());
+            SIZE sz = NonNegative(ParseSize(v.c_str()));
             pManager->SetMaxInfo(sz.cx, sz.cy);
         } else if (n == "sizebox")
             pManager->SetSizeBox(ParseRect(v.c_str()));
@@ -141,7 +150,7 @@ void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManage
         if (strName == "Font") {
             int id = child.attribute("id").as_int(-1);
             std::wstring strFace = W(child.attribute("name").value());
-            int nSize = child.attribute("size").as_int(12);
+            int nSize = std::clamp(child.attribute("size").as_int(12), 1, MAX_FONT_PX);
             bool bBold = child.attribute("bold").as_bool();
             bool bUnderline = child.attribute("underline").as_bool();
             bool bItalic = child.attribute("italic").as_bool();
@@ -193,6 +202,13 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParen
         }
         return pContainer ? nullptr : pFirst;
     }
+    if (t_nControls >= kMaxControls) {
+        if (t_nControls++ == kMaxControls)
+            std::fprintf(stderr,
+                         "toolkit: layout makes more than %d controls; the rest is skipped\n",
+                         kMaxControls);
+        return nullptr;
+    }
     CControlUI* pControl = CreateBuiltinControl(strClass.c_str());
     if (!pControl && m_pCallback) pControl = m_pCallback->CreateControl(strClass.c_str());
     if (!pControl) {
@@ -200,6 +216,7 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParen
                      node.name());
         return nullptr;
     }
+    ++t_nControls;
     // Defaults of the class first, then the element's own attributes.
     if (pManager) {
         pControl->SetManager(pManager, nullptr, false);

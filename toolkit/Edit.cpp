@@ -289,7 +289,7 @@ void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     else if (n == L"password")
         SetPasswordMode(ParseBool(pstrValue));
     else if (n == L"maxchar")
-        SetMaxChar(static_cast<UINT>(std::max(0l, std::wcstol(pstrValue, nullptr, 10))));
+        SetMaxChar(static_cast<UINT>(ParseLayoutInt(pstrValue, 0, EDIT_MAX_CHAR_LIMIT)));
     else if (n == L"prompttext")
         SetPromptText(pstrValue);
     else if (n == L"nativebkcolor")

@@ -14,6 +14,9 @@ namespace DuiLib {
 
 class CEditUI : public CLabelUI {
 public:
+    // The largest "maxchar" a layout file may set.
+    static constexpr int EDIT_MAX_CHAR_LIMIT = 1 << 20;
+
     CEditUI();
 
     LPCTSTR GetClass() const override;

@@ -207,7 +207,10 @@ HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool 
     strFamilies +=
         strFamilies.empty() ? "Noto Sans CJK SC,DejaVu Sans" : ",Noto Sans CJK SC,DejaVu Sans";
     pango_font_description_set_family(hFont->m_pDesc, strFamilies.c_str());
-    pango_font_description_set_absolute_size(hFont->m_pDesc, std::max(1, nSizePx) * PANGO_SCALE);
+    // A size from a layout file may be anything: kept within what a screen
+    // can show, it never overflows the scaled size either.
+    pango_font_description_set_absolute_size(hFont->m_pDesc,
+                                             std::clamp(nSizePx, 1, MAX_FONT_PX) * PANGO_SCALE);
     pango_font_description_set_weight(hFont->m_pDesc,
                                       bBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(hFont->m_pDesc,

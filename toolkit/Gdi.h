@@ -85,7 +85,11 @@ SIZE GetRgnCorner(HRGN hRgn);
 
 namespace DuiLib {
 
+// Largest font size in pixels; smaller than 1 and larger sizes are clamped.
+constexpr int MAX_FONT_PX = 1024;
+
 // A font: the Pango description plus the decorations Pango keeps elsewhere.
+// The size is clamped to 1..MAX_FONT_PX pixels.
 HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline,
                    bool bItalic);
 const PangoFontDescription* GetFontDescription(HFONT hFont);

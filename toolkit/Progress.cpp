@@ -57,11 +57,11 @@ void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     if (n == L"hor")
         SetHorizontal(ParseBool(pstrValue));
     else if (n == L"min")
-        SetMinValue(static_cast<int>(std::wcstol(pstrValue, nullptr, 10)));
+        SetMinValue(ParseLayoutInt(pstrValue, -PROGRESS_LIMIT, PROGRESS_LIMIT));
     else if (n == L"max")
-        SetMaxValue(static_cast<int>(std::wcstol(pstrValue, nullptr, 10)));
+        SetMaxValue(ParseLayoutInt(pstrValue, -PROGRESS_LIMIT, PROGRESS_LIMIT));
     else if (n == L"value")
-        SetValue(static_cast<int>(std::wcstol(pstrValue, nullptr, 10)));
+        SetValue(ParseLayoutInt(pstrValue, -PROGRESS_LIMIT, PROGRESS_LIMIT));
     else if (n == L"foreimage")
         SetForeImage(pstrValue);
     else if (n == L"forecolor")

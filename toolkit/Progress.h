@@ -9,6 +9,10 @@ namespace DuiLib {
 
 class CProgressUI : public CLabelUI {
 public:
+    // Values from a layout file lie within -PROGRESS_LIMIT..PROGRESS_LIMIT,
+    // so that the range never overflows.
+    static constexpr int PROGRESS_LIMIT = 1000000000;
+
     CProgressUI();
 
     LPCTSTR GetClass() const override;

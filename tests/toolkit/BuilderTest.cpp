@@ -1,6 +1,7 @@
 // The layout builder: the Window element, fonts, defaults, the callback, and bad
 // layouts that build what can be built and never crash or hang.
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "toolkit/Container.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Label.h"
+#include "toolkit/Progress.h"
 
 using namespace DuiLib;
 
@@ -147,6 +149,114 @@ TEST_F(BuilderTest, IncludesThatIncludeEachOtherAndDeepNestingEnd) {
     CControlUI* pDeep = builder.Create(strDeep.c_str(), nullptr, nullptr, &pm2);
     ASSERT_NE(pDeep, nullptr);
     pm2.AttachDialog(pDeep);
+    std::filesystem::remove_all(dir);
+}
+
+// Numbers of any size in a layout end within sane ranges: fonts, window
+// sizes, control sizes, positions, paddings and progress values; the window
+// lays out and paints.
+TEST_F(BuilderTest, LayoutNumbersAreClampedToSaneRanges) {
+    const std::wstring strHuge = L"99999999999999999999";
+    const std::wstring strLayout =
+        L"<Window size=\"" + strHuge + L",-" + strHuge + L"\" caption=\"0,0,0," + strHuge +
+        L"\" roundcorner=\"-5,-5\" mininfo=\"-1,-1\" maxinfo=\"" + strHuge + L"," + strHuge +
+        L"\">"
+        L"<Font id=\"0\" name=\"DejaVu Sans\" size=\"5555555\" default=\"true\"/>"
+        L"<Font id=\"1\" name=\"DejaVu Sans\" size=\"-2147483648\"/>"
+        L"<Font id=\"2\" name=\"DejaVu Sans\" size=\"" +
+        strHuge +
+        L"\"/>"
+        L"<VerticalLayout name=\"root\" inset=\"" +
+        strHuge + L",-" + strHuge + L",1,1\" childpadding=\"" + strHuge +
+        L"\">"
+        L"<Label name=\"big\" text=\"x\" font=\"0\" width=\"" +
+        strHuge + L"\" height=\"-" + strHuge + L"\" minwidth=\"" + strHuge + L"\" maxheight=\"" +
+        strHuge + L"\" bordersize=\"" + strHuge + L"\" borderround=\"" + strHuge + L"," + strHuge +
+        L"\" padding=\"-" + strHuge +
+        L",0,0,0\"/>"
+        L"<Button name=\"float\" float=\"true\" pos=\"-" +
+        strHuge + L",0," + strHuge +
+        L",2147483647\"/>"
+        L"<Progress name=\"bar\" min=\"-2147483648\" max=\"2147483647\" value=\"2147483647\"/>"
+        L"<Edit name=\"edit\" maxchar=\"" +
+        strHuge +
+        L"\"/>"
+        L"</VerticalLayout></Window>";
+    rwtest::CTestWindow wnd(strLayout);
+    ASSERT_NE(wnd.CreateAt(0, 0, 300, 200), nullptr);
+    CPaintManagerUI& pm = wnd.m_pm;
+    for (int id : {0, 1, 2}) {
+        const int nPangoSize = pango_font_description_get_size(GetFontDescription(pm.GetFont(id)));
+        EXPECT_GE(nPangoSize, PANGO_SCALE) << id;
+        EXPECT_LE(nPangoSize, MAX_FONT_PX * PANGO_SCALE) << id;
+    }
+    // The font maker itself takes any size without overflowing its scaling.
+    for (int nPx : {5555555, 2147483647, -2147483647 - 1, 0}) {
+        HFONT hFont = CreateUIFont(L"DejaVu Sans", nPx, false, false, false);
+        const int nPangoSize = pango_font_description_get_size(GetFontDescription(hFont));
+        EXPECT_GE(nPangoSize, PANGO_SCALE) << nPx;
+        EXPECT_LE(nPangoSize, MAX_FONT_PX * PANGO_SCALE) << nPx;
+        DeleteObject(hFont);
+    }
+    const auto inRange = [](long v, long nLow, long nHigh) { return v >= nLow && v <= nHigh; };
+    EXPECT_TRUE(inRange(pm.GetInitSize().cx, 0, LAYOUT_NUMBER_LIMIT));
+    EXPECT_TRUE(inRange(pm.GetInitSize().cy, 0, LAYOUT_NUMBER_LIMIT));
+    EXPECT_EQ(pm.GetInitSize().cx, LAYOUT_NUMBER_LIMIT);
+    EXPECT_EQ(pm.GetRoundCorner().cx, 0);
+    CControlUI* pBig = wnd.Find(L"big");
+    ASSERT_NE(pBig, nullptr);
+    EXPECT_EQ(pBig->GetFixedWidth(), LAYOUT_NUMBER_LIMIT);
+    EXPECT_EQ(pBig->GetFixedHeight(), 0);
+    EXPECT_TRUE(inRange(pBig->GetBorderSize(), 0, LAYOUT_NUMBER_LIMIT));
+    EXPECT_TRUE(inRange(pBig->GetPadding().left, -LAYOUT_NUMBER_LIMIT, LAYOUT_NUMBER_LIMIT));
+    auto* pBar = static_cast<CProgressUI*>(wnd.Find(L"bar")->GetInterface(L"Progress"));
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_LE(static_cast<long>(pBar->GetMaxValue()) - pBar->GetMinValue(), 2147483647L);
+    pm.UpdateLayout();
+    for (const wchar_t* pName : {L"root", L"big", L"float", L"bar", L"edit"}) {
+        const RECT& rc = wnd.Find(pName)->GetPos();
+        for (long v : {rc.left, rc.top, rc.right, rc.bottom})
+            EXPECT_TRUE(inRange(v, -8L * LAYOUT_NUMBER_LIMIT, 8L * LAYOUT_NUMBER_LIMIT)) << pName;
+    }
+    UITest::CCapture shot = UITest::CaptureWindow(wnd.GetHWND());
+    EXPECT_GT(shot.nWidth, 0);
+    ::DestroyWindow(wnd.GetHWND());
+}
+
+// Includes of includes multiply: the build stops at a bounded number of
+// controls instead of filling memory.
+TEST_F(BuilderTest, IncludesThatMultiplyStopAtABoundedCount) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("rw_builder_count_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < 6; ++i) {
+        std::ofstream(dir / ("l" + std::to_string(i) + ".xml"))
+            << "<VerticalLayout><Label/><Include source=\"l" << (i + 1) << ".xml\" count=\"100\"/>"
+            << "</VerticalLayout>";
+    }
+    std::ofstream(dir / "l6.xml") << "<Label/>";
+    CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* pRoot = builder.Create(L"l0.xml", nullptr, nullptr, &pm);
+    ASSERT_NE(pRoot, nullptr);
+    size_t nCount = 0;
+    std::vector<CControlUI*> vecTodo = {pRoot};
+    while (!vecTodo.empty()) {
+        CControlUI* p = vecTodo.back();
+        vecTodo.pop_back();
+        ++nCount;
+        if (auto* pContainer = static_cast<IContainerUI*>(p->GetInterface(L"IContainer")))
+            for (int i = 0; i < pContainer->GetCount(); ++i)
+                vecTodo.push_back(pContainer->GetItemAt(i));
+    }
+    EXPECT_GT(nCount, 100u);
+    EXPECT_LE(nCount, 10000u);
+    // A later layout of the same thread starts with a fresh count.
+    CPaintManagerUI pm2;
+    EXPECT_NE(builder.Create(L"<VerticalLayout><Label/></VerticalLayout>", nullptr, nullptr, &pm2),
+              nullptr);
+    pm.AttachDialog(pRoot);
     std::filesystem::remove_all(dir);
 }
 
