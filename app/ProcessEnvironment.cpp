@@ -1,21 +1,13 @@
 #include "app/ProcessEnvironment.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include "context/InstallPublic.h"
+#include "engine/FStream.h"
+#include "engine/MsgManager.h"
 #include "platform/Singleton.h"
 #include "toolkit/PaintManager.h"
-
-#if __has_include("engine/FStream.h")
-#include "engine/FStream.h"
-#define RW_HAVE_FSTREAM 1
-#endif
-#if __has_include("engine/MsgManager.h")
-#include "engine/MsgManager.h"
-#define RW_HAVE_MSGMANAGER 1
-#endif
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -44,15 +36,9 @@ void ReleaseProcessEnvironment() {
     // The orchestrator's threads (a manifest step still running after its
     // window closed, jobs, a merge) use libcurl and the context: they end
     // first, and the engine goes before what it uses.
-#ifdef RW_HAVE_MSGMANAGER
     CSingleton<CMsgManager>::GetInstance()->Shutdown();
-#endif
-#ifdef RW_HAVE_FSTREAM
     CSingleton<CFStream>::DestroyInstance();
-#endif
-#ifdef RW_HAVE_MSGMANAGER
     CSingleton<CMsgManager>::DestroyInstance();
-#endif
     UninitializeCom();
     curl_global_cleanup();
     CSingleton<CInstallPublic>::DestroyInstance();

@@ -2,18 +2,12 @@ include(GoogleTest)
 
 # rw_add_library(<name> [DEPS <targets>...])
 # One static library from every .cpp file of the calling folder (not its
-# subfolders). A folder without sources yet gives an interface library, so
-# that the layers above can already name it.
+# subfolders).
 function(rw_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # rw_add_gtest(<name> LABELS <labels>... SOURCES <files>... LIBS <targets>...

@@ -24,6 +24,12 @@ constexpr long kMaxLanguageListSize = 64 * 1024;
 const std::string kCrLf = "\r\n";
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+
+bool HasControlCharacter(const std::wstring& str) {
+    for (wchar_t c : str)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // "ll", "lll", "ll_CC" or "lll_CC". Nothing else goes into a locale name or
@@ -123,8 +129,12 @@ void CLanguageManager::ParseLanguageList(const std::string& strText) {
         }
         const std::wstring strCode = platform::FromUtf8(value);
         // Text that is not UTF-8 converts to nothing: such a line names no
-        // language that could be shown or looked up.
+        // language that could be shown or looked up. Nor does one whose name
+        // or code holds a control character (a lone line break among them):
+        // the code travels on to catalogue paths and the installer's command
+        // line.
         if (strName.empty() || (strCode.empty() && !value.empty())) continue;
+        if (HasControlCharacter(strName) || HasControlCharacter(strCode)) continue;
         if (bHasExtra) {
             const std::wstring strExtra = platform::FromUtf8(extra);
             if (!strExtra.empty() || extra.empty()) m_mapLanguageExtra.emplace(strCode, strExtra);

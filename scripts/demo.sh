@@ -27,13 +27,9 @@ size_mib="${RW_DEMO_SIZE_MIB:-420}"
 
 ./scripts/install-deps.sh
 cmake --preset default >/dev/null
-# Build what the demo runs; the program's own target exists once its
-# sources are in the tree.
-targets=(rw-signtool rw-demo-setup rw-framework-peer rw-screenshot rw_skin)
-if cmake --build --preset default --target help 2>/dev/null | grep -q '^reelwright-setup:'; then
-  targets+=(reelwright-setup)
-fi
-cmake --build --preset default --parallel 2 --target "${targets[@]}"
+# Build what the demo runs.
+cmake --build --preset default --parallel 2 --target \
+  reelwright-setup rw-signtool rw-demo-setup rw-framework-peer rw-screenshot rw_skin
 
 py_pid=""
 cleanup() {
@@ -57,7 +53,7 @@ set -e
 py_pid=""
 case "$rc" in
   0) echo "demo: done. Everything it made is in $out" ;;
-  3) echo "demo: the program is not built yet; see the message above." ;;
+  3) echo "demo: a piece the demo needs is missing; see the message above." ;;
   *) echo "demo: failed (code $rc); logs: $out/program.log, $out/host/error.log" >&2 ;;
 esac
 exit "$rc"

@@ -536,7 +536,7 @@ def main():
     parser.add_argument("--shots", help="folder of the screenshots (default: STAGE/shots)")
     args = parser.parse_args()
     stage = rwe2e.Stage(args.stage, args.bin, args.src, shots=args.shots)
-    missing = stage.missing_pieces(need_program=True, need_download_window=args.case != "second_instance")
+    missing = stage.missing_pieces(need_program=True)
     if args.case in ("close_during_manifest", "close_during_refetch", "window_manager_close"):
         missing += [cmd for cmd in ("openbox", "xprop") if not shutil.which(cmd)]
     if missing:

@@ -238,13 +238,9 @@ class Stage:
     def tool(self, name):
         return os.path.join(self.bindir, name)
 
-    def missing_pieces(self, need_program=True, need_download_window=True):
+    def missing_pieces(self, need_program=True):
         """Names of the pieces that are not there (empty when all are)."""
         missing = []
-        # The program builds without its second window until that lands.
-        if need_program and need_download_window and not os.path.exists(
-                os.path.join(self.srcdir, "ui", "DownloadFrame.h")):
-            missing.append("the download window (ui/DownloadFrame.h)")
         names = ["rw-signtool", "rw-demo-setup", "rw-framework-peer", "make-test-ca.sh"]
         if need_program:
             names += ["reelwright-setup", "rw-screenshot"]
