@@ -96,9 +96,6 @@ private:
     void OnCloseButton();
     // A termination request (WM_ENDSESSION): stops the transfers and ends at once.
     void EndSession();
-    // Shows or hides a control of the layout when it has one.
-    void ShowControl(const wchar_t* pName, bool bShow);
-    void SetBackground(const wchar_t* pImage);
 
     int32_t m_nExitCode = 0;
     CDownloadUI* m_pDownloadCtrl = nullptr;

@@ -488,14 +488,7 @@ void CMainWindow::EndSession() {
 
 bool CMainWindow::ConfirmQuit() {
     auto pDialog = std::make_unique<CQuitDialog>();
-    pDialog->Create(m_hWnd, L"CQuitDialog", DIALOG_STYLE, 0, 0, 0, 454, 242);
-    RECT rc;
-    ::GetWindowRect(m_hWnd, &rc);
-    int x = rc.left + (rc.right - rc.left - 454) / 2;
-    int y = rc.top + (rc.bottom - rc.top - 242) / 2;
-    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pDialog->ShowModal();
+    pDialog->ShowCentredOver(m_hWnd, L"CQuitDialog", DIALOG_STYLE, 454, 242);
     return Context()->GetResult() == 1;
 }
 
