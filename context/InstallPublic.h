@@ -151,7 +151,7 @@ private:
     std::wstring m_strInstallDir = L"C:\\Program Files(x86)";
     std::map<std::string, int64_t> m_mapRemoteFileTime;
     std::map<std::wstring, std::wstring> m_mapConfigExtra;
-    bool m_bAgreeImprove = true;
+    bool m_bAgreeImprove = false;  // consent is given, never assumed
     std::wstring m_strLanguage = L"en";
     std::wstring m_strDefaultDirName;
     std::wstring m_strDefaultExeName;

@@ -15,13 +15,16 @@ enum : int32_t {
 };
 
 struct _tagDownloadInfo {
-    std::string strUrl;     // URL of a range transfer (per-range records only)
-    std::wstring wstrName;  // installer's display name (install records only)
-    double dPercent = 0.0;  // 0 to 100
-    std::string strSpeed;   // speed text, e.g. "1.25MB/s" (download records)
-    std::string strTime;    // remaining time "hh:mm:ss" (download records)
-    int32_t nIndex = 0;     // range index (per-range records only)
-    int32_t nType = 0;      // INFO_TYPE_DOWNLOAD or INFO_TYPE_INSTALL
+    std::string strUrl;        // URL of a range transfer (per-range records only)
+    std::wstring wstrName;     // installer's display name (install records only)
+    double dPercent = 0.0;     // 0 to 100
+    std::string strSpeed;      // speed text, e.g. "1.25MB/s" (download records)
+    std::string strTime;       // remaining time "hh:mm:ss" (download records)
+    double dSpeed = 0.0;       // bytes per second, 0 while unknown (download records)
+    uint64_t nBytesDone = 0;   // bytes received so far (download records)
+    uint64_t nBytesTotal = 0;  // bytes of the whole download (download records)
+    int32_t nIndex = 0;        // range index (per-range records only)
+    int32_t nType = 0;         // INFO_TYPE_DOWNLOAD or INFO_TYPE_INSTALL
 };
 
 // Steps the orchestrator reports to the window. 0 is never sent; the window

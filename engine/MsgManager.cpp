@@ -176,6 +176,9 @@ _tagDownloadInfo CMsgManager::ComposeDownloadRecord(double dPercent, double dSpe
     _tagDownloadInfo info;
     info.nType = INFO_TYPE_DOWNLOAD;
     info.dPercent = dPercent;
+    info.dSpeed = dSpeed;
+    info.nBytesDone = nDone;
+    info.nBytesTotal = nTotal;
     int h = 0, m = 0, s = 0;
     if (dSpeed != 0.0) {
         const double seconds = static_cast<double>(static_cast<uint32_t>(nTotal - nDone)) / dSpeed;
@@ -230,6 +233,7 @@ void CMsgManager::ReportComplete() {
     info.dPercent = 100.0;
     info.strTime = "00:00:00";
     info.strSpeed = "0.00B/s";
+    info.nBytesDone = info.nBytesTotal = g_nTotalDownloadBytes;
     m_sigInfo(info);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <boost/locale/info.hpp>
 #include <boost/locale/message.hpp>
 #include <cstdio>
 #include <exception>
@@ -24,6 +25,12 @@ constexpr long kMaxLanguageListSize = 64 * 1024;
 const std::string kCrLf = "\r\n";
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+
+bool HasControlCharacter(const std::wstring& str) {
+    for (wchar_t c : str)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // "ll", "lll", "ll_CC" or "lll_CC". Nothing else goes into a locale name or
@@ -123,8 +130,12 @@ void CLanguageManager::ParseLanguageList(const std::string& strText) {
         }
         const std::wstring strCode = platform::FromUtf8(value);
         // Text that is not UTF-8 converts to nothing: such a line names no
-        // language that could be shown or looked up.
+        // language that could be shown or looked up. Nor does one whose name
+        // or code holds a control character (a lone line break among them):
+        // the code travels on to catalogue paths and the installer's command
+        // line.
         if (strName.empty() || (strCode.empty() && !value.empty())) continue;
+        if (HasControlCharacter(strName) || HasControlCharacter(strCode)) continue;
         if (bHasExtra) {
             const std::wstring strExtra = platform::FromUtf8(extra);
             if (!strExtra.empty() || extra.empty()) m_mapLanguageExtra.emplace(strCode, strExtra);
@@ -212,6 +223,14 @@ std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
     if (strUtf8Key.empty()) return strKey;
     const std::wstring strText = platform::FromUtf8(TranslateUtf8(strUtf8Key));
     return strText.empty() ? strKey : strText;
+}
+
+std::string CLanguageManager::GetCurrentLanguage() const {
+    std::lock_guard<std::mutex> lock(m_mtxLocale);
+    const std::locale current;
+    if (!std::has_facet<boost::locale::info>(current)) return "en";
+    const std::string strLanguage = std::use_facet<boost::locale::info>(current).language();
+    return strLanguage.empty() || strLanguage == "c" || strLanguage == "posix" ? "en" : strLanguage;
 }
 
 std::string CLanguageManager::TranslateUtf8(const std::string& strKey) const {

@@ -76,6 +76,10 @@ public:
     std::wstring Translate(const std::wstring& strKey) const;
     std::string TranslateUtf8(const std::string& strKey) const;
 
+    // The bare language of the current UI locale ("de", "ja"); "en" before
+    // any SetLocale and for a code that named no locale.
+    std::string GetCurrentLanguage() const;
+
 private:
     void ParseLanguageList(const std::string& strText);
     void MakeGlobal(const std::locale& locale);

@@ -75,11 +75,11 @@ std::wstring CConfigOLInteract::BuildParameters(const std::wstring& strTempDir,
         strLang.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
     // Each path is one argument however it is spelled: a folder that ends in
     // a backslash or holds a quote cannot end its quoted part early.
-    std::wstring s = platform::QuoteSwitchValue(L"/progress=", strTempDir + L"progress.txt") +
-                     L" /VERYSILENT " +
-                     platform::QuoteSwitchValue(L"/LOG=", strInstallDir + L"\\Innosetuplog.txt") +
-                     L" /NORESTART " + platform::QuoteSwitchValue(L"/DIR=", strInstallDir) +
-                     L" /LANG=" + strLang + L" agreeImprove=" + (bAgree ? L"1" : L"0");
+    std::wstring s =
+        platform::QuoteSwitchValue(L"/progress=", strTempDir + L"progress.txt") + L" /VERYSILENT " +
+        platform::QuoteSwitchValue(L"/LOG=", strInstallDir + L"\\Innosetuplog.txt") +
+        L" /NORESTART " + platform::QuoteSwitchValue(L"/DIR=", strInstallDir) + L" " +
+        platform::QuoteArgument(L"/LANG=" + strLang) + L" agreeImprove=" + (bAgree ? L"1" : L"0");
     if (!bNetFrameFlag) s += L" /installnet";
     return s;
 }

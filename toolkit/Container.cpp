@@ -1,11 +1,8 @@
 #include "toolkit/Container.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cwchar>
 
-#include "toolkit/Gdi.h"
 #include "toolkit/PaintManager.h"
 
 namespace DuiLib {
@@ -132,12 +129,7 @@ void CContainerUI::SetFloatPos(CControlUI* pControl) {
 void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
     CControlUI::SetPos(rc, bNeedInvalidate);
     RECT rcInset = GetInsetRect();
-    for (CControlUI* p : m_items) {
-        if (!p->IsVisible()) continue;
-        if (p->IsFloat()) {
-            SetFloatPos(p);
-            continue;
-        }
+    PlaceChildren([&](CControlUI* p) {
         RECT pad = p->GetPadding();
         SIZE sz = p->EstimateSize(SIZE{rcInset.right - rcInset.left, rcInset.bottom - rcInset.top});
         RECT rcCtrl{rcInset.left + pad.left, rcInset.top + pad.top, rcInset.right - pad.right,
@@ -145,22 +137,10 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
         if (sz.cx > 0) rcCtrl.right = std::min(rcCtrl.right, rcCtrl.left + sz.cx);
         if (sz.cy > 0) rcCtrl.bottom = std::min(rcCtrl.bottom, rcCtrl.top + sz.cy);
         p->SetPos(rcCtrl, false);
-    }
+    });
 }
 
-void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
-    RECT rcClip{std::max(rcPaint.left, m_rcItem.left), std::max(rcPaint.top, m_rcItem.top),
-                std::min(rcPaint.right, m_rcItem.right), std::min(rcPaint.bottom, m_rcItem.bottom)};
-    if (rcClip.right <= rcClip.left || rcClip.bottom <= rcClip.top) return;
-    cairo_t* cr = GetDCCairo(hDC);
-    if (cr) {
-        cairo_save(cr);
-        ClipToBorderRound(hDC);
-    }
-    PaintBkColor(hDC);
-    PaintBkImage(hDC);
-    PaintStatusImage(hDC);
-    PaintText(hDC);
+void CContainerUI::PaintChildren(HDC hDC, const RECT& rcClip) {
     for (CControlUI* p : m_items) {
         if (!p->IsVisible()) continue;
         const RECT& rc = p->GetPos();
@@ -169,8 +149,6 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
             continue;
         p->DoPaint(hDC, rcClip);
     }
-    if (cr) cairo_restore(cr);
-    PaintBorder(hDC);
 }
 
 void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {

@@ -1,7 +1,7 @@
 // CContainerUI: a control that owns child controls (deleting them with itself), lays
 // them over its inset rectangle (each child fills it unless it is floating), paints
 // them clipped to itself and finds controls among them.
-// CVerticalLayoutUI and CHorizontalLayoutUI (VerticalLayout.h, HorizontalLayout.h)
+// The box layouts (BoxLayout.h: CVerticalLayoutUI, CHorizontalLayoutUI)
 // stack the children instead. UI thread only.
 #pragma once
 
@@ -40,7 +40,7 @@ public:
     void SetInternVisible(bool bVisible = true) override;
     void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
-    void DoPaint(HDC hDC, const RECT& rcPaint) override;
+    void PaintChildren(HDC hDC, const RECT& rcClip) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     CControlUI* FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) override;
 
@@ -49,6 +49,18 @@ protected:
     RECT GetInsetRect() const;
     // Places a floating child at its pos relative to this container.
     void SetFloatPos(CControlUI* pControl);
+    // Calls fnPlace for every visible child that is not floating, in order; the
+    // floating ones get their own position on the way.
+    template <class F>
+    void PlaceChildren(F fnPlace) {
+        for (CControlUI* p : m_items) {
+            if (!p->IsVisible()) continue;
+            if (p->IsFloat())
+                SetFloatPos(p);
+            else
+                fnPlace(p);
+        }
+    }
 
     std::vector<CControlUI*> m_items;
     RECT m_rcInset;

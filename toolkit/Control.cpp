@@ -414,9 +414,12 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     PaintBkImage(hDC);
     PaintStatusImage(hDC);
     PaintText(hDC);
+    PaintChildren(hDC, rc);
     if (cr) cairo_restore(cr);
     PaintBorder(hDC);
 }
+
+void CControlUI::PaintChildren(HDC, const RECT&) {}
 
 void CControlUI::ClipToBorderRound(HDC hDC) const {
     cairo_t* cr = GetDCCairo(hDC);

@@ -232,12 +232,16 @@ public:
     virtual void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue);
     CControlUI* ApplyAttributeList(LPCTSTR pstrList);
 
+    // Paints the control inside its border round (background, images, text, then
+    // PaintChildren with the part of rcPaint it covers) and its border over that.
     virtual void DoPaint(HDC hDC, const RECT& rcPaint);
     virtual void PaintBkColor(HDC hDC);
     virtual void PaintBkImage(HDC hDC);
     virtual void PaintStatusImage(HDC hDC);
     virtual void PaintText(HDC hDC);
     virtual void PaintBorder(HDC hDC);
+    // What a control holds inside itself, clipped to rcClip; nothing for a plain control.
+    virtual void PaintChildren(HDC hDC, const RECT& rcClip);
 
 protected:
     // The rectangle inside the border round, for clipping children.

@@ -1,18 +1,17 @@
-// CHorizontalLayoutUI: a container that stacks its children left to right.
-// Children with a fixed width get it; the others share what is left
-// equally, within their minimum and maximum. childpadding separates them; floating
-// children keep their own position. UI thread only.
+// CHorizontalLayoutUI: the box layout (BoxLayout.h) that stacks its children left to
+// right. UI thread only.
 #pragma once
 
-#include "toolkit/Container.h"
+#include "toolkit/BoxLayout.h"
 
 namespace DuiLib {
 
-class CHorizontalLayoutUI : public CContainerUI {
+class CHorizontalLayoutUI : public CBoxLayoutUI {
 public:
+    CHorizontalLayoutUI() : CBoxLayoutUI(AXIS_HORIZONTAL) {}
+
     LPCTSTR GetClass() const override;
     void* GetInterface(LPCTSTR pstrName) override;
-    void SetPos(RECT rc, bool bNeedInvalidate = true) override;
 };
 
 }  // namespace DuiLib

@@ -4,10 +4,10 @@
 // Enter, the open drop-down list), sends notifications to the notifiers, and holds
 // the window's fonts, default attributes, caption rectangle and round corner.
 //
-// The resource path: a host folder ("/opt/app/skin_anima/") or a Windows path
-// ("Z:\opt\app\skin_anima\", "C:\...") that the platform's drive table maps. Layout
-// and image names are taken relative to it unless they are absolute themselves.
-// Statics and instances are UI-thread only.
+// Its statics (instance, resource path, images) are the process-wide resources of
+// its base CResourceCache (ResourceCache.h), reached under its own name as windows
+// written for the toolkit expect. Layout and image names are taken relative to the resource path
+// unless they are absolute themselves. Statics and instances are UI-thread only.
 #pragma once
 
 #include <map>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolkit/Control.h"
+#include "toolkit/ResourceCache.h"
 #include "toolkit/UIString.h"
 #include "toolkit/WinDef.h"
 
@@ -33,13 +34,7 @@ struct TFontInfo {
     bool bItalic = false;
 };
 
-struct TImageInfo {
-    cairo_surface_t* pSurface = nullptr;  // owned by the image cache
-    int nX = 0;
-    int nY = 0;
-};
-
-class CPaintManagerUI {
+class CPaintManagerUI : public CResourceCache {
 public:
     CPaintManagerUI();
     ~CPaintManagerUI();
@@ -65,15 +60,6 @@ public:
     SIZE GetMaxInfo() const { return m_szMaxWindow; }
     void SetMaxInfo(int cx, int cy);
 
-    static void SetInstance(HINSTANCE hInst);
-    static HINSTANCE GetInstance();
-    // The executable's folder as a Windows path ending in a backslash.
-    static CDuiString GetInstancePath();
-    static void SetResourcePath(LPCTSTR pStrPath);
-    static const CDuiString& GetResourcePath();
-    // The host path of a resource name (relative to the resource path unless absolute);
-    // empty when a Windows path does not map.
-    static std::string ResolveResourcePath(LPCTSTR pstrName);
     // Language of the UI text, which picks Japanese or Chinese glyph forms.
     static void SetTextLanguage(const std::string& strCode);
 
@@ -88,10 +74,6 @@ public:
     void SetDefaultFontColor(ARGBCOLOR dwColor) { m_dwDefaultFontColor = dwColor; }
     ARGBCOLOR GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
     void SetDefaultDisabledColor(ARGBCOLOR dwColor) { m_dwDefaultDisabledColor = dwColor; }
-
-    // Images from the resource folder, cached for the process; null when missing.
-    static const TImageInfo* GetImage(LPCTSTR pstrName);
-    static void ClearImageCache();
 
     void AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList);
     LPCTSTR GetDefaultAttributeList(LPCTSTR pStrControlName) const;

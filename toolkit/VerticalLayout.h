@@ -1,18 +1,17 @@
-// CVerticalLayoutUI: a container that stacks its children top to bottom.
-// Children with a fixed height get it; the others share what is left
-// equally, within their minimum and maximum. childpadding separates them; floating
-// children keep their own position. UI thread only.
+// CVerticalLayoutUI: the box layout (BoxLayout.h) that stacks its children top to
+// bottom. UI thread only.
 #pragma once
 
-#include "toolkit/Container.h"
+#include "toolkit/BoxLayout.h"
 
 namespace DuiLib {
 
-class CVerticalLayoutUI : public CContainerUI {
+class CVerticalLayoutUI : public CBoxLayoutUI {
 public:
+    CVerticalLayoutUI() : CBoxLayoutUI(AXIS_VERTICAL) {}
+
     LPCTSTR GetClass() const override;
     void* GetInterface(LPCTSTR pstrName) override;
-    void SetPos(RECT rc, bool bNeedInvalidate = true) override;
 };
 
 }  // namespace DuiLib

@@ -1,6 +1,7 @@
 // The window services of the toolkit, named and shaped as the Windows calls they
 // stand in for: window creation and destruction, the thread message queue and its
-// loop, posting and sending, timers, positions, states, monitors and regions.
+// loop, posting and sending, timers; and, through WindowState.h, positions, states,
+// painting, monitors and regions.
 //
 // Threads: every window belongs to the thread that created it, and only that
 // thread may call the operations here on it, except PostMessageW, which any thread
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "toolkit/WinDef.h"
+#include "toolkit/WindowState.h"
 
 // Window procedure: every message of a window goes through it.
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -42,61 +44,10 @@ constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
 BOOL TranslateMessage(const MSG* pMsg);
 LRESULT DispatchMessageW(const MSG* pMsg);
+// GetKeyState of VK_SHIFT, VK_CONTROL and VK_MENU: the high bit is set while the key
+// was down when the message being handled was taken from the queue.
+short GetKeyState(int nVirtKey);
 
 // Timers: WM_TIMER with the id in wParam, delivered when nothing else is waiting.
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIdEvent, UINT nElapse, void* pReserved);
 BOOL KillTimer(HWND hWnd, UINT_PTR nIdEvent);
-
-// Geometry (screen coordinates; the client area is the whole window).
-BOOL GetWindowRect(HWND hWnd, RECT* pRect);
-BOOL GetClientRect(HWND hWnd, RECT* pRect);
-BOOL SetWindowPos(HWND hWnd, HWND hInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
-BOOL MoveWindow(HWND hWnd, int x, int y, int cx, int cy, BOOL bRepaint);
-BOOL ScreenToClient(HWND hWnd, POINT* pPt);
-BOOL ClientToScreen(HWND hWnd, POINT* pPt);
-
-// Styles and text.
-long GetWindowLongW(HWND hWnd, int nIndex);
-long SetWindowLongW(HWND hWnd, int nIndex, long nValue);
-BOOL SetWindowTextW(HWND hWnd, LPCTSTR pstrText);
-std::wstring GetWindowTextString(HWND hWnd);
-
-// Showing, states and activation.
-BOOL ShowWindow(HWND hWnd, int nCmdShow);
-BOOL IsWindowVisible(HWND hWnd);
-BOOL IsZoomed(HWND hWnd);
-BOOL IsIconic(HWND hWnd);
-BOOL EnableWindow(HWND hWnd, BOOL bEnable);
-BOOL IsWindowEnabled(HWND hWnd);
-HWND SetFocus(HWND hWnd);
-HWND GetFocus();
-HWND SetActiveWindow(HWND hWnd);
-HWND GetActiveWindow();
-BOOL SetForegroundWindow(HWND hWnd);
-// GetKeyState of VK_SHIFT, VK_CONTROL and VK_MENU: the high bit is set while the key
-// was down when the message being handled was taken from the queue.
-short GetKeyState(int nVirtKey);
-// Sets the window's icon from a numbered resource of the program; the toolkit
-// keeps the number (there are no icon resources on this platform).
-BOOL SetWindowIconResource(HWND hWnd, UINT nResId);
-UINT GetWindowIconResource(HWND hWnd);
-
-// Painting: the whole client area is one back buffer that WM_PAINT fills.
-BOOL InvalidateRect(HWND hWnd, const RECT* pRect, BOOL bErase);
-BOOL ValidateRect(HWND hWnd, const RECT* pRect);
-BOOL UpdateWindow(HWND hWnd);
-BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags);
-BOOL GetUpdateRect(HWND hWnd, RECT* pRect, BOOL bErase);
-// A context over the window's back buffer, clipped to nothing; EndPaint shows the
-// buffer on the display and frees the context.
-HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint);
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint);
-
-// Window regions: the window takes ownership of hRgn (null removes the region);
-// GetWindowRgn copies the current region into hRgn and returns 0 when there is none.
-int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
-int GetWindowRgn(HWND hWnd, HRGN hRgn);
-
-// Monitors: the display a window is on, with its full and work (usable) areas.
-HMONITOR MonitorFromWindow(HWND hWnd, uint32_t nFlags);
-BOOL GetMonitorInfoW(HMONITOR hMonitor, MONITORINFO* pInfo);

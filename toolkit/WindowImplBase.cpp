@@ -1,8 +1,6 @@
 #include "toolkit/WindowImplBase.h"
 
-#include <cwchar>
-
-#include "toolkit/Gdi.h"
+#include "toolkit/WindowChrome.h"
 
 namespace DuiLib {
 
@@ -73,40 +71,13 @@ LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
 LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ::ScreenToClient(m_hWnd, &pt);
-    RECT rcClient;
-    ::GetClientRect(m_hWnd, &rcClient);
-    const RECT& rcCaption = m_PaintManager.GetCaptionRect();
-    if (pt.x >= rcClient.left + rcCaption.left && pt.x < rcClient.right - rcCaption.right &&
-        pt.y >= rcCaption.top && pt.y < rcCaption.bottom) {
-        CControlUI* pControl = m_PaintManager.FindControl(pt);
-        if (pControl) {
-            LPCTSTR pClass = pControl->GetClass();
-            for (LPCTSTR pInteractive :
-                 {L"ButtonUI", L"OptionUI", L"TextUI", L"CheckBoxUI", L"ComboUI", L"EditUI"}) {
-                if (std::wcscmp(pClass, pInteractive) == 0) return HTCLIENT;
-            }
-            return HTCAPTION;
-        }
-    }
-    return HTCLIENT;
+    return WindowChrome::HitTest(m_PaintManager, lParam, WindowChrome::DRAG_CAPTION_BAND,
+                                 WindowChrome::kInteractiveClasses);
 }
 
 LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHandled) {
-    auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
-    MONITORINFO mi;
-    if (pInfo && ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi)) {
-        RECT rcWork = mi.rcWork;
-        rcWork.left -= mi.rcMonitor.left;
-        rcWork.right -= mi.rcMonitor.left;
-        rcWork.top -= mi.rcMonitor.top;
-        rcWork.bottom -= mi.rcMonitor.top;
-        pInfo->ptMaxPosition = POINT{rcWork.left, rcWork.top};
-        pInfo->ptMaxSize = POINT{rcWork.right, rcWork.bottom};
-    }
     bHandled = FALSE;
-    return 0;
+    return WindowChrome::GetMinMaxInfo(m_hWnd, lParam);
 }
 
 LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& bHandled) {
@@ -115,17 +86,8 @@ LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& bHandled) {
 }
 
 LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-    SIZE szRound = m_PaintManager.GetRoundCorner();
-    if (!::IsIconic(m_hWnd) && (szRound.cx != 0 || szRound.cy != 0)) {
-        RECT rc;
-        ::GetWindowRect(m_hWnd, &rc);
-        int w = rc.right - rc.left;
-        int h = rc.bottom - rc.top;
-        ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, w + 1, h + 1, szRound.cx, szRound.cy),
-                       TRUE);
-    }
     bHandled = FALSE;
-    return 0;
+    return WindowChrome::Size(m_PaintManager);
 }
 
 LRESULT WindowImplBase::OnChar(UINT, WPARAM, LPARAM, BOOL& bHandled) {
@@ -139,31 +101,14 @@ LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
         SendMessage(WM_CLOSE);
         return 0;
     }
-    BOOL bZoomed = ::IsZoomed(m_hWnd);
-    LRESULT lRes = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    if (::IsWindow(m_hWnd) && ::IsZoomed(m_hWnd) != bZoomed) {
-        CControlUI* pMax = m_PaintManager.FindControl(L"maxbtn");
-        CControlUI* pRestore = m_PaintManager.FindControl(L"restorebtn");
-        if (pMax) pMax->SetVisible(bZoomed != FALSE);
-        if (pRestore) pRestore->SetVisible(bZoomed == FALSE);
-    }
-    return lRes;
+    return WindowChrome::SysCommand(m_PaintManager, uMsg, wParam, lParam);
 }
 
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-    long nStyle = ::GetWindowLongW(m_hWnd, GWL_STYLE);
-    nStyle &= ~static_cast<long>(WS_CAPTION);
-    ::SetWindowLongW(m_hWnd, GWL_STYLE,
-                     nStyle | static_cast<long>(WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-    m_PaintManager.Init(m_hWnd);
     m_PaintManager.AddPreMessageFilter(this);
-    CDialogBuilder builder;
     CDuiString sSkin = GetSkinFolder() + GetSkinFile();
-    CControlUI* pRoot = builder.Create(sSkin.GetData(), nullptr, this, &m_PaintManager);
-    if (pRoot) {
-        m_PaintManager.AttachDialog(pRoot);
+    if (WindowChrome::CreateBorderless(m_hWnd, m_PaintManager, sSkin.GetData(), this))
         m_PaintManager.AddNotifier(this);
-    }
     InitWindow();
     return 0;
 }

@@ -1,10 +1,9 @@
 // The window system: window records, the thread queues with their message
 // retrieval order (posted and input messages first, then painting, then timers),
-// dispatching with the hit test and caption dragging, default processing, and the
-// geometry and state operations of Win32.h.
+// dispatching with the hit test and caption dragging, default processing and
+// timers. The state of a window (geometry, showing, painting) is WindowState.cpp's.
 //
-// Sections: [registry] [queues] [creation] [messages] [default processing]
-// [timers] [geometry] [states] [painting] [regions and monitors]
+// Sections: [registry] [creation] [messages] [default processing] [timers]
 #include "toolkit/WindowSystem.h"
 
 #include <cairo.h>
@@ -24,26 +23,9 @@ namespace {
 std::mutex g_mtxWindows;
 std::unordered_set<HWND> g_setWindows;  // guarded by g_mtxWindows
 std::thread::id g_tidUi;                // set with the first window, under g_mtxWindows
-HWND g_hFocus = nullptr;                // UI thread only
-HWND g_hActive = nullptr;               // UI thread only
 uint32_t g_nKeyMods = 0;                // UI thread only: modifiers of the message being handled
 
 thread_local std::shared_ptr<CThreadQueue> t_pQueue;
-
-std::shared_ptr<CThreadQueue> ThisQueue() {
-    if (!t_pQueue) {
-        t_pQueue = std::make_shared<CThreadQueue>();
-        std::lock_guard<std::mutex> lock(g_mtxWindows);
-        t_pQueue->m_bUiThread = g_tidUi == std::this_thread::get_id();
-    }
-    return t_pQueue;
-}
-
-bool IsLive(HWND hWnd) {
-    if (!hWnd) return false;
-    std::lock_guard<std::mutex> lock(g_mtxWindows);
-    return g_setWindows.count(hWnd) != 0;
-}
 
 // Pushes a message onto the window's queue; the registry lock keeps the window from
 // being destroyed (and its queue purged) in between.
@@ -61,15 +43,6 @@ bool PushMessage(HWND hWnd, const MSG& msg) {
     return true;
 }
 
-// Shows a window whose display waited for its first picture.
-void FinishPaint(HWND hWnd) {
-    if (!IsLive(hWnd) || !hWnd->m_bShowPending || !hWnd->m_bVisible) return;
-    hWnd->m_bShowPending = false;
-    Backend::ShowNativeWindow(hWnd->m_pNative, true, hWnd->m_bShowActivate);
-    if (hWnd->m_pBackBuffer)
-        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer, hWnd->m_hRgn);
-}
-
 uint32_t NowMs() {
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
@@ -84,35 +57,24 @@ bool IsInputMessage(UINT uMsg) {
     return IsMouseMessage(uMsg) || (uMsg >= WM_KEYDOWN && uMsg <= WM_SYSCHAR);
 }
 
-void SendSize(HWND hWnd) {
-    int w = hWnd->m_rcWindow.right - hWnd->m_rcWindow.left;
-    int h = hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top;
-    WPARAM nKind =
-        hWnd->m_bIconic ? SIZE_MINIMIZED : (hWnd->m_bZoomed ? SIZE_MAXIMIZED : SIZE_RESTORED);
-    SendMessageW(hWnd, WM_SIZE, nKind, hWnd->m_bIconic ? 0 : MAKELPARAM(w, h));
-}
-
-void ApplyBounds(HWND hWnd, const RECT& rc) {
-    RECT rcOld = hWnd->m_rcWindow;
-    hWnd->m_rcWindow = rc;
-    Backend::SetNativeBounds(hWnd->m_pNative, rc);
-    bool bSized = (rcOld.right - rcOld.left) != (rc.right - rc.left) ||
-                  (rcOld.bottom - rcOld.top) != (rc.bottom - rc.top);
-    if (bSized && hWnd->m_pBackBuffer) {
-        cairo_surface_destroy(hWnd->m_pBackBuffer);
-        hWnd->m_pBackBuffer = nullptr;
-    }
-    if (rcOld.left != rc.left || rcOld.top != rc.top)
-        SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
-    if (bSized) {
-        hWnd->m_bInvalid = true;
-        SendSize(hWnd);
-    }
-}
-
 }  // namespace
 
 namespace DuiLib {
+
+std::shared_ptr<CThreadQueue> ThisThreadQueue() {
+    if (!t_pQueue) {
+        t_pQueue = std::make_shared<CThreadQueue>();
+        std::lock_guard<std::mutex> lock(g_mtxWindows);
+        t_pQueue->m_bUiThread = g_tidUi == std::this_thread::get_id();
+    }
+    return t_pQueue;
+}
+
+bool IsLiveWindow(HWND hWnd) {
+    if (!hWnd) return false;
+    std::lock_guard<std::mutex> lock(g_mtxWindows);
+    return g_setWindows.count(hWnd) != 0;
+}
 
 void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT ptScreen,
                       uint32_t nMods) {
@@ -125,15 +87,6 @@ void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT 
     msg.pt = ptScreen;
     msg.lPrivate = nMods;
     PushMessage(hWnd, msg);
-}
-
-cairo_surface_t* GetWindowBackBuffer(HWND hWnd) {
-    if (!IsLive(hWnd)) return nullptr;
-    int w = std::max(1, hWnd->m_rcWindow.right - hWnd->m_rcWindow.left);
-    int h = std::max(1, hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top);
-    if (!hWnd->m_pBackBuffer)
-        hWnd->m_pBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    return hWnd->m_pBackBuffer;
 }
 
 HWND FindWindowOfNative(void* pNative) {
@@ -157,12 +110,12 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int
     }
     if (!Backend::EnsureInit()) return nullptr;
     auto* hWnd = new HWND__;
-    hWnd->m_pQueue = ThisQueue();
+    hWnd->m_pQueue = ThisThreadQueue();
     // Set once, before the first window of the queue is published to other threads.
     if (!hWnd->m_pQueue->m_bUiThread) hWnd->m_pQueue->m_bUiThread = true;
     hWnd->m_fnProc = fnProc;
     hWnd->m_pUserData = pUserData;
-    hWnd->m_hOwner = IsLive(hwndOwner) ? hwndOwner : nullptr;
+    hWnd->m_hOwner = IsLiveWindow(hwndOwner) ? hwndOwner : nullptr;
     hWnd->m_strTitle = pstrTitle ? pstrTitle : L"";
     hWnd->m_nStyle = dwStyle & ~WS_VISIBLE;
     hWnd->m_nExStyle = dwExStyle;
@@ -178,28 +131,28 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int
         DestroyWindow(hWnd);
         return nullptr;
     }
-    if (!IsLive(hWnd)) return nullptr;
+    if (!IsLiveWindow(hWnd)) return nullptr;
     SendSize(hWnd);
     if (dwStyle & WS_VISIBLE) ShowWindow(hWnd, SW_SHOW);
     return hWnd;
 }
 
-void* GetWindowUserData(HWND hWnd) { return IsLive(hWnd) ? hWnd->m_pUserData : nullptr; }
+void* GetWindowUserData(HWND hWnd) { return IsLiveWindow(hWnd) ? hWnd->m_pUserData : nullptr; }
 
 void SetWindowUserData(HWND hWnd, void* pUserData) {
-    if (IsLive(hWnd)) hWnd->m_pUserData = pUserData;
+    if (IsLiveWindow(hWnd)) hWnd->m_pUserData = pUserData;
 }
 
-BOOL IsWindow(HWND hWnd) { return IsLive(hWnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hWnd) { return IsLiveWindow(hWnd) ? TRUE : FALSE; }
 
 HWND GetWindowOwner(HWND hWnd) {
-    return IsLive(hWnd) && IsLive(hWnd->m_hOwner) ? hWnd->m_hOwner : nullptr;
+    return IsLiveWindow(hWnd) && IsLiveWindow(hWnd->m_hOwner) ? hWnd->m_hOwner : nullptr;
 }
 
 HWND GetParent(HWND hWnd) { return GetWindowOwner(hWnd); }
 
 BOOL DestroyWindow(HWND hWnd) {
-    if (!IsLive(hWnd) || hWnd->m_bDestroying) return FALSE;
+    if (!IsLiveWindow(hWnd) || hWnd->m_bDestroying) return FALSE;
     hWnd->m_bDestroying = true;
     // Owned windows go first, as their owner's destruction takes them along.
     std::vector<HWND> vecOwned;
@@ -225,8 +178,7 @@ BOOL DestroyWindow(HWND hWnd) {
     for (HWND h : pQueue->m_vecWindows) {
         if (h->m_hOwner == hWnd) h->m_hOwner = nullptr;
     }
-    if (g_hFocus == hWnd) g_hFocus = nullptr;
-    if (g_hActive == hWnd) g_hActive = nullptr;
+    ForgetActivation(hWnd);
     Backend::DestroyNativeWindow(hWnd->m_pNative);
     if (hWnd->m_pBackBuffer) cairo_surface_destroy(hWnd->m_pBackBuffer);
     DeleteObject(hWnd->m_hRgn);
@@ -237,7 +189,7 @@ BOOL DestroyWindow(HWND hWnd) {
 // [messages] ------------------------------------------------------------------
 
 LRESULT SendMessageW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (!IsLive(hWnd) || hWnd->m_pQueue != ThisQueue()) return 0;
+    if (!IsLiveWindow(hWnd) || hWnd->m_pQueue != ThisThreadQueue()) return 0;
     return hWnd->m_fnProc(hWnd, uMsg, wParam, lParam);
 }
 
@@ -252,7 +204,7 @@ BOOL PostMessageW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int nExitCode) {
-    std::shared_ptr<CThreadQueue> pQueue = ThisQueue();
+    std::shared_ptr<CThreadQueue> pQueue = ThisThreadQueue();
     {
         std::lock_guard<std::mutex> lock(pQueue->m_mtx);
         pQueue->m_bQuit = true;
@@ -330,7 +282,7 @@ int MsUntilNextTimer(const CThreadQueue& queue) {
 }
 
 bool TakeNext(MSG* pMsg, bool bRemove, bool* pQuit) {
-    std::shared_ptr<CThreadQueue> pQueue = ThisQueue();
+    std::shared_ptr<CThreadQueue> pQueue = ThisThreadQueue();
     if (pQueue->m_bUiThread) Backend::PumpEvents();
     return TakePosted(*pQueue, pMsg, bRemove, pQuit) || TakePaint(*pQueue, pMsg, bRemove) ||
            TakeTimer(*pQueue, pMsg, bRemove);
@@ -340,7 +292,7 @@ bool TakeNext(MSG* pMsg, bool bRemove, bool* pQuit) {
 
 BOOL GetMessageW(MSG* pMsg, HWND, UINT, UINT) {
     if (!pMsg) return FALSE;
-    std::shared_ptr<CThreadQueue> pQueue = ThisQueue();
+    std::shared_ptr<CThreadQueue> pQueue = ThisThreadQueue();
     for (;;) {
         bool bQuit = false;
         if (TakeNext(pMsg, true, &bQuit)) return bQuit ? FALSE : TRUE;
@@ -367,7 +319,7 @@ BOOL PeekMessageW(MSG* pMsg, HWND, UINT, UINT, UINT nRemove) {
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageW(const MSG* pMsg) {
-    if (!pMsg || !IsLive(pMsg->hwnd)) return 0;
+    if (!pMsg || !IsLiveWindow(pMsg->hwnd)) return 0;
     HWND hWnd = pMsg->hwnd;
     UINT uMsg = pMsg->message;
     if (IsInputMessage(uMsg)) {
@@ -393,7 +345,7 @@ LRESULT DispatchMessageW(const MSG* pMsg) {
     }
     if (uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK) {
         LRESULT nHit = SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(pMsg->pt.x, pMsg->pt.y));
-        if (!IsLive(hWnd)) return 0;
+        if (!IsLiveWindow(hWnd)) return 0;
         if (nHit != HTCLIENT) {
             UINT uNc = uMsg == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN : WM_NCLBUTTONDBLCLK;
             return SendMessageW(hWnd, uNc, static_cast<WPARAM>(nHit),
@@ -419,7 +371,7 @@ short GetKeyState(int nVirtKey) {
 // [default processing] --------------------------------------------------------
 
 LRESULT DefWindowProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (!IsLive(hWnd)) return 0;
+    if (!IsLiveWindow(hWnd)) return 0;
     switch (uMsg) {
         case WM_CLOSE:
             DestroyWindow(hWnd);
@@ -470,7 +422,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 // [timers] --------------------------------------------------------------------
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIdEvent, UINT nElapse, void*) {
-    if (!IsLive(hWnd)) return 0;
+    if (!IsLiveWindow(hWnd)) return 0;
     std::shared_ptr<CThreadQueue> pQueue = hWnd->m_pQueue;
     UINT nInterval = std::max<UINT>(nElapse, 1);
     Clock::time_point tpDue = Clock::now() + std::chrono::milliseconds(nInterval);
@@ -486,362 +438,11 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIdEvent, UINT nElapse, void*) {
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR nIdEvent) {
-    if (!IsLive(hWnd)) return FALSE;
+    if (!IsLiveWindow(hWnd)) return FALSE;
     auto& vecTimers = hWnd->m_pQueue->m_vecTimers;
     size_t nBefore = vecTimers.size();
     std::erase_if(vecTimers,
                   [&](const CThreadTimer& t) { return t.m_hWnd == hWnd && t.m_nId == nIdEvent; });
     // A WM_TIMER already taken is not queued, so nothing else to remove.
     return vecTimers.size() != nBefore ? TRUE : FALSE;
-}
-
-// [geometry] ------------------------------------------------------------------
-
-BOOL GetWindowRect(HWND hWnd, RECT* pRect) {
-    if (!IsLive(hWnd) || !pRect) return FALSE;
-    *pRect = hWnd->m_rcWindow;
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND hWnd, RECT* pRect) {
-    if (!IsLive(hWnd) || !pRect) return FALSE;
-    *pRect = RECT{0, 0, hWnd->m_rcWindow.right - hWnd->m_rcWindow.left,
-                  hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top};
-    return TRUE;
-}
-
-BOOL SetWindowPos(HWND hWnd, HWND, int x, int y, int cx, int cy, UINT nFlags) {
-    if (!IsLive(hWnd)) return FALSE;
-    RECT rc = hWnd->m_rcWindow;
-    if (!(nFlags & SWP_NOMOVE)) {
-        int w = rc.right - rc.left;
-        int h = rc.bottom - rc.top;
-        rc = RECT{x, y, x + w, y + h};
-    }
-    if (!(nFlags & SWP_NOSIZE)) {
-        rc.right = rc.left + std::max(0, cx);
-        rc.bottom = rc.top + std::max(0, cy);
-    }
-    ApplyBounds(hWnd, rc);
-    if (nFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (nFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-    if (nFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
-    return TRUE;
-}
-
-BOOL MoveWindow(HWND hWnd, int x, int y, int cx, int cy, BOOL) {
-    return SetWindowPos(hWnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-BOOL ScreenToClient(HWND hWnd, POINT* pPt) {
-    if (!IsLive(hWnd) || !pPt) return FALSE;
-    pPt->x -= hWnd->m_rcWindow.left;
-    pPt->y -= hWnd->m_rcWindow.top;
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND hWnd, POINT* pPt) {
-    if (!IsLive(hWnd) || !pPt) return FALSE;
-    pPt->x += hWnd->m_rcWindow.left;
-    pPt->y += hWnd->m_rcWindow.top;
-    return TRUE;
-}
-
-long GetWindowLongW(HWND hWnd, int nIndex) {
-    if (!IsLive(hWnd)) return 0;
-    if (nIndex == GWL_STYLE) {
-        UINT nStyle = hWnd->m_nStyle | (hWnd->m_bVisible ? WS_VISIBLE : 0) |
-                      (hWnd->m_bEnabled ? 0 : WS_DISABLED) | (hWnd->m_bZoomed ? WS_MAXIMIZE : 0) |
-                      (hWnd->m_bIconic ? WS_MINIMIZE : 0);
-        return static_cast<long>(nStyle);
-    }
-    if (nIndex == GWL_EXSTYLE) return static_cast<long>(hWnd->m_nExStyle);
-    return 0;
-}
-
-long SetWindowLongW(HWND hWnd, int nIndex, long nValue) {
-    if (!IsLive(hWnd)) return 0;
-    long nOld = GetWindowLongW(hWnd, nIndex);
-    if (nIndex == GWL_STYLE)
-        hWnd->m_nStyle =
-            static_cast<UINT>(nValue) & ~(WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE | WS_MINIMIZE);
-    else if (nIndex == GWL_EXSTYLE)
-        hWnd->m_nExStyle = static_cast<UINT>(nValue);
-    return nOld;
-}
-
-BOOL SetWindowTextW(HWND hWnd, LPCTSTR pstrText) {
-    if (!IsLive(hWnd)) return FALSE;
-    hWnd->m_strTitle = pstrText ? pstrText : L"";
-    Backend::SetNativeTitle(hWnd->m_pNative, hWnd->m_strTitle);
-    return TRUE;
-}
-
-std::wstring GetWindowTextString(HWND hWnd) {
-    return IsLive(hWnd) ? hWnd->m_strTitle : std::wstring();
-}
-
-// [states] --------------------------------------------------------------------
-
-namespace {
-
-void Maximize(HWND hWnd) {
-    HMONITOR hMonitor = MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO mi;
-    if (!GetMonitorInfoW(hMonitor, &mi)) return;
-    MINMAXINFO mmi;
-    mmi.ptMaxPosition = POINT{mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top};
-    mmi.ptMaxSize = POINT{mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
-    mmi.ptMaxTrackSize = mmi.ptMaxSize;
-    SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-    if (!IsLive(hWnd)) return;
-    if (!hWnd->m_bZoomed) hWnd->m_rcRestore = hWnd->m_rcWindow;
-    hWnd->m_bZoomed = true;
-    int x = mi.rcMonitor.left + mmi.ptMaxPosition.x;
-    int y = mi.rcMonitor.top + mmi.ptMaxPosition.y;
-    RECT rc{x, y, x + mmi.ptMaxSize.x, y + mmi.ptMaxSize.y};
-    if (rc.right - rc.left == hWnd->m_rcWindow.right - hWnd->m_rcWindow.left &&
-        rc.bottom - rc.top == hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top) {
-        ApplyBounds(hWnd, rc);
-        SendSize(hWnd);
-    } else {
-        ApplyBounds(hWnd, rc);
-    }
-}
-
-}  // namespace
-
-BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-    if (!IsLive(hWnd)) return FALSE;
-    BOOL bWasVisible = hWnd->m_bVisible ? TRUE : FALSE;
-    switch (nCmdShow) {
-        case SW_HIDE:
-            hWnd->m_bVisible = false;
-            hWnd->m_bShowPending = false;
-            Backend::ShowNativeWindow(hWnd->m_pNative, false, false);
-            break;
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-            if (!hWnd->m_bIconic) {
-                hWnd->m_bIconic = true;
-                Backend::MinimizeNativeWindow(hWnd->m_pNative);
-                SendSize(hWnd);
-            }
-            break;
-        case SW_MAXIMIZE:
-            if (!hWnd->m_bVisible) {
-                hWnd->m_bShowPending = true;
-                hWnd->m_bShowActivate = true;
-            }
-            hWnd->m_bVisible = true;
-            if (!hWnd->m_bShowPending) Backend::ShowNativeWindow(hWnd->m_pNative, true, true);
-            if (hWnd->m_bIconic) {
-                hWnd->m_bIconic = false;
-                Backend::RestoreNativeWindow(hWnd->m_pNative);
-            }
-            Maximize(hWnd);
-            break;
-        case SW_RESTORE:
-            if (!hWnd->m_bVisible) {
-                hWnd->m_bShowPending = true;
-                hWnd->m_bShowActivate = true;
-            }
-            hWnd->m_bVisible = true;
-            if (hWnd->m_bIconic) {
-                hWnd->m_bIconic = false;
-                Backend::RestoreNativeWindow(hWnd->m_pNative);
-                hWnd->m_bInvalid = true;
-                SendSize(hWnd);
-            } else if (hWnd->m_bZoomed) {
-                hWnd->m_bZoomed = false;
-                ApplyBounds(hWnd, hWnd->m_rcRestore);
-                SendSize(hWnd);
-            }
-            if (!hWnd->m_bShowPending) Backend::ShowNativeWindow(hWnd->m_pNative, true, true);
-            break;
-        default: {
-            bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE;
-            if (!hWnd->m_bVisible) {
-                hWnd->m_bVisible = true;
-                hWnd->m_bInvalid = true;
-                // The display shows the window with its first picture, not before: no
-                // empty frame flashes up while the layout is built.
-                hWnd->m_bShowPending = true;
-                hWnd->m_bShowActivate = bActivate;
-                SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
-            }
-            if (bActivate && IsLive(hWnd)) SetActiveWindow(hWnd);
-            break;
-        }
-    }
-    return bWasVisible;
-}
-
-BOOL IsWindowVisible(HWND hWnd) { return IsLive(hWnd) && hWnd->m_bVisible ? TRUE : FALSE; }
-
-BOOL IsZoomed(HWND hWnd) { return IsLive(hWnd) && hWnd->m_bZoomed ? TRUE : FALSE; }
-
-BOOL IsIconic(HWND hWnd) { return IsLive(hWnd) && hWnd->m_bIconic ? TRUE : FALSE; }
-
-BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
-    if (!IsLive(hWnd)) return FALSE;
-    BOOL bWasDisabled = hWnd->m_bEnabled ? FALSE : TRUE;
-    if (hWnd->m_bEnabled != (bEnable != FALSE)) {
-        hWnd->m_bEnabled = bEnable != FALSE;
-        if (!hWnd->m_bEnabled) hWnd->m_bDragging = false;
-        SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
-    }
-    return bWasDisabled;
-}
-
-BOOL IsWindowEnabled(HWND hWnd) { return IsLive(hWnd) && hWnd->m_bEnabled ? TRUE : FALSE; }
-
-HWND SetFocus(HWND hWnd) {
-    HWND hOld = IsLive(g_hFocus) ? g_hFocus : nullptr;
-    if (!IsLive(hWnd) || hOld == hWnd) return hOld;
-    g_hFocus = hWnd;
-    if (hOld) SendMessageW(hOld, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
-    if (IsLive(hWnd)) SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(hOld), 0);
-    return hOld;
-}
-
-HWND GetFocus() { return IsLive(g_hFocus) ? g_hFocus : nullptr; }
-
-HWND SetActiveWindow(HWND hWnd) {
-    HWND hOld = IsLive(g_hActive) ? g_hActive : nullptr;
-    if (!IsLive(hWnd)) return hOld;
-    g_hActive = hWnd;
-    if (GetFocus() != hWnd) SetFocus(hWnd);
-    return hOld;
-}
-
-HWND GetActiveWindow() { return IsLive(g_hActive) ? g_hActive : nullptr; }
-
-BOOL SetForegroundWindow(HWND hWnd) {
-    if (!IsLive(hWnd)) return FALSE;
-    SetActiveWindow(hWnd);
-    Backend::ShowNativeWindow(hWnd->m_pNative, hWnd->m_bVisible, true);
-    return TRUE;
-}
-
-BOOL SetWindowIconResource(HWND hWnd, UINT nResId) {
-    if (!IsLive(hWnd)) return FALSE;
-    hWnd->m_nIconRes = nResId;
-    return TRUE;
-}
-
-UINT GetWindowIconResource(HWND hWnd) { return IsLive(hWnd) ? hWnd->m_nIconRes : 0; }
-
-// [painting] ------------------------------------------------------------------
-
-BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-    if (!IsLive(hWnd)) return FALSE;
-    hWnd->m_bInvalid = true;
-    if (hWnd->m_pQueue != ThisQueue()) Backend::Wake();
-    return TRUE;
-}
-
-BOOL ValidateRect(HWND hWnd, const RECT*) {
-    if (!IsLive(hWnd)) return FALSE;
-    hWnd->m_bInvalid = false;
-    return TRUE;
-}
-
-BOOL UpdateWindow(HWND hWnd) {
-    if (!IsLive(hWnd)) return FALSE;
-    if (hWnd->m_bInvalid && hWnd->m_bVisible && !hWnd->m_bIconic) {
-        hWnd->m_bInvalid = false;
-        SendMessageW(hWnd, WM_PAINT, 0, 0);
-        FinishPaint(hWnd);
-    }
-    return TRUE;
-}
-
-BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN, UINT nFlags) {
-    if (!IsLive(hWnd)) return FALSE;
-    if (nFlags & RDW_INVALIDATE) InvalidateRect(hWnd, pRect, FALSE);
-    if (nFlags & RDW_UPDATENOW) UpdateWindow(hWnd);
-    return TRUE;
-}
-
-BOOL GetUpdateRect(HWND hWnd, RECT* pRect, BOOL) {
-    if (!IsLive(hWnd)) return FALSE;
-    if (pRect) {
-        if (hWnd->m_bInvalid)
-            GetClientRect(hWnd, pRect);
-        else
-            *pRect = RECT{};
-    }
-    return hWnd->m_bInvalid ? TRUE : FALSE;
-}
-
-HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint) {
-    cairo_surface_t* pBuffer = GetWindowBackBuffer(hWnd);
-    if (!pBuffer || !pPaint) return nullptr;
-    hWnd->m_bInvalid = false;
-    cairo_t* cr = cairo_create(pBuffer);
-    pPaint->hdc = CreateDCForCairo(cr);
-    pPaint->fErase = FALSE;
-    GetClientRect(hWnd, &pPaint->rcPaint);
-    return pPaint->hdc;
-}
-
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint) {
-    if (!pPaint || !pPaint->hdc) return FALSE;
-    cairo_t* cr = GetDCCairo(pPaint->hdc);
-    DeleteDC(pPaint->hdc);
-    if (cr) cairo_destroy(cr);
-    if (IsLive(hWnd) && hWnd->m_pBackBuffer) {
-        cairo_surface_flush(hWnd->m_pBackBuffer);
-        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer, hWnd->m_hRgn);
-    }
-    return TRUE;
-}
-
-// [regions and monitors] ------------------------------------------------------
-
-int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw) {
-    if (!IsLive(hWnd)) return 0;
-    if (hWnd->m_hRgn != hRgn) DeleteObject(hWnd->m_hRgn);
-    hWnd->m_hRgn = hRgn;
-    if (bRedraw) InvalidateRect(hWnd, nullptr, TRUE);
-    return 1;
-}
-
-int GetWindowRgn(HWND hWnd, HRGN hRgn) {
-    if (!IsLive(hWnd) || !hWnd->m_hRgn || !hRgn) return 0;
-    hRgn->m_rc = hWnd->m_hRgn->m_rc;
-    hRgn->m_nEllipseW = hWnd->m_hRgn->m_nEllipseW;
-    hRgn->m_nEllipseH = hWnd->m_hRgn->m_nEllipseH;
-    return 2;
-}
-
-HMONITOR MonitorFromWindow(HWND hWnd, uint32_t nFlags) {
-    int nCount = Backend::GetDisplayCount();
-    if (nCount <= 0) return nullptr;
-    if (IsLive(hWnd)) {
-        const RECT& rcWin = hWnd->m_rcWindow;
-        int nBest = -1;
-        long long nBestArea = 0;
-        for (int i = 0; i < nCount; ++i) {
-            RECT rcMon;
-            if (!Backend::GetDisplayAreas(i, &rcMon, nullptr)) continue;
-            long long w = std::min(rcWin.right, rcMon.right) - std::max(rcWin.left, rcMon.left);
-            long long h = std::min(rcWin.bottom, rcMon.bottom) - std::max(rcWin.top, rcMon.top);
-            if (w > 0 && h > 0 && w * h > nBestArea) {
-                nBestArea = w * h;
-                nBest = i;
-            }
-        }
-        if (nBest >= 0) return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(nBest + 1));
-    }
-    if (nFlags == MONITOR_DEFAULTTONULL) return nullptr;
-    return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(1));
-}
-
-BOOL GetMonitorInfoW(HMONITOR hMonitor, MONITORINFO* pInfo) {
-    if (!hMonitor || !pInfo) return FALSE;
-    int nIndex = static_cast<int>(reinterpret_cast<uintptr_t>(hMonitor)) - 1;
-    if (!Backend::GetDisplayAreas(nIndex, &pInfo->rcMonitor, &pInfo->rcWork)) return FALSE;
-    pInfo->dwFlags = nIndex == 0 ? MONITORINFOF_PRIMARY : 0;
-    return TRUE;
 }

@@ -1,5 +1,7 @@
 // Inside the toolkit only: the record behind a window handle, the thread message
-// queues and the glue between them and the display back end.
+// queues and the glue between them and the display back end. WindowSystem.cpp holds
+// the records, queues and messaging; WindowState.cpp the geometry, states and
+// painting of Win32.h; the operations below are what the two halves share.
 #pragma once
 
 #include <chrono>
@@ -80,5 +82,19 @@ void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT 
 cairo_surface_t* GetWindowBackBuffer(HWND hWnd);
 // The window whose native counterpart is pNative, or null.
 HWND FindWindowOfNative(void* pNative);
+
+// The calling thread's message queue, made on first use.
+std::shared_ptr<CThreadQueue> ThisThreadQueue();
+// True while hWnd names a window that exists (any thread).
+bool IsLiveWindow(HWND hWnd);
+// Moves and sizes a window to rc (screen coordinates), with WM_MOVE and WM_SIZE
+// when the position or the size changed; a new size drops the back buffer.
+void ApplyBounds(HWND hWnd, const RECT& rc);
+// Sends WM_SIZE with the window's present state and size.
+void SendSize(HWND hWnd);
+// Shows a window whose display waited for its first picture.
+void FinishPaint(HWND hWnd);
+// A window being destroyed keeps neither the focus nor the activation.
+void ForgetActivation(HWND hWnd);
 
 }  // namespace DuiLib

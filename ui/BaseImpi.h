@@ -14,7 +14,8 @@
 
 #include "toolkit/UIlib.h"
 
-// The default processing, creation and the handlers, shared by both mix-ins.
+// Creation, texts and the hit test, shared by both mix-ins; the other handlers are
+// the toolkit's window chrome (toolkit/WindowChrome.h).
 namespace BaseImpi {
 
 // Which controls keep their clicks in the hit test: the main windows also keep
@@ -33,10 +34,9 @@ bool CreateBorderless(DuiLib::CWindowWnd& wnd, DuiLib::CPaintManagerUI& pm, LPCT
 // Sets the translated user data of every listed control as its text; names without
 // a control are skipped.
 void ApplyTexts(DuiLib::CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames);
+// The toolkit's hit test (WindowChrome.h) over the whole window below the caption's
+// top, with the class list of the variant.
 LRESULT NcHitTest(DuiLib::CPaintManagerUI& pm, LPARAM lParam, E_HITTEST_VARIANT eVariant);
-LRESULT SysCommand(DuiLib::CPaintManagerUI& pm, UINT uMsg, WPARAM wParam, LPARAM lParam);
-LRESULT GetMinMaxInfo(HWND hWnd, LPARAM lParam);
-LRESULT Size(DuiLib::CPaintManagerUI& pm);
 
 }  // namespace BaseImpi
 

@@ -11,6 +11,17 @@ CConfirmDialog::CConfirmDialog() : CBaseImpiEx(&m_PaintManager) {
         AddTextControl(pstrName);
 }
 
+UINT CConfirmDialog::ShowCentredOver(HWND hOwner, LPCTSTR pstrClassName, UINT dwStyle, int cx,
+                                     int cy) {
+    Create(hOwner, pstrClassName, dwStyle, 0, 0, 0, cx, cy);
+    RECT rc{};
+    ::GetWindowRect(hOwner, &rc);
+    int x = rc.left + (rc.right - rc.left - cx) / 2;
+    int y = rc.top + (rc.bottom - rc.top - cy) / 2;
+    ::SetWindowPos(GetHWND(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return ShowModal();
+}
+
 void CConfirmDialog::OnFinalMessage(HWND hWnd) { WindowImplBase::OnFinalMessage(hWnd); }
 
 LRESULT CConfirmDialog::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {

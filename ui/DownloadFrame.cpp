@@ -3,6 +3,7 @@
 #include "ui/DownloadFrame.h"
 
 #include <boost/bind/bind.hpp>
+#include <span>
 
 #include "context/InstallPublic.h"
 #include "engine/DownloadPlan.h"
@@ -29,6 +30,11 @@ constexpr int CLOSE_DIALOG_WIDTH = 454;
 constexpr int CLOSE_DIALOG_HEIGHT = 242;
 constexpr int STAGE_RUNNING = 1;
 constexpr int STAGE_FAILED = 3;
+
+// Shows or hides a control of the layout when it has one.
+void ShowControl(CPaintManagerUI& pm, const wchar_t* pName, bool bShow) {
+    if (CControlUI* p = pm.FindControl(pName)) p->SetVisible(bShow);
+}
 
 }  // namespace
 
@@ -239,9 +245,10 @@ void CDownloadFrame::StartFlow(const bool& allPresent) {
 }
 
 void CDownloadFrame::OnFlowStarted(bool bAllPresent) {
+    m_stallWatch.Reset();
     if (bAllPresent) {
         ResetPanel();
-        ShowControl(L"AnimLayout", true);
+        ShowControl(m_pm, L"AnimLayout", true);
     }
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
     NextSlide();
@@ -283,9 +290,11 @@ void CDownloadFrame::OnProgressMessage(UINT uMsg, LPARAM lParam) {
     switch (lParam) {
         case MSG_STEP_DOWNLOAD:
             StopJobs();
+            ProgressPanel::Complete(pRoot);
             ResetPanel();
             break;
         case MSG_STEP_INSTALL_DONE:
+            ProgressPanel::Complete(pRoot);
             ShowOverPage();
             break;
         case MSG_STEP_INSTALL_FAILED:
@@ -301,40 +310,89 @@ void CDownloadFrame::OnProgressMessage(UINT uMsg, LPARAM lParam) {
 
 // ---- Pages ------------------------------------------------------------------
 
-void CDownloadFrame::ShowControl(const wchar_t* pName, bool bShow) {
-    if (CControlUI* p = m_pm.FindControl(pName)) p->SetVisible(bShow);
+namespace {
+
+// A page of the window: the controls it shows and hides, in this order (a control
+// the layout lacks is skipped), and the background picture of the window.
+struct _tagPageControl {
+    const wchar_t* pName;
+    bool bShow;
+};
+struct _tagPage {
+    std::span<const _tagPageControl> controls;
+    const wchar_t* pBackground;
+};
+
+constexpr _tagPageControl kOfflineControls[] = {
+    {L"DownloadCtrl", false},
+    {L"HorzontalLayout_Download_Nomal", false},
+    {L"HorzontalLayout_Download_Offline", true},
+    {L"Title", true},
+    {L"AnimLayout", false},
+    {L"Download_Page_Offline", true},
+    {L"minbtn", false},
+    {L"closebtn", true},
+};
+constexpr _tagPage kOfflinePage{kOfflineControls, L"file='NetFaild.png'"};
+
+constexpr _tagPageControl kRunningControls[] = {
+    {L"DownloadCtrl", true},
+    {L"HorzontalLayout_Download_Nomal", true},
+    {L"HorzontalLayout_Download_Offline", false},
+    {L"Title", false},
+    {L"AnimLayout", true},
+    {L"Download_Page_Offline", false},
+    {L"minbtn", true},
+    {L"closebtn", false},
+};
+constexpr _tagPage kRunningPage{kRunningControls, L""};
+
+constexpr _tagPageControl kOverControls[] = {
+    {L"DownloadCtrl", false},
+    {L"Title", true},
+    {L"AnimLayout", false},
+    {L"Download_Page_Offline", false},
+    {L"Download_Page_Over", true},
+    {L"StartNow", true},
+    {L"minbtn", false},
+    {L"closebtn", true},
+};
+constexpr _tagPage kOverPage{kOverControls, L"file='Download.png'"};
+
+constexpr _tagPageControl kErrorControls[] = {
+    {L"DownloadCtrl", false},
+    {L"HorzontalLayout_Download_Nomal", false},
+    {L"HorzontalLayout_Download_Offline", false},
+    {L"HorzontalLayout_Install_Error", true},
+    {L"Title", true},
+    {L"AnimLayout", false},
+    {L"Download_Page_Nomal", false},
+    {L"Download_Page_Offline", false},
+    {L"Download_Page_Over", false},
+    {L"Download_Page_Error", true},
+    {L"minbtn", false},
+    {L"closebtn", true},
+};
+constexpr _tagPage kErrorPage{kErrorControls, L"file='InstallFaild.png'"};
+
+void ApplyPage(CPaintManagerUI& pm, const _tagPage& page) {
+    for (const _tagPageControl& c : page.controls) ShowControl(pm, c.pName, c.bShow);
+    if (CControlUI* p = pm.FindControl(L"VerticalLayout_background"))
+        p->SetBkImage(page.pBackground);
 }
 
-void CDownloadFrame::SetBackground(const wchar_t* pImage) {
-    if (CControlUI* p = m_pm.FindControl(L"VerticalLayout_background")) p->SetBkImage(pImage);
-}
+}  // namespace
 
 void CDownloadFrame::ShowOfflinePage() {
     Context().SetStage(STAGE_FAILED);
     Manager().StopAll();
-    ShowControl(L"DownloadCtrl", false);
-    ShowControl(L"HorzontalLayout_Download_Nomal", false);
-    ShowControl(L"HorzontalLayout_Download_Offline", true);
-    ShowControl(L"Title", true);
-    ShowControl(L"AnimLayout", false);
-    ShowControl(L"Download_Page_Offline", true);
-    ShowControl(L"minbtn", false);
-    ShowControl(L"closebtn", true);
-    SetBackground(L"file='NetFaild.png'");
+    ApplyPage(m_pm, kOfflinePage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
 
 void CDownloadFrame::RestartDownload() {
     Context().SetStage(STAGE_RUNNING);
-    ShowControl(L"DownloadCtrl", true);
-    ShowControl(L"HorzontalLayout_Download_Nomal", true);
-    ShowControl(L"HorzontalLayout_Download_Offline", false);
-    ShowControl(L"Title", false);
-    ShowControl(L"AnimLayout", true);
-    ShowControl(L"Download_Page_Offline", false);
-    ShowControl(L"minbtn", true);
-    ShowControl(L"closebtn", false);
-    SetBackground(L"");
+    ApplyPage(m_pm, kRunningPage);
     if (m_strManifestUrl.empty()) {
         ::SetTimer(GetHWND(), ID_TIMER_REFETCH, REFETCH_DELAY_MS, nullptr);
         return;
@@ -346,33 +404,13 @@ void CDownloadFrame::RestartDownload() {
 
 void CDownloadFrame::ShowOverPage() {
     m_bCompletePage = true;
-    ShowControl(L"DownloadCtrl", false);
-    ShowControl(L"Title", true);
-    ShowControl(L"AnimLayout", false);
-    ShowControl(L"Download_Page_Offline", false);
-    ShowControl(L"Download_Page_Over", true);
-    ShowControl(L"StartNow", true);
-    ShowControl(L"minbtn", false);
-    ShowControl(L"closebtn", true);
-    SetBackground(L"file='Download.png'");
+    ApplyPage(m_pm, kOverPage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
 
 void CDownloadFrame::ShowErrorPage() {
     Context().SetStage(STAGE_FAILED);
-    ShowControl(L"DownloadCtrl", false);
-    ShowControl(L"HorzontalLayout_Download_Nomal", false);
-    ShowControl(L"HorzontalLayout_Download_Offline", false);
-    ShowControl(L"HorzontalLayout_Install_Error", true);
-    ShowControl(L"Title", true);
-    ShowControl(L"AnimLayout", false);
-    ShowControl(L"Download_Page_Nomal", false);
-    ShowControl(L"Download_Page_Offline", false);
-    ShowControl(L"Download_Page_Over", false);
-    ShowControl(L"Download_Page_Error", true);
-    ShowControl(L"minbtn", false);
-    ShowControl(L"closebtn", true);
-    SetBackground(L"file='InstallFaild.png'");
+    ApplyPage(m_pm, kErrorPage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
 
@@ -431,15 +469,8 @@ void CDownloadFrame::OnCloseButton() {
 
 int CDownloadFrame::ShowCloseDialog() {
     auto* pDialog = new CCloseDialog();
-    pDialog->Create(GetHWND(), L"CCloseDialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, CLOSE_DIALOG_WIDTH,
-                    CLOSE_DIALOG_HEIGHT);
-    RECT rc{};
-    ::GetWindowRect(GetHWND(), &rc);
-    const int x = rc.left + ((rc.right - rc.left) - CLOSE_DIALOG_WIDTH) / 2;
-    const int y = rc.top + ((rc.bottom - rc.top) - CLOSE_DIALOG_HEIGHT) / 2;
-    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pDialog->ShowModal();
+    pDialog->ShowCentredOver(GetHWND(), L"CCloseDialog", UI_WNDSTYLE_DIALOG, CLOSE_DIALOG_WIDTH,
+                             CLOSE_DIALOG_HEIGHT);
     delete pDialog;
     return Context().GetResult();
 }
@@ -472,10 +503,16 @@ void CDownloadFrame::LaunchProduct() {
 // ---- Panel and slideshow ----------------------------------------------------
 
 void CDownloadFrame::UpdateProgressPanel(CControlUI* pRoot, const _tagDownloadInfo& info) {
-    ProgressPanel::Update(pRoot, info);
+    bool bStalled = false;
+    if (info.nType == INFO_TYPE_DOWNLOAD)
+        bStalled = m_stallWatch.Observe(info.nBytesDone, ProgressText::CStallWatch::Clock::now());
+    ProgressPanel::Update(pRoot, info, bStalled);
 }
 
-void CDownloadFrame::ResetPanel() { ProgressPanel::Reset(ProgressPanel::GetRoot(m_pDownloadCtrl)); }
+void CDownloadFrame::ResetPanel() {
+    m_stallWatch.Reset();
+    ProgressPanel::Reset(ProgressPanel::GetRoot(m_pDownloadCtrl));
+}
 
 void CDownloadFrame::ShowWaitStatus() {
     ProgressPanel::ShowWait(ProgressPanel::GetRoot(m_pDownloadCtrl));

@@ -27,6 +27,7 @@
 #include "engine/DownloadInfo.h"
 #include "toolkit/UIlib.h"
 #include "ui/BaseImpi.h"
+#include "ui/ProgressText.h"
 
 class CDownloadUI;
 
@@ -95,9 +96,6 @@ private:
     void OnCloseButton();
     // A termination request (WM_ENDSESSION): stops the transfers and ends at once.
     void EndSession();
-    // Shows or hides a control of the layout when it has one.
-    void ShowControl(const wchar_t* pName, bool bShow);
-    void SetBackground(const wchar_t* pImage);
 
     int32_t m_nExitCode = 0;
     CDownloadUI* m_pDownloadCtrl = nullptr;
@@ -105,6 +103,7 @@ private:
         m_vecJobs;             // manifest thread fills it before the UI reads it
     std::mutex m_mtxLastInfo;  // guards m_lastInfo
     _tagDownloadInfo m_lastInfo;
+    ProgressText::CStallWatch m_stallWatch;  // UI thread; download records only
     uint32_t m_nFileSize = 0;
     std::wstring m_strManifestUrl;
     bool m_bClosing = false;       // the window decided to close; WM_CLOSE goes through

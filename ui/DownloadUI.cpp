@@ -1,5 +1,6 @@
 #include "ui/DownloadUI.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/Utf8.h"
 #include "toolkit/DialogBuilder.h"
 #include "toolkit/Progress.h"
+#include "ui/ProgressText.h"
 
 using namespace DuiLib;
 
@@ -41,11 +43,9 @@ void SetBar(CControlUI* pRoot, int nValue) {
         pBar->SetValue(nValue);
 }
 
-std::wstring PercentText(int nPercent) {
-    wchar_t buf[32];
-    std::swprintf(buf, 32, L"%d%%", nPercent);
-    return buf;
-}
+std::string Language() { return CSingleton<CLanguageManager>::GetInstance()->GetCurrentLanguage(); }
+
+std::wstring PercentText(int nPercent) { return ProgressText::FormatPercent(nPercent, Language()); }
 
 // Widens a control by nExtra pixels to the right. A floating control keeps
 // the new width through later layout passes because its pos is moved too.
@@ -73,11 +73,9 @@ void CDownloadUI::Init(CDuiString strName, CDuiString /*strExtra*/) {
     pRoot->SetName(strName.GetData());
     SetChildText(pRoot, CHILD_STATUS, Translated(L"Downloading..."));
     SetBar(pRoot, 0);
-    wchar_t buf[32];
-    std::swprintf(buf, 32, L"%02d:%02d:%02d", 0, 0, 0);
-    SetChildText(pRoot, CHILD_TIME, buf);
-    SetChildText(pRoot, CHILD_SPEED, L"0KB/s");
-    SetChildText(pRoot, CHILD_PERCENT, L"0%");
+    SetChildText(pRoot, CHILD_TIME, Translated(L"Calculating..."));
+    SetChildText(pRoot, CHILD_SPEED, L"");
+    SetChildText(pRoot, CHILD_PERCENT, ProgressText::FormatPercent(0, Language()));
     Add(pRoot);
 }
 
@@ -85,16 +83,33 @@ namespace ProgressPanel {
 
 CControlUI* GetRoot(CControlUI* pDownloadCtrl) { return ChildAt(pDownloadCtrl, 0); }
 
-void Update(CControlUI* pRoot, const _tagDownloadInfo& info) {
+void Update(CControlUI* pRoot, const _tagDownloadInfo& info, bool bStalled) {
     if (!pRoot) return;
-    const int nPercent = static_cast<int>(info.dPercent);
+    if (info.nType == INFO_TYPE_DOWNLOAD) {
+        ProgressText::Figures figures;
+        figures.dPercent = info.dPercent;
+        figures.dSpeed = info.dSpeed;
+        figures.nBytesLeft =
+            info.nBytesTotal > info.nBytesDone ? info.nBytesTotal - info.nBytesDone : 0;
+        figures.bStalled = bStalled;
+        const ProgressText::Texts texts = ProgressText::Compose(
+            figures, Language(), [](const wchar_t* pKey) { return Translated(pKey); });
+        SetBar(pRoot, texts.nBar);
+        SetChildText(
+            pRoot, CHILD_STATUS,
+            Translated(bStalled && texts.nBar < 100 ? L"Download stalled, waiting for data..."
+                                                    : L"Downloading..."));
+        SetChildText(pRoot, CHILD_TIME, texts.strTime);
+        SetChildText(pRoot, CHILD_SPEED, texts.strSpeed);
+        SetChildText(pRoot, CHILD_PERCENT, texts.strPercent);
+        return;
+    }
+    const int nPercent = static_cast<int>(std::clamp(info.dPercent, 0.0, 100.0));
     SetBar(pRoot, nPercent);
-    SetChildText(
-        pRoot, CHILD_STATUS,
-        Translated(info.nType == INFO_TYPE_DOWNLOAD ? L"Downloading..." : L"Installing..."));
+    SetChildText(pRoot, CHILD_STATUS, Translated(L"Installing..."));
     if (CControlUI* pTime = ChildAt(pRoot, CHILD_TIME)) {
         if (info.wstrName.empty()) {
-            pTime->SetText(platform::FromUtf8(info.strTime).c_str());
+            pTime->SetText(L"");
         } else {
             if (!pTime->IsVisible()) {
                 Widen(pTime, 100);
@@ -103,8 +118,13 @@ void Update(CControlUI* pRoot, const _tagDownloadInfo& info) {
             pTime->SetText(info.wstrName.c_str());
         }
     }
-    SetChildText(pRoot, CHILD_SPEED, platform::FromUtf8(info.strSpeed));
+    SetChildText(pRoot, CHILD_SPEED, L"");
     SetChildText(pRoot, CHILD_PERCENT, PercentText(nPercent));
+}
+
+void Complete(CControlUI* pRoot) {
+    SetBar(pRoot, 100);
+    SetChildText(pRoot, CHILD_PERCENT, PercentText(100));
 }
 
 void Reset(CControlUI* pRoot) {
@@ -113,7 +133,7 @@ void Reset(CControlUI* pRoot) {
     SetBar(pRoot, 0);
     if (CControlUI* p = ChildAt(pRoot, CHILD_TIME)) p->SetVisible(false);
     if (CControlUI* p = ChildAt(pRoot, CHILD_SPEED)) p->SetVisible(false);
-    SetChildText(pRoot, CHILD_PERCENT, L"0%");
+    SetChildText(pRoot, CHILD_PERCENT, PercentText(0));
 }
 
 void ShowWait(CControlUI* pRoot) {

@@ -17,7 +17,7 @@ public:
     ~CDownloadUI() override = default;
 
     // Builds "Download_SubUI.xml", names its root strName, writes the initial
-    // texts ("Downloading...", 00:00:00, "0KB/s", "0%", bar 0) and adds the root
+    // texts ("Downloading...", "Calculating...", no speed, "0%", bar 0) and adds the root
     // as this control's child. Nothing happens when the layout builds nothing.
     // strExtra is not read.
     void Init(DuiLib::CDuiString strName, DuiLib::CDuiString strExtra);
@@ -28,10 +28,14 @@ namespace ProgressPanel {
 // The panel root of a "DownloadCtrl" control, or null.
 DuiLib::CControlUI* GetRoot(DuiLib::CControlUI* pDownloadCtrl);
 // Writes one progress record: bar and percent (truncated), status line by the
-// record's kind, the remaining time or (install records) the installer's name,
-// the speed. The name column is made visible and 100 pixels wider the first
-// time a name arrives after a reset.
-void Update(DuiLib::CControlUI* pRoot, const _tagDownloadInfo& info);
+// record's kind. Download records show the time left and the speed in the UI
+// language's way ("Calculating..." until a speed is known; a stalled download
+// says so and shows a speed of 0); install records show the installer's name
+// in the time column and no speed. The name column is made visible and 100
+// pixels wider the first time a name arrives after a reset.
+void Update(DuiLib::CControlUI* pRoot, const _tagDownloadInfo& info, bool bStalled = false);
+// A phase is over: the bar and the percent show 100.
+void Complete(DuiLib::CControlUI* pRoot);
 // The installation is about to start: "Please wait a moment...", bar 0, time
 // and speed hidden, "0%".
 void Reset(DuiLib::CControlUI* pRoot);

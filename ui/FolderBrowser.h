@@ -1,4 +1,5 @@
-// CFolderBrowser: the installer's own folder picker, standing in for the shell's.
+// CFolderBrowser: the installer's own folder picker, standing in for the shell's,
+// built from a CFolderModel (FolderModel.h) and a CFolderListUI (FolderList.h).
 // A modal toolkit dialog over its owner: it starts in a given folder, lists its
 // subfolders (double click or Enter opens one, Up goes to the parent, the drives
 // are the level above a drive's root), takes a typed path, and returns the chosen
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "toolkit/UIlib.h"
+#include "ui/FolderModel.h"
 
 class CFolderBrowser : public DuiLib::WindowImplBase {
 public:
@@ -20,12 +22,9 @@ public:
     static std::optional<std::wstring> Browse(HWND hOwner, const std::wstring& strTitle,
                                               const std::wstring& strStartFolder);
 
-    // The subfolder names of a Windows folder (hidden ones left out), sorted without
-    // regard to case; empty when the folder cannot be read. With an empty folder:
-    // the drives that exist ("C:\", "Z:\", ...).
+    // The folder rules of CFolderModel (FolderModel.h): the subfolders of a Windows
+    // folder (the drives for an empty one) and the parent of a folder.
     static std::vector<std::wstring> ListFolders(const std::wstring& strFolder);
-    // The parent of a Windows folder ("C:\a\b" -> "C:\a", "C:\a" -> "C:\"), or empty
-    // above a drive's root.
     static std::wstring ParentOf(const std::wstring& strFolder);
 
     // True when a folder text holds a character that Windows forbids in names
@@ -38,9 +37,9 @@ public:
 
     // The folder being shown (empty: the drives), its rows, the row selected (-1: none)
     // and the answer so far.
-    const std::wstring& GetCurrentFolder() const { return m_strFolder; }
-    int GetSelectedRow() const { return m_nSelected; }
-    const std::vector<std::wstring>& GetRows() const { return m_vecNames; }
+    const std::wstring& GetCurrentFolder() const { return m_model.GetFolder(); }
+    int GetSelectedRow() const { return m_model.GetSelected(); }
+    const std::vector<std::wstring>& GetRows() const { return m_model.GetRows(); }
     const std::optional<std::wstring>& GetResult() const { return m_optResult; }
     void OpenFolder(const std::wstring& strFolder);
 
@@ -57,15 +56,12 @@ protected:
 
 private:
     void Fill();
-    std::wstring ChildPath(const std::wstring& strName) const;
     void Accept();
     // Shows the forbidden-character message, or hides it (bShow false).
     void ShowRefusal(bool bShow);
 
     std::wstring m_strTitle;
     std::wstring m_strStart;
-    std::wstring m_strFolder;  // empty: the drive list
-    std::vector<std::wstring> m_vecNames;
-    int m_nSelected = -1;
+    CFolderModel m_model;
     std::optional<std::wstring> m_optResult;
 };

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
@@ -161,12 +162,16 @@ void CMainWindow::InitControls() {
         pEdit->SetEnabled(true);
         Context()->SetInstallDir(strFolder);
     }
-    for (LPCTSTR pstrName : {L"chkOption", L"chkExperience"}) {
+    // The licence box starts ticked; the experience programme asks for consent,
+    // so its box starts empty and the context holds no consent until it is ticked.
+    const std::pair<LPCTSTR, bool> boxes[] = {{L"chkOption", true}, {L"chkExperience", false}};
+    for (const auto& [pstrName, bChecked] : boxes) {
         CControlUI* pControl = m_pm.FindControl(pstrName);
         if (auto* pCheck =
                 pControl ? static_cast<CCheckBoxUI*>(pControl->GetInterface(L"CheckBox")) : nullptr)
-            pCheck->SetCheck(true, false);
+            pCheck->SetCheck(bChecked, false);
     }
+    Context()->SetAgreeImprove(false);
     // The account names a bare language ("zh"); the list may name it with a
     // country ("zh_CN"). A language the list does not offer, or none, shows
     // English, the layout's own first item.
@@ -483,14 +488,7 @@ void CMainWindow::EndSession() {
 
 bool CMainWindow::ConfirmQuit() {
     auto pDialog = std::make_unique<CQuitDialog>();
-    pDialog->Create(m_hWnd, L"CQuitDialog", DIALOG_STYLE, 0, 0, 0, 454, 242);
-    RECT rc;
-    ::GetWindowRect(m_hWnd, &rc);
-    int x = rc.left + (rc.right - rc.left - 454) / 2;
-    int y = rc.top + (rc.bottom - rc.top - 242) / 2;
-    ::SetWindowPos(pDialog->GetHWND(), nullptr, x, y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pDialog->ShowModal();
+    pDialog->ShowCentredOver(m_hWnd, L"CQuitDialog", DIALOG_STYLE, 454, 242);
     return Context()->GetResult() == 1;
 }
 

@@ -32,7 +32,7 @@ TEST_F(InstallPublicTest, FreshContextHasItsInitialValues) {
     EXPECT_EQ(ctx.GetWindowOrigin().x, 0);
     EXPECT_EQ(ctx.GetWindowOrigin().y, 0);
     EXPECT_EQ(ctx.GetLanguage(), L"en");
-    EXPECT_TRUE(ctx.GetAgreeImprove());
+    EXPECT_FALSE(ctx.GetAgreeImprove());
     EXPECT_EQ(ctx.GetInstallDir(), L"C:\\Program Files(x86)");
     EXPECT_EQ(ctx.GetDefaultInstallDir(), L"");
     EXPECT_EQ(ctx.GetManualDownloadUrl(), L"");
@@ -51,7 +51,7 @@ TEST_F(InstallPublicTest, AccessorsKeepWhatIsSet) {
     ctx.SetWindowOrigin({-40, 120});
     ctx.SetInstallDir(L"D:\\Apps\\Corvanta Reelwright");
     ctx.SetLanguage(L"ja");
-    ctx.SetAgreeImprove(false);
+    ctx.SetAgreeImprove(true);
     ctx.SetManualDownloadUrl(L"https://host/manual");
     EXPECT_EQ(ctx.GetResult(), 2);
     EXPECT_EQ(ctx.GetStage(), 3);
@@ -59,7 +59,7 @@ TEST_F(InstallPublicTest, AccessorsKeepWhatIsSet) {
     EXPECT_EQ(ctx.GetWindowOrigin().y, 120);
     EXPECT_EQ(ctx.GetInstallDir(), L"D:\\Apps\\Corvanta Reelwright");
     EXPECT_EQ(ctx.GetLanguage(), L"ja");
-    EXPECT_FALSE(ctx.GetAgreeImprove());
+    EXPECT_TRUE(ctx.GetAgreeImprove());
     EXPECT_EQ(ctx.GetManualDownloadUrl(), L"https://host/manual");
 }
 

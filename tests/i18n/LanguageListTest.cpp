@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                      kHead + "Deutsch=de=\xC0\x80\r\n",
                      {{L"Deutsch", L"de"}},
                      {}},
+        _tagListCase{"ControlCharactersInNameOrCodeSkipped",
+                     kHead + "English=\n\renDeutsch=de\r\nDeu\ttsch=de\r\nItaliano=i\x01t\r\n"
+                             "Fran\x7f"
+                             "ais=fr\r\nEspa\xC3\xB1ol=es\r\n",
+                     {{L"Espa\u00f1ol", L"es"}},
+                     {}},
         _tagListCase{"LongFileReadWhole",
                      kHead + "A" + std::string(1500, 'x') + "=aa\r\nEnglish=en\r\n",
                      {{L"A" + std::wstring(1500, L'x'), L"aa"}, {L"English", L"en"}},

@@ -7,7 +7,7 @@
 
 namespace rwtest {
 
-inline constexpr std::array<std::string_view, 46> kProgramKeys = {
+inline constexpr std::array<std::string_view, 49> kProgramKeys = {
     "Install Now",
     "I have read and accept",
     "EULA",
@@ -59,6 +59,9 @@ inline constexpr std::array<std::string_view, 46> kProgramKeys = {
     "Downloading...",
     "Installing...",
     "Please wait a moment...",
+    "Calculating...",
+    "Time left: %s",
+    "Download stalled, waiting for data...",
     "Select the path:",
     "A folder name cannot contain \" < > | ? * or control characters.",
 };

@@ -107,6 +107,17 @@ TEST(ProductRunner, AwkwardFoldersStayOneArgumentEach) {
     }
 }
 
+// A language code from the language list is one argument too, blanks and all.
+TEST(ProductRunner, LanguageCodeStaysOneArgument) {
+    for (const std::wstring& lang : {std::wstring(L"en"), std::wstring(L" de "),
+                                     std::wstring(L"ja /dir=e:\\evil"), std::wstring(L"x\"y")}) {
+        const std::vector<std::wstring> args = platform::SplitParameters(
+            CConfigOLInteract::BuildParameters(L"Z:\\tmp\\", L"C:\\App", false, lang, true));
+        ASSERT_EQ(args.size(), 7u) << platform::ToUtf8(lang);
+        EXPECT_EQ(args[5], L"/LANG=" + lang);
+    }
+}
+
 TEST(ProductRunner, PollReadsTheLeadingNumberOfTheProgressFile) {
     rwtest::CInstallerWorld world;
     struct Case {

@@ -254,8 +254,10 @@ TEST_F(BuilderTest, IncludesThatMultiplyStopAtABoundedCount) {
     EXPECT_LE(nCount, 10000u);
     // A later layout of the same thread starts with a fresh count.
     CPaintManagerUI pm2;
-    EXPECT_NE(builder.Create(L"<VerticalLayout><Label/></VerticalLayout>", nullptr, nullptr, &pm2),
-              nullptr);
+    CControlUI* pSmall =
+        builder.Create(L"<VerticalLayout><Label/></VerticalLayout>", nullptr, nullptr, &pm2);
+    ASSERT_NE(pSmall, nullptr);
+    pm2.AttachDialog(pSmall);
     pm.AttachDialog(pRoot);
     std::filesystem::remove_all(dir);
 }

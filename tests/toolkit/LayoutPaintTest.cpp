@@ -93,6 +93,81 @@ TEST_F(LayoutPaintTest, LayoutsPlaceFixedFlexiblePaddedAndFloatingChildren) {
     ::DestroyWindow(wnd);
 }
 
+// The two box layouts are one algorithm on two axes: the same children, with their
+// sizes, limits and paddings given across the other axis, land on transposed places.
+TEST_F(LayoutPaintTest, HorizontalAndVerticalLayoutsAreTheSameBoxOnTransposedAxes) {
+    struct TChild {
+        const wchar_t* pName;
+        int nMain, nCross;         // fixed size along and across the axis (0: none)
+        int nMainMin, nMainMax;    // limits along the axis (0: none)
+        int nCrossMin, nCrossMax;  // limits across it
+        RECT rcPad;                // lead and trail along, lead and trail across
+    };
+    const TChild kChildren[] = {
+        {L"fixed", 60, 0, 0, 0, 0, 0, {2, 4, 3, 5}},
+        {L"flex", 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}},
+        {L"capped", 0, 0, 0, 40, 0, 0, {1, 1, 0, 0}},
+        {L"floor", 0, 30, 150, 0, 0, 0, {0, 0, 6, 0}},
+        {L"plain", 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}},
+        {L"overlong", 0, 500, 0, 0, 0, 220, {0, 0, 2, 2}},
+        {L"tooshort", 20, 0, 0, 0, 290, 0, {0, 0, 0, 0}},
+    };
+    auto build = [&](bool bHorizontal) {
+        const wchar_t* pMainSize = bHorizontal ? L"width" : L"height";
+        const wchar_t* pCrossSize = bHorizontal ? L"height" : L"width";
+        std::wstring s = std::wstring(L"<Window><") +
+                         (bHorizontal ? L"HorizontalLayout" : L"VerticalLayout") +
+                         (bHorizontal ? L" inset=\"7,11,13,17\"" : L" inset=\"11,7,17,13\"") +
+                         L" childpadding=\"3\">";
+        for (const TChild& c : kChildren) {
+            s += L"<Control name=\"" + std::wstring(c.pName) + L"\"";
+            auto attr = [&](const std::wstring& strName, int n) {
+                if (n) s += L" " + strName + L"=\"" + std::to_wstring(n) + L"\"";
+            };
+            attr(pMainSize, c.nMain);
+            attr(pCrossSize, c.nCross);
+            attr(std::wstring(L"min") + pMainSize, c.nMainMin);
+            attr(std::wstring(L"max") + pMainSize, c.nMainMax);
+            attr(std::wstring(L"min") + pCrossSize, c.nCrossMin);
+            attr(std::wstring(L"max") + pCrossSize, c.nCrossMax);
+            const RECT& p = c.rcPad;
+            RECT rcPad = bHorizontal ? RECT{p.left, p.right, p.top, p.bottom}
+                                     : RECT{p.right, p.left, p.bottom, p.top};
+            s += L" padding=\"" + std::to_wstring(rcPad.left) + L"," + std::to_wstring(rcPad.top) +
+                 L"," + std::to_wstring(rcPad.right) + L"," + std::to_wstring(rcPad.bottom) +
+                 L"\"/>";
+        }
+        return s + (bHorizontal ? L"</HorizontalLayout>" : L"</VerticalLayout>") + L"</Window>";
+    };
+    CTestWindow wndH(build(true));
+    CTestWindow wndV(build(false));
+    ASSERT_NE(wndH.CreateAt(0, 0, 600, 300), nullptr);
+    ASSERT_NE(wndV.CreateAt(0, 0, 300, 600), nullptr);
+    wndH.m_pm.UpdateLayout();
+    wndV.m_pm.UpdateLayout();
+    for (const TChild& c : kChildren) {
+        SCOPED_TRACE(testing::Message() << c.pName);
+        RECT rcH = wndH.Find(c.pName)->GetPos();
+        RECT rcV = wndV.Find(c.pName)->GetPos();
+        EXPECT_EQ(rcH.left, rcV.top);
+        EXPECT_EQ(rcH.top, rcV.left);
+        EXPECT_EQ(rcH.right, rcV.bottom);
+        EXPECT_EQ(rcH.bottom, rcV.right);
+    }
+    // The limits were applied, so the comparison above covers them.
+    RECT rc = wndH.Find(L"capped")->GetPos();
+    EXPECT_EQ(rc.right - rc.left, 40);
+    rc = wndH.Find(L"floor")->GetPos();
+    EXPECT_EQ(rc.right - rc.left, 150);
+    EXPECT_EQ(rc.bottom - rc.top, 30);
+    rc = wndH.Find(L"overlong")->GetPos();
+    EXPECT_EQ(rc.bottom - rc.top, 220);
+    rc = wndH.Find(L"tooshort")->GetPos();
+    EXPECT_EQ(rc.bottom - rc.top, 290);  // the minimum wins over the room
+    ::DestroyWindow(wndH);
+    ::DestroyWindow(wndV);
+}
+
 TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre) {
     MakePng("red.png", 40, 40, 1, 0, 0);
     CTestWindow wnd(

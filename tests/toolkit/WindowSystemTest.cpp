@@ -8,6 +8,7 @@
 
 #include "TestWindow.h"
 #include "toolkit/Win32.h"
+#include "toolkit/WindowImplBase.h"
 
 using namespace DuiLib;
 using rwtest::CTestWindow;
@@ -222,6 +223,42 @@ TEST_F(WindowSystemTest, PressOnTheCaptionDragsTheWindowAndElsewhereDoesNot) {
     EXPECT_EQ(rc.left, 320);
     EXPECT_EQ(rc.top, 90);
     ::DestroyWindow(drag);
+}
+
+// A ready-made window drags by its caption band only, half-open on every side, and
+// not where an interactive control lies in the band.
+TEST_F(WindowSystemTest, ReadyMadeWindowDragsByItsCaptionBandOutsideItsControls) {
+    class CBandWindow : public WindowImplBase {
+    protected:
+        CDuiString GetSkinFile() override {
+            return L"<Window caption=\"10,20,10,60\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
+                   L"<HorizontalLayout height=\"100\"><Control width=\"100\"/><Button "
+                   L"name=\"closebtn\" width=\"40\"/><Control/></HorizontalLayout><Control/>"
+                   L"</VerticalLayout></Window>";
+        }
+        LPCTSTR GetWindowClassName() const override { return L"BandWindow"; }
+    };
+    CBandWindow wnd;
+    ASSERT_NE(wnd.Create(nullptr, L"band", UI_WNDSTYLE_DIALOG, 0, 50, 50, 300, 200), nullptr);
+    UITest::PumpPending();
+    struct TCase {
+        int x, y;
+        LRESULT nWant;
+    };
+    // Client 300 x 200; band x from 10 up to 290, y from 20 up to 60; the close
+    // button covers x 100 to 140.
+    const TCase cases[] = {
+        {10, 30, HTCAPTION},  {9, 30, HTCLIENT},   {50, 20, HTCAPTION}, {50, 19, HTCLIENT},
+        {50, 59, HTCAPTION},  {50, 60, HTCLIENT},  {99, 30, HTCAPTION}, {120, 30, HTCLIENT},
+        {289, 30, HTCAPTION}, {290, 30, HTCLIENT}, {50, 150, HTCLIENT},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        POINT pt{c.x, c.y};
+        ::ClientToScreen(wnd.GetHWND(), &pt);
+        EXPECT_EQ(::SendMessageW(wnd.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), c.nWant);
+    }
+    ::DestroyWindow(wnd.GetHWND());
 }
 
 TEST_F(WindowSystemTest, MaximiseMinimiseAndRestoreFollowTheStates) {

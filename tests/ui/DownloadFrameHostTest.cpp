@@ -249,6 +249,34 @@ TEST_F(HostFrameTest, AJobsThirdFailureShowsTheOfflinePageAndRetryResumesItsPart
     EXPECT_EQ(vecRanges, expected) << *log;
 }
 
+// The fault server stops sending in the middle of the product installer and
+// holds the connection: the panel says the download stalled and shows a speed
+// of zero, not the last speed; once bytes flow again the panel reads as a
+// running download and the file completes.
+TEST_F(HostFrameTest, AStalledTransferShowsTheStalledStateAndZeroSpeed) {
+    SignDemoSetup(Served(kSetupName));
+    SetBehaviour("step_ms=10\n");
+    const long nCut = static_cast<long>(fs::file_size(Served(kSetupName))) / 4;
+    ASSERT_GT(nCut, 1000);
+    PublishManifest(Host().strFaultUrl + Path(kSetupName));
+    const std::string strScript = "{\"path\": \"" + Path(kSetupName) +
+                                  "\", \"get\": [{\"stall_after\": " + std::to_string(nCut) +
+                                  ", \"stall_seconds\": 9}, {}]}";
+    ASSERT_TRUE(FaultControl("/_ctl/script", &strScript));
+
+    CreateFrame();
+    const std::wstring strStalled = L"Download stalled, waiting for data...";
+    ASSERT_TRUE(Pump([&] { return PanelText(0) == strStalled; }, 30000))
+        << "status: " << platform::ToUtf8(PanelText(0));
+    EXPECT_EQ(PanelText(3), L"0\u00A0KB/s");
+    EXPECT_EQ(PanelText(2), L"");
+    EXPECT_TRUE(fs::exists(PartFile()));
+    ASSERT_TRUE(Pump(
+        [&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
+    EXPECT_TRUE(Visible(L"Download_Page_Over"));
+    EXPECT_TRUE(SameBytes(Downloaded(), Served(kSetupName)));
+}
+
 // A complete earlier download (same length and time as on the host) is
 // installed without a byte being fetched; closing is ignored while it
 // installs, and "StartNow" starts the product in the installation folder.
@@ -296,16 +324,18 @@ TEST_F(HostFrameTest, CloseIsIgnoredWhileDownloadingAndAFailingInstallerShowsThe
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND())) << "closing is ignored while downloading";
     EXPECT_EQ(Phase(), PHASE_DOWNLOADING) << "the close request came while the transfer ran";
 
-    // Meanwhile the panel follows the transfer: a percent on its way and a
-    // speed in kilobytes or megabytes.
-    const std::wregex speed(L"[0-9]+\\.[0-9]{2}(KB|MB)/s");
+    // Meanwhile the panel follows the transfer: a percent on its way, the
+    // time left and a speed in kilobytes or megabytes.
+    const std::wregex speed(L"[0-9]+(\\.[0-9])?\u00A0(KB|MB)/s");
+    const std::wregex timeLeft(L"Time left: [0-9]{2,}:[0-5][0-9]:[0-5][0-9]");
     bool bSawProgress = false;
     ASSERT_TRUE(Pump(
         [&] {
             if (!bSawProgress && Phase() == PHASE_DOWNLOADING) {
                 const long nPercent = std::wcstol(PanelText(4).c_str(), nullptr, 10);
-                bSawProgress =
-                    nPercent > 0 && nPercent < 100 && std::regex_match(PanelText(3), speed);
+                bSawProgress = nPercent > 0 && nPercent < 100 &&
+                               std::regex_match(PanelText(3), speed) &&
+                               std::regex_match(PanelText(2), timeLeft);
             }
             return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error");
         },

@@ -2,6 +2,8 @@
 // wait write into it, and that a panel layout missing children never crashes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/ui/PanelWindow.h"
 #include "ui/DownloadUI.h"
 
@@ -34,12 +36,13 @@ protected:
     CControlUI* m_pRoot = nullptr;
 };
 
-_tagDownloadInfo DownloadRecord(double dPercent, const char* pTime, const char* pSpeed) {
+_tagDownloadInfo DownloadRecord(double dPercent, double dSpeed, uint64_t nDone, uint64_t nTotal) {
     _tagDownloadInfo info;
     info.nType = INFO_TYPE_DOWNLOAD;
     info.dPercent = dPercent;
-    info.strTime = pTime;
-    info.strSpeed = pSpeed;
+    info.dSpeed = dSpeed;
+    info.nBytesDone = nDone;
+    info.nBytesTotal = nTotal;
     return info;
 }
 
@@ -54,8 +57,9 @@ _tagDownloadInfo InstallRecord(double dPercent, const wchar_t* pName) {
 TEST_F(PanelTest, InitialTextsBeforeTheFirstRecord) {
     EXPECT_EQ(Text(0), L"Downloading...");
     EXPECT_EQ(Bar(), 0);
-    EXPECT_EQ(Text(2), L"00:00:00");
-    EXPECT_EQ(Text(3), L"0KB/s");
+    // No speed is known yet: no made-up zero time or speed.
+    EXPECT_EQ(Text(2), L"Calculating...");
+    EXPECT_EQ(Text(3), L"");
     EXPECT_EQ(Text(4), L"0%");
     EXPECT_EQ(m_pCtrl->GetCount(), 1);
 }
@@ -78,13 +82,39 @@ TEST_F(PanelTest, DownloadRecordsTruncateThePercent) {
         const wchar_t* pPercent;
     } cases[] = {{99.9, 99, L"99%"}, {0.4, 0, L"0%"}, {57.99, 57, L"57%"}, {100.0, 100, L"100%"}};
     for (const auto& c : cases) {
-        ProgressPanel::Update(m_pRoot, DownloadRecord(c.dPercent, "01:02:05", "1.50MB/s"));
+        ProgressPanel::Update(m_pRoot, DownloadRecord(c.dPercent, 1.5 * 1048576, 0, 5 * 1048576));
         EXPECT_EQ(Bar(), c.nBar) << c.dPercent;
         EXPECT_EQ(Text(4), c.pPercent) << c.dPercent;
     }
+    // 1.5 MiB/s with 5.5 MiB left: 3 s.
+    ProgressPanel::Update(m_pRoot, DownloadRecord(45.0, 1.5 * 1048576, 1048576, 6.5 * 1048576));
     EXPECT_EQ(Text(0), L"Downloading...");
-    EXPECT_EQ(Text(2), L"01:02:05");
-    EXPECT_EQ(Text(3), L"1.50MB/s");
+    EXPECT_EQ(Text(2), L"Time left: 00:00:03");
+    EXPECT_EQ(Text(3), L"1.5\u00A0MB/s");
+}
+
+// The panel in the user's language, and a stalled download's state and speed.
+TEST_F(PanelTest, LanguageAndStalledState) {
+    rwtest::UseLanguage("de");
+    ProgressPanel::Update(m_pRoot, DownloadRecord(45.0, 1.5 * 1048576, 1048576, 6.5 * 1048576));
+    EXPECT_EQ(Text(0), L"Wird heruntergeladen...");
+    EXPECT_EQ(Text(2), L"Restzeit: 00:00:03");
+    EXPECT_EQ(Text(3), L"1,5\u00A0MB/s");
+    EXPECT_EQ(Text(4), L"45\u00A0%");
+
+    ProgressPanel::Update(m_pRoot, DownloadRecord(45.0, 1.5 * 1048576, 1048576, 6.5 * 1048576),
+                          true);
+    EXPECT_EQ(Text(0), L"Download stockt, warte auf Daten...");
+    EXPECT_EQ(Text(2), L"");
+    EXPECT_EQ(Text(3), L"0\u00A0KB/s");
+    EXPECT_EQ(Text(4), L"45\u00A0%");
+    EXPECT_EQ(Bar(), 45);
+
+    // The end of a phase fills the bar whatever the last record said.
+    ProgressPanel::Complete(m_pRoot);
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_EQ(Text(4), L"100\u00A0%");
+    rwtest::UseLanguage("en");
 }
 
 TEST_F(PanelTest, ResetThenInstallRecordsShowTheNameWidenedOncePerReset) {
@@ -124,12 +154,12 @@ TEST_F(PanelTest, ResetThenInstallRecordsShowTheNameWidenedOncePerReset) {
 }
 
 TEST_F(PanelTest, WaitStatusChangesOnlyTheStatusLine) {
-    ProgressPanel::Update(m_pRoot, DownloadRecord(100.0, "00:00:00", "0.00B/s"));
+    ProgressPanel::Update(m_pRoot, DownloadRecord(100.0, 0.0, 100, 100));
     ProgressPanel::ShowWait(m_pRoot);
     EXPECT_EQ(Text(0), L"Please wait a moment...");
     EXPECT_EQ(Bar(), 100);
-    EXPECT_EQ(Text(2), L"00:00:00");
-    EXPECT_EQ(Text(3), L"0.00B/s");
+    EXPECT_EQ(Text(2), L"");
+    EXPECT_EQ(Text(3), L"");
     EXPECT_EQ(Text(4), L"100%");
 }
 

@@ -127,14 +127,17 @@ TEST_F(MainWindowTest, FolderWithForbiddenCharactersIsRefusedAndSaysWhy) {
     }
 }
 
-TEST_F(MainWindowTest, StartsWithDefaultFolderAndBothBoxesChecked) {
+TEST_F(MainWindowTest, StartsWithDefaultFolderLicenceTickedAndNoConsent) {
+    // Consent left over in the context from anywhere else is not carried in.
+    Context()->SetAgreeImprove(true);
     HWND hWnd = nullptr;
     CMainWindow* pMain = OpenMainWindow(hWnd);
     EXPECT_EQ(Find(pMain->m_pm, L"filepathedit")->GetText().Str(),
               L"C:\\Program Files\\Corvanta Reelwright");
     EXPECT_EQ(Context()->GetInstallDir(), L"C:\\Program Files\\Corvanta Reelwright");
     EXPECT_TRUE(IsChecked(pMain->m_pm, L"chkOption"));
-    EXPECT_TRUE(IsChecked(pMain->m_pm, L"chkExperience"));
+    EXPECT_FALSE(IsChecked(pMain->m_pm, L"chkExperience"));
+    EXPECT_FALSE(Context()->GetAgreeImprove());
     EXPECT_TRUE(Find(pMain->m_pm, L"InstallNow")->IsEnabled());
     EXPECT_FALSE(Find(pMain->m_pm, L"customHorizeontalLayout")->IsVisible());
     CloseMainWindow(hWnd);
@@ -158,10 +161,12 @@ TEST_F(MainWindowTest, LicenceBoxEnablesInstallButtonAndExperienceBoxIsStored) {
 
     ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"chkExperience"));
     UITest::PumpPending();
-    EXPECT_FALSE(Context()->GetAgreeImprove());
+    EXPECT_TRUE(IsChecked(pMain->m_pm, L"chkExperience"));
+    EXPECT_TRUE(Context()->GetAgreeImprove());
     ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"chkExperience"));
     UITest::PumpPending();
-    EXPECT_TRUE(Context()->GetAgreeImprove());
+    EXPECT_FALSE(IsChecked(pMain->m_pm, L"chkExperience"));
+    EXPECT_FALSE(Context()->GetAgreeImprove());
     CloseMainWindow(hWnd);
 }
 

@@ -1,0 +1,63 @@
+// The state of a toolkit window, named and shaped as the Windows calls it stands in
+// for: geometry, styles and title, showing and the maximised, minimised and
+// restored states, focus and activation, painting, regions and monitors. Win32.h
+// includes it with the rest of the window services.
+//
+// Threads: only the thread that created a window may call these on it. Failures are
+// return values (FALSE, nullptr, 0), as on Windows.
+#pragma once
+
+#include <string>
+
+#include "toolkit/WinDef.h"
+
+// Geometry (screen coordinates; the client area is the whole window).
+BOOL GetWindowRect(HWND hWnd, RECT* pRect);
+BOOL GetClientRect(HWND hWnd, RECT* pRect);
+BOOL SetWindowPos(HWND hWnd, HWND hInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+BOOL MoveWindow(HWND hWnd, int x, int y, int cx, int cy, BOOL bRepaint);
+BOOL ScreenToClient(HWND hWnd, POINT* pPt);
+BOOL ClientToScreen(HWND hWnd, POINT* pPt);
+
+// Styles and text.
+long GetWindowLongW(HWND hWnd, int nIndex);
+long SetWindowLongW(HWND hWnd, int nIndex, long nValue);
+BOOL SetWindowTextW(HWND hWnd, LPCTSTR pstrText);
+std::wstring GetWindowTextString(HWND hWnd);
+
+// Showing, states and activation.
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+BOOL IsWindowVisible(HWND hWnd);
+BOOL IsZoomed(HWND hWnd);
+BOOL IsIconic(HWND hWnd);
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+HWND SetFocus(HWND hWnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hWnd);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND hWnd);
+// Sets the window's icon from a numbered resource of the program; the toolkit
+// keeps the number (there are no icon resources on this platform).
+BOOL SetWindowIconResource(HWND hWnd, UINT nResId);
+UINT GetWindowIconResource(HWND hWnd);
+
+// Painting: the whole client area is one back buffer that WM_PAINT fills.
+BOOL InvalidateRect(HWND hWnd, const RECT* pRect, BOOL bErase);
+BOOL ValidateRect(HWND hWnd, const RECT* pRect);
+BOOL UpdateWindow(HWND hWnd);
+BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags);
+BOOL GetUpdateRect(HWND hWnd, RECT* pRect, BOOL bErase);
+// A context over the window's back buffer, clipped to nothing; EndPaint shows the
+// buffer on the display and frees the context.
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint);
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint);
+
+// Window regions: the window takes ownership of hRgn (null removes the region);
+// GetWindowRgn copies the current region into hRgn and returns 0 when there is none.
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
+int GetWindowRgn(HWND hWnd, HRGN hRgn);
+
+// Monitors: the display a window is on, with its full and work (usable) areas.
+HMONITOR MonitorFromWindow(HWND hWnd, uint32_t nFlags);
+BOOL GetMonitorInfoW(HMONITOR hMonitor, MONITORINFO* pInfo);

@@ -1,0 +1,152 @@
+#include "ui/FolderList.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "i18n/LanguageManager.h"
+#include "platform/Singleton.h"
+
+using namespace DuiLib;
+
+namespace {
+
+void PaintFolderIcon(cairo_t* cr, double x, double cy) {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.98, 0.76, 0.27);
+    cairo_move_to(cr, x, cy - 6);
+    cairo_line_to(cr, x + 6, cy - 6);
+    cairo_line_to(cr, x + 8, cy - 4);
+    cairo_line_to(cr, x + 17, cy - 4);
+    cairo_line_to(cr, x + 17, cy + 7);
+    cairo_line_to(cr, x, cy + 7);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1.0, 0.84, 0.40);
+    cairo_rectangle(cr, x, cy - 2, 17, 9);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+void CFolderListUI::SetModel(CFolderModel* pModel) {
+    m_pModel = pModel;
+    m_nTop = 0;
+    m_nHot = -1;
+    Invalidate();
+}
+
+int CFolderListUI::RowAt(POINT pt) const {
+    if (!m_pModel || pt.y < m_rcItem.top || pt.y >= m_rcItem.bottom) return -1;
+    int i = m_nTop + (pt.y - m_rcItem.top - 4) / ROW_HEIGHT;
+    return i >= 0 && i < static_cast<int>(m_pModel->GetRows().size()) ? i : -1;
+}
+
+int CFolderListUI::VisibleRows() const { return std::max(1, (GetHeight() - 8) / ROW_HEIGHT); }
+
+void CFolderListUI::Select(int i) {
+    if (!m_pModel) return;
+    int n = static_cast<int>(m_pModel->GetRows().size());
+    if (n == 0) return;
+    i = std::clamp(i, 0, n - 1);
+    m_pModel->SetSelected(i);
+    if (i < m_nTop) m_nTop = i;
+    if (i >= m_nTop + VisibleRows()) m_nTop = i - VisibleRows() + 1;
+    Invalidate();
+}
+
+void CFolderListUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UIEVENT_SETFOCUS:
+        case UIEVENT_KILLFOCUS:
+            CControlUI::DoEvent(event);
+            return;
+        case UIEVENT_BUTTONDOWN: {
+            int i = RowAt(event.ptMouse);
+            if (i >= 0) Select(i);
+            return;
+        }
+        case UIEVENT_DBLCLICK: {
+            int i = RowAt(event.ptMouse);
+            if (i >= 0) {
+                Select(i);
+                ::PostMessageW(m_pManager->GetPaintWindow(), WM_FOLDER_ACTIVATE, 0, 0);
+            }
+            return;
+        }
+        case UIEVENT_MOUSEMOVE: {
+            int i = RowAt(event.ptMouse);
+            if (i != m_nHot) {
+                m_nHot = i;
+                Invalidate();
+            }
+            return;
+        }
+        case UIEVENT_MOUSELEAVE:
+            m_nHot = -1;
+            Invalidate();
+            return;
+        case UIEVENT_SCROLLWHEEL: {
+            int n = m_pModel ? static_cast<int>(m_pModel->GetRows().size()) : 0;
+            int nDelta = static_cast<int16_t>(static_cast<uint16_t>(event.wParam));
+            m_nTop = std::clamp(m_nTop + (nDelta > 0 ? -3 : 3), 0, std::max(0, n - VisibleRows()));
+            Invalidate();
+            return;
+        }
+        case UIEVENT_KEYDOWN: {
+            if (!m_pModel) return;
+            int nSelected = m_pModel->GetSelected();
+            if (event.chKey == VK_DOWN)
+                Select(nSelected + 1);
+            else if (event.chKey == VK_UP)
+                Select(nSelected - 1);
+            else if (event.chKey == VK_HOME)
+                Select(0);
+            else if (event.chKey == VK_END)
+                Select(1 << 30);
+            else if (event.chKey == VK_RETURN && nSelected >= 0)
+                ::PostMessageW(m_pManager->GetPaintWindow(), WM_FOLDER_ACTIVATE, 0, 0);
+            return;
+        }
+        default:
+            CControlUI::DoEvent(event);
+    }
+}
+
+void CFolderListUI::PaintBkColor(HDC hDC) {
+    CRenderEngine::FillRoundRect(hDC, m_rcItem, 10, 10, 0xFFF8F9FB);
+    CRenderEngine::DrawRoundRect(
+        hDC, m_rcItem, m_bFocused && m_pManager->IsFocusVisible() ? 2 : 1, 10, 10,
+        m_bFocused && m_pManager->IsFocusVisible() ? 0xFF3D7BFF : 0xFFE3E6EB);
+}
+
+void CFolderListUI::PaintText(HDC hDC) {
+    if (!m_pModel) return;
+    const std::vector<std::wstring>& vecNames = m_pModel->GetRows();
+    cairo_t* cr = GetDCCairo(hDC);
+    cairo_save(cr);
+    cairo_rectangle(cr, m_rcItem.left, m_rcItem.top + 4, GetWidth(), GetHeight() - 8);
+    cairo_clip(cr);
+    int nRows = VisibleRows() + 1;
+    for (int k = 0; k < nRows; ++k) {
+        int i = m_nTop + k;
+        if (i >= static_cast<int>(vecNames.size())) break;
+        RECT rcRow{m_rcItem.left + 4, m_rcItem.top + 4 + k * ROW_HEIGHT, m_rcItem.right - 4,
+                   m_rcItem.top + 4 + (k + 1) * ROW_HEIGHT};
+        if (m_pModel->GetSelected() == i)
+            CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, 0xFFDDE7FF);
+        else if (i == m_nHot)
+            CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, 0xFFEEF1F5);
+        PaintFolderIcon(cr, rcRow.left + 10, (rcRow.top + rcRow.bottom) / 2.0);
+        RECT rcText{rcRow.left + 36, rcRow.top, rcRow.right - 8, rcRow.bottom};
+        CRenderEngine::DrawText(hDC, m_pManager, rcText, vecNames[static_cast<size_t>(i)].c_str(),
+                                0xFF1F2329, -1, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
+    if (vecNames.empty())
+        CRenderEngine::DrawText(
+            hDC, m_pManager, m_rcItem,
+            CSingleton<CLanguageManager>::GetInstance()->Translate(L"No folders").c_str(),
+            0xFF9AA1AC, -1, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    cairo_restore(cr);
+}
