@@ -108,17 +108,8 @@ protected:
         if (!outcome.bFinished) return outcome;
         std::multimap<std::wstring, std::wstring> parts;
         for (const auto& job : jobs) parts.emplace(job->GetTargetPath(), job->GetPartPath());
-        bool bDone = false;
-        std::map<std::wstring, std::wstring> result;
         CFStream stream;
-        stream.StartMerge(parts, [&](const std::map<std::wstring, std::wstring>& r) {
-            std::lock_guard<std::mutex> lock(mtx);
-            result = r;
-            bDone = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mtx);
-        EXPECT_TRUE(cv.wait_for(lock, 30s, [&] { return bDone; }));
+        const std::map<std::wstring, std::wstring> result = MergeAndWait(stream, parts);
         outcome.bMerged = result.size() == 1;
         if (!outcome.bMerged) outcome.failure = stream.GetMergeFailure();
         return outcome;

@@ -118,20 +118,8 @@ protected:
     std::map<std::wstring, std::wstring> Merge(const JobList& jobs) {
         std::multimap<std::wstring, std::wstring> parts;
         for (const auto& job : jobs) parts.emplace(job->GetTargetPath(), job->GetPartPath());
-        std::mutex mtx;
-        std::condition_variable cv;
-        bool bDone = false;
-        std::map<std::wstring, std::wstring> result;
         CFStream stream;
-        stream.StartMerge(parts, [&](const std::map<std::wstring, std::wstring>& r) {
-            std::lock_guard<std::mutex> lock(mtx);
-            result = r;
-            bDone = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mtx);
-        EXPECT_TRUE(cv.wait_for(lock, 30s, [&] { return bDone; }));
-        return result;
+        return MergeAndWait(stream, parts);
     }
 
     // Runs the jobs to completion, merges them and compares the result

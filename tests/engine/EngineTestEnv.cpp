@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "context/InstallPublic.h"
+#include "engine/FStream.h"
 #include "engine/TransferSettings.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
@@ -186,5 +189,22 @@ std::string FaultLog(const std::string& path) {
 int ClosedPort() { return rwtest::ClosedPort(); }
 
 std::wstring WinPath(const std::string& hostPath) { return platform::ToWindowsPath(hostPath); }
+
+std::map<std::wstring, std::wstring> MergeAndWait(
+    CFStream& stream, const std::multimap<std::wstring, std::wstring>& parts) {
+    std::mutex mtx;
+    std::condition_variable cv;
+    bool bDone = false;
+    std::map<std::wstring, std::wstring> result;
+    stream.StartMerge(parts, [&](const std::map<std::wstring, std::wstring>& r) {
+        std::lock_guard<std::mutex> lock(mtx);
+        result = r;
+        bDone = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mtx);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return bDone; }));
+    return result;
+}
 
 }  // namespace enginetest

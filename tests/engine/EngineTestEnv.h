@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
+
+class CFStream;
 
 namespace enginetest {
 
@@ -59,6 +62,11 @@ std::string FaultLog(const std::string& path);
 
 // A loopback port that nobody listens on.
 int ClosedPort();
+
+// Runs one merge of parts (target -> working file) on stream and waits
+// (bounded, failing the test on time-out) for its result.
+std::map<std::wstring, std::wstring> MergeAndWait(
+    CFStream& stream, const std::multimap<std::wstring, std::wstring>& parts);
 
 // Windows (Z:) form of a host path.
 std::wstring WinPath(const std::string& hostPath);

@@ -28,19 +28,7 @@ protected:
     // Runs one merge and waits (bounded) for its completion.
     std::map<std::wstring, std::wstring> Merge(
         const std::multimap<std::wstring, std::wstring>& parts) {
-        std::mutex mtx;
-        std::condition_variable cv;
-        bool done = false;
-        std::map<std::wstring, std::wstring> result;
-        m_stream.StartMerge(parts, [&](const std::map<std::wstring, std::wstring>& r) {
-            std::lock_guard<std::mutex> lock(mtx);
-            result = r;
-            done = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mtx);
-        EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; }));
-        return result;
+        return MergeAndWait(m_stream, parts);
     }
 
     std::string m_dir;
