@@ -96,11 +96,14 @@ bool CDownloadFile::Start() {
     // A download that failed because the host's file changed is measured
     // afresh when the user tries again.
     m_pTarget->ResetFailure();
-    m_nState = JobState::Running;
     {
+        // Together, so that a RequestStop from another thread sees either
+        // the old worker's end or the new worker's start, never half of each.
         std::lock_guard<std::mutex> lock(m_mtxPause);
+        m_nState = JobState::Running;
         m_bStop = false;
     }
+    m_bHadWorker = true;
     m_nRetry = 0;
     m_nFailures = 0;
     m_nAttempt = 0;
@@ -108,21 +111,28 @@ bool CDownloadFile::Start() {
     return true;
 }
 
-bool CDownloadFile::Stop() {
-    std::lock_guard<std::mutex> control(m_mtxControl);
-    if (!m_thread.joinable()) return false;
-    // Finished is final: a stopped finished job must not be fetched again.
-    JobState expected = JobState::Running;
-    m_nState.compare_exchange_strong(expected, JobState::Stopped);
-    expected = JobState::New;
-    m_nState.compare_exchange_strong(expected, JobState::Stopped);
+void CDownloadFile::RequestStop() {
     {
-        // The worker's pauses end at once.
         std::lock_guard<std::mutex> lock(m_mtxPause);
+        // Finished is final: a stopped finished job must not be fetched again.
+        JobState expected = JobState::Running;
+        m_nState.compare_exchange_strong(expected, JobState::Stopped);
+        expected = JobState::New;
+        m_nState.compare_exchange_strong(expected, JobState::Stopped);
         m_bStop = true;
     }
+    // The worker's pauses end at once.
     m_cvPause.notify_all();
-    m_thread.join();
+}
+
+bool CDownloadFile::Stop() {
+    // Asked before the lock: while another thread holds it to join the
+    // worker, this request still reaches the worker at once.
+    if (m_bHadWorker) RequestStop();
+    std::lock_guard<std::mutex> control(m_mtxControl);
+    if (!m_bHadWorker) return false;
+    RequestStop();
+    if (m_thread.joinable()) m_thread.join();
     Reset();
     return true;
 }

@@ -20,9 +20,10 @@
 //
 // Ownership: always held through std::shared_ptr (window and orchestrator);
 // the worker works on the object and is joined before it goes away.
-// Threads: SetCallbacks before Start; Start and Stop from any threads except
-// the worker, any number of times (they are serialised; Stop ends the
-// pause after a failure at once and returns when the worker has ended);
+// Threads: SetCallbacks before Start; Start, Stop and RequestStop from any
+// threads except the worker, any number of times and at the same time
+// (Start and Stop are serialised; a stop ends the pause after a failure at
+// once; Stop returns when the worker has ended, RequestStop at once);
 // GetProgress from one polling thread. The hooks run on the worker thread.
 #pragma once
 
@@ -65,10 +66,16 @@ public:
     bool Start();
 
     // False when there never was a worker. Otherwise ends the running
-    // transfer at its next chunk or progress tick, joins the worker, closes
-    // the part file and returns true; the state becomes Stopped unless the
-    // job is Finished.
+    // transfer at its next chunk or progress tick (within about a second),
+    // joins the worker, closes the part file and returns true; the state
+    // becomes Stopped unless the job is Finished. A caller that must not
+    // wait (the UI thread) asks RequestStop and leaves the join to Stop on
+    // another thread.
     bool Stop();
+    // The same request without the wait: the state becomes Stopped unless
+    // the job is Finished, a pause ends at once and the transfer at its next
+    // chunk or progress tick; the worker ends by itself.
+    void RequestStop();
 
     // This job's share of its whole file in percent, its speed (0 once
     // finished) and its bytes stored. The caller presets the outputs to 0;
@@ -141,8 +148,11 @@ private:
     int32_t m_nAttempt = 0;      // attempts since the last Start
     std::atomic<int> m_nFailures{0};
 
-    std::mutex m_mtxControl;  // serialises Start and Stop
-    std::mutex m_mtxPause;    // with m_cvPause: the worker's pauses end on Stop
+    std::mutex m_mtxControl;                // serialises Start and Stop; guards m_thread
+    std::atomic<bool> m_bHadWorker{false};  // set by the first Start that started a worker
+    // With m_cvPause: the worker's pauses end on a stop. Guards the pairs of
+    // m_nState and m_bStop that Start and RequestStop set together.
+    std::mutex m_mtxPause;
     std::condition_variable m_cvPause;
     mutable std::mutex m_mtxFailure;  // guards m_lastFailure
     _tagFailure m_lastFailure;

@@ -31,8 +31,7 @@ void CMsgManager::JoinIfOther(std::thread& thread) {
 }
 
 CMsgManager::~CMsgManager() {
-    StopTicks();
-    JoinIfOther(m_tickThread);
+    StopMonitor();
     {
         // The merge thread may be starting the install thread right now.
         std::lock_guard<std::mutex> lock(m_mtxInstall);
@@ -55,7 +54,7 @@ void CMsgManager::Shutdown() {
     JoinIfOther(m_stopAllThread);
     {
         std::lock_guard<std::mutex> lock(m_mtxJobs);
-        for (const auto& job : m_vecJobs) job->Stop();
+        StopJobs();
     }
     std::lock_guard<std::mutex> lock(m_mtxInstall);
     JoinIfOther(m_installThread);
@@ -90,9 +89,14 @@ void CMsgManager::StartMonitor(const InfoFn& onInfo, const StepFn& onStep, const
         std::lock_guard<std::mutex> lock(m_mtxTick);
         m_nPhase = PHASE_DOWNLOADING;
     }
-    if (!m_tickThread.joinable()) {
-        m_tLastTick = std::chrono::steady_clock::now();
-        m_tickThread = std::thread(&CMsgManager::TickLoop, this);
+    {
+        // The window may end the monitor on its thread right now; once it
+        // has, no tick thread starts again.
+        std::lock_guard<std::mutex> lock(m_mtxMonitor);
+        if (!m_tickThread.joinable() && !m_bMonitorStopped) {
+            m_tLastTick = std::chrono::steady_clock::now();
+            m_tickThread = std::thread(&CMsgManager::TickLoop, this);
+        }
     }
     // The window starts its jobs before it calls this; a small file may be
     // complete already, and its news waited for the slots.
@@ -112,8 +116,16 @@ void CMsgManager::StopTicks() {
 }
 
 void CMsgManager::StopMonitor() {
+    std::thread tick;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxMonitor);
+        m_bMonitorStopped = true;
+        tick = std::move(m_tickThread);
+    }
     StopTicks();
-    JoinIfOther(m_tickThread);
+    // A tick takes a few milliseconds at most: it only reads the jobs'
+    // counters and posts.
+    JoinIfOther(tick);
 }
 
 void CMsgManager::AddDownloadFile(const std::shared_ptr<CDownloadFile>& job) {
@@ -148,9 +160,14 @@ void CMsgManager::StartAll() {
 }
 
 void CMsgManager::StopAll() {
-    m_stopAllThread = AfterEarlierWalks([this] {
-        for (const auto& job : m_vecJobs) job->Stop();
-    });
+    m_stopAllThread = AfterEarlierWalks([this] { StopJobs(); });
+}
+
+void CMsgManager::StopJobs() {
+    // Every transfer and pause ends at the same time; the joins that follow
+    // then wait for the slowest job only once.
+    for (const auto& job : m_vecJobs) job->RequestStop();
+    for (const auto& job : m_vecJobs) job->Stop();
 }
 
 void CMsgManager::TickLoop() {

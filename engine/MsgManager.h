@@ -12,8 +12,10 @@
 // StartMonitor or StartInstall); the merge thread queues the merged files'
 // runners and calls StartInstall. AddDownloadFile, CreateRunner,
 // ClearRunners and StartInstall lock for themselves; StartAll and StopAll
-// must come from one thread at a time, and StartMonitor must not overlap
-// StopMonitor.
+// must come from one thread at a time; StartMonitor and StopMonitor may
+// come from different threads at once. Nothing the window's thread calls
+// waits for a range job: the jobs are stopped and joined on the stop-all
+// thread, and Shutdown (after the last window) joins what is left.
 //
 // Everything it reports goes through its three signals, which are emitted
 // on the thread where the event happens; the window's slots only copy and
@@ -83,7 +85,9 @@ public:
     // starts the tick thread unless it exists already. Jobs that finished
     // before the first call are seen now: the merge waits for the slots.
     void StartMonitor(const InfoFn& onInfo, const StepFn& onStep, const ErrorFn& onError);
-    // Ends the tick thread for good and joins it.
+    // Ends the tick thread for good and joins it (a tick takes a few
+    // milliseconds); a later StartMonitor starts no ticks. Any thread but
+    // the tick thread's slots.
     void StopMonitor();
     // Sets the job's hooks to this object and adds it to the batch. Before
     // the job is started and before StartMonitor.
@@ -149,11 +153,15 @@ private:
     void OnRunnerProgress(const std::wstring& name, const double& percent);
     void InstallLoop();
     static void JoinIfOther(std::thread& thread);
+    // Asks every job to stop, then joins them one by one; holding m_mtxJobs.
+    void StopJobs();
     // A thread that waits for the earlier start-all and stop-all threads
     // (it takes them over) and then runs fnWalk holding m_mtxJobs.
     std::thread AfterEarlierWalks(std::function<void()> fnWalk);
 
-    std::thread m_tickThread;
+    std::thread m_tickThread;        // guarded by m_mtxMonitor
+    bool m_bMonitorStopped = false;  // guarded by m_mtxMonitor; never cleared
+    std::mutex m_mtxMonitor;
     std::thread m_stopAllThread;
     std::thread m_startAllThread;
     std::thread m_manifestThread;

@@ -417,7 +417,9 @@ void CDownloadFrame::ShowErrorPage() {
 // ---- Buttons ----------------------------------------------------------------
 
 void CDownloadFrame::StopJobs() {
-    for (const auto& job : m_vecJobs) job->Stop();
+    // Never here: a job may be in the middle of a transfer that ends only at
+    // its next progress tick. The stop-all thread stops and joins them.
+    Manager().StopAll();
 }
 
 void CDownloadFrame::EndWithResult() {

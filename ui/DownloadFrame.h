@@ -90,6 +90,7 @@ private:
     void OnFlowStarted(bool bAllPresent);
     void ResetFlow();
     void StartFlow(const bool& allPresent);
+    // Stops the transfers without waiting for them (UI thread).
     void StopJobs();
     void EndWithResult();
     // The close button, and a close from outside on a page that may close.

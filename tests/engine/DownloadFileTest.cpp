@@ -2,14 +2,17 @@
 // server: every download ends with the merged file compared with its source.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "engine/DownloadFile.h"
 #include "engine/DownloadPlan.h"
 #include "engine/FStream.h"
 #include "engine/RemoteFile.h"
+#include "engine/TransferSettings.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 #include "tests/engine/EngineTestEnv.h"
@@ -361,6 +364,82 @@ TEST_F(DownloadTest, StopThenStartResumesAndAFinishedJobStaysFinished) {
     EXPECT_EQ(watch.Finished(), 1);
     EXPECT_EQ(Merge(jobs).size(), 1u);
     EXPECT_EQ(Sha256OfFile(Target("Pause.exe")), Sha256OfFile(m_sources["Pause.exe"]));
+}
+
+// Two jobs in their pause after a counted failure, stopped by several
+// threads at once (the stop-all thread, the window's close, session end),
+// each more than once and in either order: every Stop ends the pause at
+// once, none waits for another for good, and each reports the worker it
+// ended or found ended.
+TEST_F(DownloadTest, SeveralThreadsStopTheSameJobsDuringTheirPause) {
+    const uint32_t nSize = 4000;
+    std::string path = Source("Paused.exe", nSize);
+    ASSERT_TRUE(ScriptFault(R"({"path": ")" + path + R"(", "get": [{"status": 503}]})"));
+    _tagTransferLimits limits = GetTransferLimits();
+    limits.nRetryPauseMs = 60000;  // only a stop ends it within the test's bound
+    SetTransferLimits(limits);
+    JobList jobs = Jobs(Host().strFaultUrl + path, "Paused.exe", nSize, 2);
+    CJobWatch watch;
+    watch.Attach(jobs);
+    for (const auto& job : jobs) ASSERT_TRUE(job->Start());
+    ASSERT_TRUE(rwtest::WaitUntil(
+        [&] { return jobs[0]->GetFailureCount() == 1 && jobs[1]->GetFailureCount() == 1; }, 20s))
+        << "both jobs are in their pause";
+
+    struct _tagCaller {
+        bool bReverse;   // stops the second job first
+        bool bOnlyAsks;  // RequestStop, as the window's thread does
+    };
+    const std::vector<_tagCaller> callers = {
+        {false, false}, {true, false}, {false, false}, {true, false}, {false, true}};
+    // Shared with the callers, so that a caller that never returns (the fault
+    // this test looks for) can be left behind without dangling references.
+    struct _tagShared {
+        std::atomic<int> nReady{0};
+        std::atomic<int> nDone{0};
+        std::atomic<int> nFalse{0};
+    };
+    auto shared = std::make_shared<_tagShared>();
+    std::vector<std::thread> threads;
+    for (const _tagCaller& caller : callers) {
+        threads.emplace_back([shared, jobs, caller, nCallers = callers.size()] {
+            // Every caller starts at the same moment.
+            ++shared->nReady;
+            while (shared->nReady < static_cast<int>(nCallers)) std::this_thread::yield();
+            for (int nRound = 0; nRound < 2; ++nRound) {
+                for (size_t i = 0; i < jobs.size(); ++i) {
+                    CDownloadFile& job = *jobs[caller.bReverse ? jobs.size() - 1 - i : i];
+                    if (caller.bOnlyAsks)
+                        job.RequestStop();
+                    else if (!job.Stop())
+                        ++shared->nFalse;
+                }
+            }
+            ++shared->nDone;
+        });
+    }
+    const bool bAllReturned =
+        rwtest::WaitUntil([&] { return shared->nDone == static_cast<int>(callers.size()); }, 20s);
+    for (std::thread& t : threads) {
+        if (bAllReturned)
+            t.join();
+        else
+            t.detach();
+    }
+    ASSERT_TRUE(bAllReturned) << shared->nDone << " callers returned; the others hang";
+    EXPECT_EQ(shared->nFalse, 0) << "every Stop reports the worker it ended or found ended";
+    for (const auto& job : jobs) {
+        EXPECT_EQ(job->GetState(), JobState::Stopped);
+        EXPECT_EQ(job->GetFailureCount(), 1) << "no attempt after the stop";
+        EXPECT_TRUE(job->Stop()) << "once more, later";
+    }
+    EXPECT_TRUE(watch.Errors().empty()) << "a stopped job does not give up";
+    const std::string strLog = FaultLog(path);
+    size_t nGets = 0;
+    for (size_t at = strLog.find("\"GET\""); at != std::string::npos;
+         at = strLog.find("\"GET\"", at + 1))
+        ++nGets;
+    EXPECT_EQ(nGets, 2u) << "one attempt per job: " << strLog;
 }
 
 TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {

@@ -2,9 +2,11 @@
 // start by the last job, the install loop's outcome and its progress file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <variant>
 
 #include "context/FileUtil.h"
@@ -236,6 +238,32 @@ TEST_F(Orchestrator, StartAllRightAfterStopAllLeavesTheJobsRunning) {
         ASSERT_EQ(job->GetState(), JobState::Running) << "round " << nRound;
     }
     manager.StopAll();
+}
+
+// The window ends the monitor on its thread (close, session end) while the
+// manifest thread may be starting it: the two never touch the tick thread at
+// the same time (the thread sanitizer run watches this), and once the
+// monitor has ended no tick thread starts again.
+TEST_F(Orchestrator, StopMonitorAndStartMonitorOnTwoThreadsAtOnce) {
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        CEventLog log;
+        CMsgManager manager;
+        std::atomic<int> nReady{0};
+        std::thread starter([&] {
+            ++nReady;
+            while (nReady < 2) std::this_thread::yield();
+            log.Attach(manager);
+        });
+        ++nReady;
+        while (nReady < 2) std::this_thread::yield();
+        manager.StopMonitor();
+        starter.join();
+        if (nRound == 0) {
+            // Whichever came first, the monitor has ended: no record arrives.
+            EXPECT_FALSE(rwtest::WaitUntil([&] { return !log.Records().empty(); }, 1500ms))
+                << log.Trace();
+        }
+    }
 }
 
 }  // namespace

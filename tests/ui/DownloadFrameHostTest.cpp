@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/TransferSettings.h"
+#include "platform/Registry.h"
 #include "platform/Utf8.h"
 #include "tests/support/ContentHostClient.h"
 #include "tests/ui/DownloadFrameFixture.h"
@@ -275,6 +276,59 @@ TEST_F(HostFrameTest, AStalledTransferShowsTheStalledStateAndZeroSpeed) {
         [&] { return Visible(L"Download_Page_Over") || Visible(L"Download_Page_Error"); }, 90000));
     EXPECT_TRUE(Visible(L"Download_Page_Over"));
     EXPECT_TRUE(SameBytes(Downloaded(), Served(kSetupName)));
+}
+
+// The framework and the product installer download together; the host
+// refuses every request for the framework, so its job gives up and the
+// offline page shows while the product's transfer hangs in the middle (only
+// its next progress tick can end it). Retry and close are then answered at
+// once: the window never waits for a job to end. The product's working file
+// stays for a later run.
+TEST_F(HostFrameTest, RetryAndCloseDuringAFailingDownloadAreAnsweredAtOnce) {
+    auto key = platform::CRegistryKey::Create(
+        platform::E_HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
+    ASSERT_TRUE(key && key->DeleteValue(L"Release")) << "the framework is wanted too";
+    SignDemoSetup(Served(kSetupName));
+    SignDemoSetup(Served("ndp462-web.exe"));
+    const long nCut = static_cast<long>(fs::file_size(Served(kSetupName))) / 4;
+    rwtest::WriteFile(Served("app_config/rw/rw-update-checking.ini"),
+                      "[" + platform::ToUtf8(Ctx().GetEdition()) +
+                          "]\r\n"
+                          "DownLoadUrl=https://www.corvanta.invalid/manual\r\n"
+                          "FrameworkUrl=" +
+                          Host().strFaultUrl + Path("ndp462-web.exe") +
+                          "\r\n"
+                          "CheckUpdateDownLoadUrl=" +
+                          Host().strFaultUrl + Path(kSetupName) + "\r\n");
+    const std::string strRefuse =
+        "{\"path\": \"" + Path("ndp462-web.exe") + "\", \"get\": [{\"status\": 503}]}";
+    const std::string strHang = "{\"path\": \"" + Path(kSetupName) +
+                                "\", \"get\": [{\"stall_after\": " + std::to_string(nCut) +
+                                ", \"stall_seconds\": 60}]}";
+    ASSERT_TRUE(FaultControl("/_ctl/script", &strRefuse));
+    ASSERT_TRUE(FaultControl("/_ctl/script", &strHang));
+
+    CreateFrame();
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 60000));
+    // A handler that blocks holds the pump too, so the bound is on the time
+    // the click took to be handled, not on the pump's own wait.
+    auto tClick = Clock::now();
+    Click(L"Restartdownload");
+    ASSERT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
+    EXPECT_LT(MsSince(tClick), 100) << "retry is handled before 100 ms have passed";
+
+    // The retried framework job gives up again while the product's hangs.
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 60000));
+    tClick = Clock::now();
+    Click(L"closebtn");
+    ASSERT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
+    EXPECT_LT(MsSince(tClick), 100) << "close is handled before 100 ms have passed";
+    EXPECT_EQ(Ctx().GetResult(), 0);
+
+    // What the entry does after the last window: every thread ends.
+    CSingleton<CMsgManager>::GetInstance()->Shutdown();
+    EXPECT_FALSE(fs::exists(Downloaded()));
+    EXPECT_TRUE(fs::exists(PartFile())) << "kept for a later run";
 }
 
 // A complete earlier download (same length and time as on the host) is
