@@ -1,6 +1,5 @@
 // Compiled catalogues (.mo): the structural check takes any bytes, and a
-// catalogue it lets through is loaded and used by the localisation library
-// without harm.
+// catalogue it lets through is read and looked up without harm.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"

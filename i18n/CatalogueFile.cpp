@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "i18n/MoWords.h"
+
 namespace {
 
-constexpr uint32_t kMagic = 0x950412de;
 constexpr uint64_t kHeaderSize = 28;
 constexpr off_t kMaxFileSize = 16L * 1024 * 1024;
 // Bounds of the header's plural expression. Real ones are a line of a few
@@ -18,40 +19,12 @@ constexpr off_t kMaxFileSize = 16L * 1024 * 1024;
 constexpr size_t kMaxPluralLength = 512;
 constexpr int kMaxPluralNesting = 64;
 
-class CWordReader {
-public:
-    CWordReader(std::string_view image, bool bSwap) : m_image(image), m_bSwap(bSwap) {}
-
-    // The 32-bit word at nOffset; false when it does not lie inside the image.
-    bool Get(uint64_t nOffset, uint32_t& nValue) const {
-        if (nOffset + 4 > m_image.size()) return false;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_image.data() + nOffset);
-        nValue = m_bSwap
-                     ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
-                     : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-        return true;
-    }
-
-    // A string table entry (length, offset) whose bytes and terminating zero
-    // lie inside the image.
-    bool IsStringInside(uint64_t nEntry) const {
-        uint32_t nLength = 0;
-        uint32_t nOffset = 0;
-        if (!Get(nEntry, nLength) || !Get(nEntry + 4, nOffset)) return false;
-        const uint64_t nEnd = uint64_t(nOffset) + nLength;
-        return nEnd < m_image.size() && m_image[nEnd] == '\0';
-    }
-
-private:
-    std::string_view m_image;
-    bool m_bSwap;
-};
-
-// The library compiles the plural expression of a catalogue's header, the
-// text after the first "plural=" in the first entry's translation up to a
-// line end or ";", with a recursive parser: every parenthesis, every "?"
-// and every unary "!" or "-" goes one call deeper, so a header nesting
-// thousands of them exhausts the stack. This counts them without recursion.
+// The plural expression of a catalogue's header is the text after the first
+// "plural=" in the first entry's translation up to a line end or ";". Our
+// reader never evaluates it (the catalogues have no plural entries), but a
+// catalogue whose expression would drive a recursive parser thousands of
+// calls deep (every parenthesis, every "?" and every unary "!" or "-" is one
+// more) is no catalogue of ours and is refused. Counted without recursion.
 bool IsPluralExpressionShallow(std::string_view header) {
     const size_t nStart = header.find("plural=");
     if (nStart == std::string_view::npos) return true;
@@ -79,17 +52,8 @@ bool IsPluralExpressionShallow(std::string_view header) {
 
 bool CCatalogueFile::IsSoundImage(std::string_view image) {
     if (image.size() < kHeaderSize) return false;
-    uint32_t nMagic = 0;
-    CWordReader probe(image, false);
-    probe.Get(0, nMagic);
-    bool bSwap = false;
-    if (nMagic != kMagic) {
-        CWordReader swapped(image, true);
-        swapped.Get(0, nMagic);
-        if (nMagic != kMagic) return false;
-        bSwap = true;
-    }
-    const CWordReader reader(image, bSwap);
+    CMoWords reader(image, false);
+    if (!CMoWords::ForImage(image, reader)) return false;
     uint32_t nRevision = 0, nCount = 0, nKeys = 0, nValues = 0, nHashSize = 0, nHash = 0;
     reader.Get(4, nRevision);
     reader.Get(8, nCount);
@@ -98,8 +62,8 @@ bool CCatalogueFile::IsSoundImage(std::string_view image) {
     reader.Get(20, nHashSize);
     reader.Get(24, nHash);
     if ((nRevision >> 16) > 1) return false;
-    // The first entry is the header with the character set; without it the
-    // library reads a table that is not there.
+    // The first entry is the header with the character set; a catalogue
+    // without entries is no catalogue.
     if (nCount == 0) return false;
     const uint64_t nTableBytes = uint64_t(nCount) * 8;
     if (nKeys + nTableBytes > image.size() || nValues + nTableBytes > image.size()) return false;
@@ -107,15 +71,15 @@ bool CCatalogueFile::IsSoundImage(std::string_view image) {
         if (!reader.IsStringInside(nKeys + i * 8) || !reader.IsStringInside(nValues + i * 8))
             return false;
     }
-    // The header: the first translation, read as the library reads it (a
-    // text ended by its first zero byte).
+    // The header: the first translation, read as a text ended by its first
+    // zero byte.
     uint32_t nHeaderOffset = 0;
     reader.Get(nValues + 4, nHeaderOffset);
     std::string_view header = image.substr(nHeaderOffset);
     header = header.substr(0, header.find('\0'));
     if (!IsPluralExpressionShallow(header)) return false;
     if (nHashSize != 0) {
-        // The library's probe step is taken modulo (size - 2).
+        // Readers that use the hash table take the probe step modulo (size - 2).
         if (nHashSize < 3) return false;
         if (nHash + uint64_t(nHashSize) * 4 > image.size()) return false;
         for (uint64_t i = 0; i < nHashSize; ++i) {
@@ -127,14 +91,24 @@ bool CCatalogueFile::IsSoundImage(std::string_view image) {
     return true;
 }
 
-bool CCatalogueFile::IsSoundFile(const std::string& strHostPath) {
+bool CCatalogueFile::ReadSoundFile(const std::string& strHostPath, std::string& image) {
+    image.clear();
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath.c_str(), "rb"), &std::fclose);
     struct stat status {};
     if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     const off_t nSize = status.st_size;
     if (nSize > kMaxFileSize) return false;
-    std::string image(static_cast<size_t>(nSize), '\0');
-    if (nSize > 0 && std::fread(image.data(), 1, image.size(), file.get()) != image.size())
+    image.assign(static_cast<size_t>(nSize), '\0');
+    if (nSize > 0 && std::fread(image.data(), 1, image.size(), file.get()) != image.size()) {
+        image.clear();
         return false;
-    return IsSoundImage(image);
+    }
+    if (IsSoundImage(image)) return true;
+    image.clear();
+    return false;
+}
+
+bool CCatalogueFile::IsSoundFile(const std::string& strHostPath) {
+    std::string image;
+    return ReadSoundFile(strHostPath, image);
 }

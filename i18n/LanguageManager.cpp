@@ -2,16 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <boost/locale/info.hpp>
-#include <boost/locale/message.hpp>
 #include <cstdio>
-#include <exception>
 #include <iostream>
-#include <locale>
 #include <memory>
 #include <vector>
 
-#include "i18n/CatalogueFile.h"
+#include "i18n/Catalogue.h"
 #include "platform/KnownFolders.h"
 #include "platform/Path.h"
 #include "platform/UserLanguage.h"
@@ -48,8 +44,8 @@ bool IsCatalogueCode(const std::string& strCode, std::string& strLanguage,
     return strCountry.size() == 2 && IsUpper(strCountry[0]) && IsUpper(strCountry[1]);
 }
 
-// The catalogue files the library tries for a code, in its order: the
-// folder of language and country first, then the folder of the language.
+// The catalogue files tried for a code, in this order: the folder of
+// language and country first, then the folder of the language.
 std::vector<std::string> CatalogueCandidates(const std::string& strFolder,
                                              const std::string& strCode,
                                              const std::string& strLanguage,
@@ -62,14 +58,22 @@ std::vector<std::string> CatalogueCandidates(const std::string& strFolder,
     return vecPaths;
 }
 
-// True when the catalogue the library would load for the code is missing or
-// sound; false when the file it would open first is damaged.
-bool IsFirstCatalogueSound(const std::vector<std::string>& vecCandidates) {
+// The catalogue of the first candidate that exists; nullptr when none
+// exists or when that one is damaged (a later candidate does not stand in
+// for a damaged one).
+std::shared_ptr<const CCatalogue> LoadFirstCatalogue(const std::vector<std::string>& vecCandidates,
+                                                     const std::string& strCode) {
     for (const std::string& strPath : vecCandidates) {
-        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strPath.c_str(), "rb"), &std::fclose);
-        if (file) return CCatalogueFile::IsSoundFile(strPath);
+        struct stat status {};
+        if (::stat(strPath.c_str(), &status) != 0) continue;
+        std::string strReason;
+        std::shared_ptr<const CCatalogue> pCatalogue = CCatalogue::FromFile(strPath, strReason);
+        if (!pCatalogue)
+            std::cerr << "catalogue of language " << strCode << " at " << strPath << ": "
+                      << strReason << "; texts stay English\n";
+        return pCatalogue;
     }
-    return true;
+    return nullptr;
 }
 
 std::wstring FolderOf(const std::wstring& strPath) {
@@ -176,46 +180,21 @@ void CLanguageManager::SetLocale(const std::string& strCode,
     std::string strCountry;
     const bool bValidCode = IsCatalogueCode(strCode, strLanguage, strCountry);
     const std::optional<std::string> strFolder = platform::ToHostPath(strCatalogueFolder);
-    bool bUseCatalogue = bValidCode && strFolder.has_value();
-    if (bUseCatalogue &&
-        !IsFirstCatalogueSound(CatalogueCandidates(*strFolder, strCode, strLanguage, strCountry))) {
-        std::cerr << "catalogue of language " << strCode << " in " << *strFolder
-                  << " is damaged; texts stay English\n";
-        bUseCatalogue = false;
-    }
+    std::shared_ptr<const CCatalogue> pCatalogue;
+    if (bValidCode && strFolder)
+        pCatalogue = LoadFirstCatalogue(
+            CatalogueCandidates(*strFolder, strCode, strLanguage, strCountry), strCode);
     // A code that cannot name a locale still switches the language: its texts
     // are the English keys.
-    const std::string strLocaleName = (bValidCode ? strCode : std::string("en")) + ".UTF-8";
-
-    m_generator.clear_paths();
-    m_generator.clear_domains();
-    m_generator.use_ansi_encoding(true);
-    if (bUseCatalogue) {
-        m_generator.add_messages_path(*strFolder);
-        m_generator.add_messages_domain(strCode);
+    if (!bValidCode) {
+        strLanguage = "en";
+        strCountry.clear();
     }
-    try {
-        MakeGlobal(m_generator.generate(strLocaleName));
-        return;
-    } catch (const std::exception& e) {
-        std::cerr << "cannot load the catalogue of language " << strCode << ": " << e.what()
-                  << "\n";
-    }
-    m_generator.clear_paths();
-    m_generator.clear_domains();
-    try {
-        MakeGlobal(m_generator.generate(strLocaleName));
-    } catch (const std::exception& e) {
-        std::cerr << "cannot make the locale " << strLocaleName << ": " << e.what() << "\n";
-        MakeGlobal(std::locale::classic());
-    }
-}
-
-void CLanguageManager::MakeGlobal(const std::locale& locale) {
     std::lock_guard<std::mutex> lock(m_mtxLocale);
-    // The previous global locale is released here, under the lock, so that a
-    // Translate on another thread never holds the last reference to it.
-    std::locale::global(locale);
+    m_pCatalogue = std::move(pCatalogue);
+    m_strLanguage = strLanguage;
+    m_strCountry = strCountry;
+    m_bHasLocale = true;
 }
 
 std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
@@ -227,22 +206,27 @@ std::wstring CLanguageManager::Translate(const std::wstring& strKey) const {
 
 std::string CLanguageManager::GetCurrentLanguage() const {
     std::lock_guard<std::mutex> lock(m_mtxLocale);
-    const std::locale current;
-    if (!std::has_facet<boost::locale::info>(current)) return "en";
-    const std::string strLanguage = std::use_facet<boost::locale::info>(current).language();
-    return strLanguage.empty() || strLanguage == "c" || strLanguage == "posix" ? "en" : strLanguage;
+    return m_strLanguage;
+}
+
+std::string CLanguageManager::GetCurrentCountry() const {
+    std::lock_guard<std::mutex> lock(m_mtxLocale);
+    return m_strCountry;
+}
+
+bool CLanguageManager::HasLocale() const {
+    std::lock_guard<std::mutex> lock(m_mtxLocale);
+    return m_bHasLocale;
 }
 
 std::string CLanguageManager::TranslateUtf8(const std::string& strKey) const {
     if (strKey.empty()) return strKey;
-    std::lock_guard<std::mutex> lock(m_mtxLocale);
-    const std::locale current;
-    try {
-        std::string strText = boost::locale::translate(strKey).str(current);
-        // A catalogue text that is not UTF-8 would show as garbage.
-        if (strText.empty() || !platform::IsValidUtf8(strText)) return strKey;
-        return strText;
-    } catch (const std::exception&) {
-        return strKey;
+    std::shared_ptr<const CCatalogue> pCatalogue;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxLocale);
+        pCatalogue = m_pCatalogue;
     }
+    if (!pCatalogue) return strKey;
+    const std::optional<std::string_view> text = pCatalogue->Find(strKey);
+    return text ? std::string(*text) : strKey;
 }

@@ -15,17 +15,19 @@
 // One instance per process: CSingleton<CLanguageManager> (platform/Singleton.h).
 //
 // Threads: made for the UI thread, where the windows call it. SetLocale
-// replaces the process-wide C++ locale; Translate works on a copy of that
-// locale, and the two are serialised, so a Translate on another thread sees
-// either the old or the new language, never a mix. The language list must not be
-// loaded while another thread reads it.
+// replaces this manager's catalogue (the process's C++ locale is left
+// alone); Translate and the language queries take the current one under a
+// lock, so a Translate on another thread sees either the old or the new
+// language, never a mix. The language list must not be loaded while another
+// thread reads it.
 // Failures never throw: they leave the list unchanged or the texts English.
 
-#include <boost/locale/generator.hpp>
-#include <locale>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+
+class CCatalogue;
 
 class CLanguageManager {
 public:
@@ -79,15 +81,21 @@ public:
     // The bare language of the current UI locale ("de", "ja"); "en" before
     // any SetLocale and for a code that named no locale.
     std::string GetCurrentLanguage() const;
+    // The country of the current UI locale ("CN" for zh_CN); empty when the
+    // code named none, before any SetLocale and for a code that named no
+    // locale.
+    std::string GetCurrentCountry() const;
+    // True once a SetLocale has chosen a language.
+    bool HasLocale() const;
 
 private:
     void ParseLanguageList(const std::string& strText);
-    void MakeGlobal(const std::locale& locale);
 
-    boost::locale::generator m_generator;
     std::map<std::wstring, std::wstring> m_mapLanguages;
     std::map<std::wstring, std::wstring> m_mapLanguageExtra;
-    // Guards the switch of the global locale against the copies Translate
-    // takes of it.
-    mutable std::mutex m_mtxLocale;
+    mutable std::mutex m_mtxLocale;                  // guards the four fields below
+    std::shared_ptr<const CCatalogue> m_pCatalogue;  // nullptr: English texts
+    std::string m_strLanguage = "en";
+    std::string m_strCountry;
+    bool m_bHasLocale = false;
 };

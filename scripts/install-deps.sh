@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine and platform
   libcurl4-openssl-dev libssl-dev openssl
-  libboost-dev libboost-locale-dev libboost-filesystem-dev libboost-thread-dev
+  libboost-dev libboost-filesystem-dev libboost-thread-dev
   # toolkit and skin
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libpugixml-dev
   librsvg2-bin gettext fonts-noto-cjk fonts-dejavu-core

@@ -1,8 +1,5 @@
 #include "ui/BaseImpi.h"
 
-#include <boost/locale/info.hpp>
-#include <locale>
-
 #include "i18n/LanguageManager.h"
 #include "platform/Singleton.h"
 #include "toolkit/WindowChrome.h"
@@ -15,11 +12,11 @@ namespace {
 
 // The language of the catalogue now in use, so that Han characters take its forms.
 void FollowCatalogueLanguage() {
-    std::locale loc;
-    if (!std::has_facet<boost::locale::info>(loc)) return;
-    const auto& info = std::use_facet<boost::locale::info>(loc);
-    std::string strCode = info.language();
-    if (!info.country().empty() && strCode == "zh") strCode += "_" + info.country();
+    const CLanguageManager* pLanguage = CSingleton<CLanguageManager>::GetInstance();
+    if (!pLanguage->HasLocale()) return;
+    std::string strCode = pLanguage->GetCurrentLanguage();
+    const std::string strCountry = pLanguage->GetCurrentCountry();
+    if (!strCountry.empty() && strCode == "zh") strCode += "_" + strCountry;
     CPaintManagerUI::SetTextLanguage(strCode);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -194,7 +195,7 @@ TEST_F(LocaleTest, HandMadeCatalogueIsReadSoDamageTestsMeanSomething) {
     EXPECT_EQ(m_manager.Translate(L"Quit"), L"Beenden");
 }
 
-// The library refuses such a catalogue as a whole.
+// Such a catalogue is refused as a whole.
 TEST_F(LocaleTest, CatalogueWithTextThatIsNotUtf8ShowsEnglish) {
     CTempFolder temp;
     rwtest::WriteFileBytes(
@@ -206,8 +207,8 @@ TEST_F(LocaleTest, CatalogueWithTextThatIsNotUtf8ShowsEnglish) {
     EXPECT_EQ(m_manager.Translate(L"Quit"), L"Quit");
 }
 
-// The header's plural expression is compiled by a recursive parser: a deep
-// one is refused before the library sees it; real ones pass.
+// The header's plural expression is never evaluated, but a deep one marks a
+// file that is no catalogue of ours and is refused; real ones pass.
 TEST_F(LocaleTest, DeepPluralExpressionIsRefusedAndTextsStayEnglish) {
     const std::string strCharset = "Content-Type: text/plain; charset=UTF-8\n";
     auto nested = [](size_t n, const std::string& open, const std::string& close) {
@@ -250,6 +251,74 @@ TEST_F(LocaleTest, DeepPluralExpressionIsRefusedAndTextsStayEnglish) {
         m_manager.SetLocale("ja", rwtest::ShippedCatalogueFolder());
         m_manager.SetLocale("de", temp.WindowsPath());
         EXPECT_EQ(m_manager.Translate(L"Retry"), c.bSound ? L"Erneut versuchen" : L"Retry");
+    }
+}
+
+// The reader's own ground: either byte order, originals only in msgfmt's
+// order (the binary search relies on it), and entries with plural forms or a
+// context left alone while the plain ones around them are read.
+TEST_F(LocaleTest, ByteOrderSortingAndEntriesThatAreNeverAskedFor) {
+    // Every word of the header and of both tables in the other byte order.
+    auto swapped = [](std::string image, const rwtest::_tagMoLayout& l) {
+        auto swapWord = [&](size_t n) {
+            std::swap(image[n], image[n + 3]), std::swap(image[n + 1], image[n + 2]);
+        };
+        for (size_t n = 0; n < 28; n += 4) swapWord(n);
+        for (size_t n = 0; n < l.nCount * 8; n += 4) {
+            swapWord(l.nKeyTable + n);
+            swapWord(l.nValueTable + n);
+        }
+        return image;
+    };
+    // The last two originals change places (with their translations).
+    auto unsorted = [](std::string image, const rwtest::_tagMoLayout& l) {
+        for (size_t nTable : {l.nKeyTable, l.nValueTable}) {
+            const size_t nLast = nTable + (l.nCount - 1) * 8;
+            std::swap_ranges(image.begin() + nLast - 8, image.begin() + nLast,
+                             image.begin() + nLast);
+        }
+        return image;
+    };
+    using namespace std::string_literals;
+    const CatalogueMap withPlural = {{"File\0Files"s, "Datei\0Dateien"s},
+                                     {"Quit", "Beenden"},
+                                     {"Retry", "Erneut versuchen"},
+                                     {"menu\x04Quit", "Verlassen"}};
+    const struct {
+        const char* pName;
+        CatalogueMap entries;
+        std::function<std::string(std::string, const rwtest::_tagMoLayout&)> fnChange;
+        std::map<std::wstring, std::wstring> expected;
+    } cases[] = {
+        {"little-endian",
+         kSmallCatalogue,
+         {},
+         {{L"Retry", L"Erneut versuchen"}, {L"Quit", L"Beenden"}}},
+        {"big-endian",
+         kSmallCatalogue,
+         swapped,
+         {{L"Retry", L"Erneut versuchen"}, {L"Quit", L"Beenden"}}},
+        {"unsorted", kSmallCatalogue, unsorted, {{L"Retry", L"Retry"}, {L"Quit", L"Quit"}}},
+        {"plural and context",
+         withPlural,
+         {},
+         {{L"Retry", L"Erneut versuchen"},
+          {L"Quit", L"Beenden"},
+          {L"File", L"File"},
+          {L"Files", L"Files"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        rwtest::_tagMoLayout layout;
+        std::string image = rwtest::MakeMoImage(c.entries, &layout);
+        if (c.fnChange) image = c.fnChange(image, layout);
+        EXPECT_TRUE(CCatalogueFile::IsSoundImage(image));
+        CTempFolder temp;
+        rwtest::WriteFileBytes(temp.Path() + "/de/LC_MESSAGES/de.mo", image);
+        m_manager.SetLocale("ja", rwtest::ShippedCatalogueFolder());
+        m_manager.SetLocale("de", temp.WindowsPath());
+        for (const auto& [strKey, strText] : c.expected)
+            EXPECT_EQ(m_manager.Translate(strKey), strText) << platform::ToUtf8(strKey);
     }
 }
 

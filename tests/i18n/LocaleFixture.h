@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the translation tests: the catalogue folder the build
-// made, and a clean process-wide locale around every test.
+// made, and a clean process-wide locale around every test (translations
+// must not depend on it).
 
 #include <gtest/gtest.h>
 
