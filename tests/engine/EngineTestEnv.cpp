@@ -19,6 +19,7 @@
 #include "context/InstallPublic.h"
 #include "engine/FStream.h"
 #include "engine/TransferSettings.h"
+#include "platform/HttpTransfer.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
@@ -35,7 +36,7 @@ _tagContentHost g_host;
 class CEngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        platform::InitHttpTransfer();
         char tmpl[] = "/tmp/rw-engine-test-XXXXXX";
         const char* dir = ::mkdtemp(tmpl);
         ASSERT_NE(dir, nullptr);
@@ -69,7 +70,7 @@ public:
         CSingleton<CInstallPublic>::DestroyInstance();
         std::error_code ec;
         fs::remove_all(g_machine.strRoot, ec);
-        curl_global_cleanup();
+        platform::CleanupHttpTransfer();
     }
 };
 
