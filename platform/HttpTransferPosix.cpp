@@ -1,10 +1,10 @@
 // The exchanges of HttpTransfer.h on the posix build, over libcurl's easy
 // interface: one easy handle per exchange, no connection kept afterwards.
+#include "platform/HttpTransfer.h"
+
 #include <curl/curl.h>
 
 #include <memory>
-
-#include "platform/HttpTransfer.h"
 
 namespace platform {
 namespace {
