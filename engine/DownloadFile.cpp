@@ -227,6 +227,9 @@ void CDownloadFile::DoAttempt() {
     facts.nMaxFailures = limits.nMaxFailures;
     _tagFailure failure;
 
+    // Bytes of an earlier attempt are not new in this one, also when no
+    // request is made.
+    m_nExisting = m_nDownloaded;
     uint64_t nDone = 0;
     long nStatus = 0;
     CPartialFile::E_PREPARE nPrepared =

@@ -39,9 +39,10 @@ public:
         platform::InitHttpTransfer();
         // The engine's behaviour tests run on whichever transfer back end
         // RW_HTTP_TRANSFER names (the build's default when unset).
-        if (const char* szName = std::getenv("RW_HTTP_TRANSFER"); szName && *szName)
+        if (const char* szName = std::getenv("RW_HTTP_TRANSFER"); szName && *szName) {
             ASSERT_TRUE(platform::SelectHttpTransfer(szName))
                 << "no transfer back end named " << szName << " in this build";
+        }
         std::printf("transfer back end: %s\n", platform::GetHttpTransfer().GetName());
         char tmpl[] = "/tmp/rw-engine-test-XXXXXX";
         const char* dir = ::mkdtemp(tmpl);
