@@ -93,6 +93,10 @@ TEST_F(TrustCheck, EveryDamagedOrForeignFileFails) {
     ASSERT_TRUE(Sign(rogue, "rogue"));
     EXPECT_FALSE(Verify(rogue)) << "a root nobody trusts";
 
+    const fs::path self = MakeFile("selfsigned.exe", 5000);
+    ASSERT_TRUE(Sign(self, "selfsigned"));
+    EXPECT_FALSE(Verify(self)) << "a signer that vouches for itself";
+
     const fs::path good = MakeFile("noroots.exe", 5000);
     ASSERT_TRUE(Sign(good, "signer"));
     EXPECT_FALSE(platform::VerifyFileTrust(good.string(), ""))
