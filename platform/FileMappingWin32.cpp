@@ -1,9 +1,11 @@
-#include <windows.h>
-
 #include <utility>
 
 #include "platform/FileMapping.h"
 #include "platform/NamedObjectsWin32.h"
+
+// The system's headers come last: their macros take the names of the
+// platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
+#include <windows.h>
 
 namespace platform {
 namespace {

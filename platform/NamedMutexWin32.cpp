@@ -1,7 +1,9 @@
-#include <windows.h>
-
 #include "platform/NamedMutex.h"
 #include "platform/NamedObjectsWin32.h"
+
+// The system's headers come last: their macros take the names of the
+// platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
+#include <windows.h>
 
 namespace platform {
 

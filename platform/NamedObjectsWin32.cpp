@@ -1,5 +1,7 @@
 #include "platform/NamedObjectsWin32.h"
 
+// The system's headers come last: their macros take the names of the
+// platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
 #include <windows.h>
 
 namespace platform {

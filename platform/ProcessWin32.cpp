@@ -1,16 +1,17 @@
 // Processes on Windows: CreateProcessW, the process handle, the Toolhelp
 // snapshot. See Process.h for the contract.
-#include <windows.h>
-
-#include "platform/Process.h"
-// After <windows.h>, which it needs.
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cwctype>
 
 #include "platform/CommandLine.h"
+#include "platform/Process.h"
+
+// The system's headers come last: their macros take the names of the
+// platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
+#include <windows.h>
+// These need <windows.h> first.
+#include <tlhelp32.h>
 
 namespace platform {
 namespace {
