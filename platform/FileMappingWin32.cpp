@@ -1,6 +1,7 @@
+#include "platform/FileMapping.h"
+
 #include <utility>
 
-#include "platform/FileMapping.h"
 #include "platform/NamedObjectsWin32.h"
 
 // The system's headers come last: their macros take the names of the

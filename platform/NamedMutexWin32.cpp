@@ -1,4 +1,5 @@
 #include "platform/NamedMutex.h"
+
 #include "platform/NamedObjectsWin32.h"
 
 // The system's headers come last: their macros take the names of the

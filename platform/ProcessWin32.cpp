@@ -1,11 +1,12 @@
 // Processes on Windows: CreateProcessW, the process handle, the Toolhelp
 // snapshot. See Process.h for the contract.
+#include "platform/Process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cwctype>
 
 #include "platform/CommandLine.h"
-#include "platform/Process.h"
 
 // The system's headers come last: their macros take the names of the
 // platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.

@@ -1,8 +1,8 @@
 // The registry on Windows: the system's, through explicit 32- and 64-bit
 // views. See Registry.h for the contract.
-#include <iterator>
-
 #include "platform/Registry.h"
+
+#include <iterator>
 
 // The system's headers come last: their macros take the names of the
 // platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.

@@ -4,11 +4,11 @@
 // signer that no trusted root vouches for (Wine's does): the chain must be
 // built for the code-signing usage with a clean status, and pass the
 // Authenticode chain policy. See TrustCheck.h for the contract.
+#include "platform/TrustCheck.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include "platform/TrustCheck.h"
 
 // The system's headers come last: their macros take the names of the
 // platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
