@@ -112,6 +112,18 @@ std::vector<_tagProcessEntry> SnapshotProcesses();
 // cannot be ended.
 bool TerminateProcessById(int nPid);
 
+// This program's arguments (argv[0] first) in UTF-8. Linux: argv as it
+// is. Windows: the wide command line split by the C runtime's rules, since
+// main's argv holds the arguments in the ANSI code page, which cannot hold
+// every name.
+std::vector<std::string> GetOwnArguments(int argc, char** argv);
+
+// Ends this process at once, the way a kill does: no destructors, no
+// flushing; the system closes its handles, and mutexes it holds are left
+// abandoned. On Linux the process dies by SIGKILL; on Windows nExitCode is
+// its exit code. For test peers that must die in the middle of a protocol.
+[[noreturn]] void KillCurrentProcess(uint32_t nExitCode);
+
 // Compares two names without regard to case (simple case folding).
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
 

@@ -210,6 +210,28 @@ bool TerminateProcessById(int nPid) {
     return bOk;
 }
 
+std::vector<std::string> GetOwnArguments(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> vecOut;
+    for (const std::wstring& strArg : SplitCommandLine(GetCommandLineW())) {
+        const int n =
+            WideCharToMultiByte(CP_UTF8, 0, strArg.data(), static_cast<int>(strArg.size()), nullptr,
+                                0, nullptr, nullptr);
+        std::string strUtf8(static_cast<size_t>(std::max(n, 0)), '\0');
+        if (n > 0) {
+            WideCharToMultiByte(CP_UTF8, 0, strArg.data(), static_cast<int>(strArg.size()),
+                                strUtf8.data(), n, nullptr, nullptr);
+        }
+        vecOut.push_back(std::move(strUtf8));
+    }
+    return vecOut;
+}
+
+void KillCurrentProcess(uint32_t nExitCode) {
+    for (;;) TerminateProcess(GetCurrentProcess(), nExitCode);
+}
+
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
