@@ -14,6 +14,7 @@
 #include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkit/X11Desktop.h"
 #include "toolkit/X11ErrorFilter.h"
 
 namespace DuiLib::Backend {
@@ -163,17 +164,37 @@ WPARAM VirtualKeyOf(SDL_Keycode nKey) {
     return 0;
 }
 
-POINT GlobalMouse(HWND hWnd, int x, int y) {
+// The screen point of a mouse event at client point (x, y). A press, a release and
+// a move without a button are where the window was when they came; a move with a
+// button held may drag the window, which then moves under the pointer, so it takes
+// the pointer's position from the display.
+POINT GlobalMouse(HWND hWnd, int x, int y, bool bButtonHeld) {
     POINT pt{x, y};
-    if (!g_bHeadless) {
+    if (!g_bHeadless && bButtonHeld) {
+        auto* pWindow = static_cast<SDL_Window*>(hWnd->m_pNative);
         int gx = 0;
         int gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        // The window may have moved since the event; the global position is the truth.
+        if (!X11Desktop::QueryPointer(pWindow, &gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
         return POINT{gx, gy};
     }
     ClientToScreen(hWnd, &pt);
     return pt;
+}
+
+// A press where the window's hit test says caption, under a window manager that
+// moves windows on request: SDL hands the press to the manager, which moves the
+// window with the pointer (it then never reaches the window). Everywhere else, and
+// without such a manager, the press comes through and the toolkit drags itself.
+SDL_HitTestResult OnHitTest(SDL_Window* pWindow, const SDL_Point* pArea, void*) {
+    HWND hWnd = FindWindowOfNative(pWindow);
+    // A disabled window (the owner of a modal dialog) takes its presses to raise the
+    // dialog; a maximised one stays where it is.
+    if (!hWnd || !pArea || !hWnd->m_bEnabled || hWnd->m_bZoomed) return SDL_HITTEST_NORMAL;
+    POINT pt{pArea->x, pArea->y};
+    ClientToScreen(hWnd, &pt);
+    if (SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) != HTCAPTION)
+        return SDL_HITTEST_NORMAL;
+    return X11Desktop::ManagerMovesWindows(pWindow) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
 void Translate(const SDL_Event& ev) {
@@ -184,7 +205,7 @@ void Translate(const SDL_Event& ev) {
             if (!hWnd) return;
             WPARAM wp = (ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
             PostInputMessage(hWnd, WM_MOUSEMOVE, wp, MAKELPARAM(ev.motion.x, ev.motion.y),
-                             GlobalMouse(hWnd, ev.motion.x, ev.motion.y), CurrentMods());
+                             GlobalMouse(hWnd, ev.motion.x, ev.motion.y, wp != 0), CurrentMods());
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -201,7 +222,7 @@ void Translate(const SDL_Event& ev) {
             if (uMsg == 0) return;
             PostInputMessage(hWnd, uMsg, bDown ? MK_LBUTTON : 0,
                              MAKELPARAM(ev.button.x, ev.button.y),
-                             GlobalMouse(hWnd, ev.button.x, ev.button.y), CurrentMods());
+                             GlobalMouse(hWnd, ev.button.x, ev.button.y, false), CurrentMods());
             return;
         }
         case SDL_MOUSEWHEEL: {
@@ -210,7 +231,7 @@ void Translate(const SDL_Event& ev) {
             int x = 0;
             int y = 0;
             SDL_GetMouseState(&x, &y);
-            POINT pt = GlobalMouse(hWnd, x, y);
+            POINT pt = GlobalMouse(hWnd, x, y, false);
             int nDelta = ev.wheel.y * 120;
             PostInputMessage(hWnd, WM_MOUSEWHEEL,
                              static_cast<WPARAM>(static_cast<uint16_t>(nDelta)) << 16,
@@ -329,6 +350,12 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
         return nullptr;
     }
     SDL_SetWindowData(pWindow, "hwnd", hWnd);
+    if (g_bShapes) {
+        SDL_SetWindowHitTest(pWindow, &OnHitTest, nullptr);
+        // An owned window is the owner's dialog for the window manager, above it.
+        if (hWnd->m_hOwner)
+            X11Desktop::SetOwner(pWindow, static_cast<SDL_Window*>(hWnd->m_hOwner->m_pNative));
+    }
     return pWindow;
 }
 
@@ -355,6 +382,14 @@ void SetNativeBounds(void* pNative, const RECT& rc) {
 void SetNativeTitle(void* pNative, const std::wstring& strTitle) {
     if (pNative)
         SDL_SetWindowTitle(static_cast<SDL_Window*>(pNative), WideToUtf8(strTitle).c_str());
+}
+
+void SetNativeRole(void* pNative, const std::wstring& strRole) {
+    X11Desktop::SetRole(static_cast<SDL_Window*>(pNative), WideToUtf8(strRole).c_str());
+}
+
+void SetNativeModal(void* pNative, bool bModal) {
+    X11Desktop::SetModal(static_cast<SDL_Window*>(pNative), bModal);
 }
 
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate) {
