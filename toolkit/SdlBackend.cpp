@@ -38,6 +38,8 @@ std::unordered_map<SDL_Window*, TShapeState> g_mapShapes;  // UI thread only
 // Positions recently asked of the display per window: the display reports each
 // move back later, and an old report must not undo a newer move.
 std::unordered_map<SDL_Window*, std::deque<POINT>> g_mapRequestedMoves;  // UI thread only
+// The X windows behind the SDL windows (X11 only).
+std::unordered_map<unsigned long, SDL_Window*> g_mapX11Windows;  // UI thread only
 
 void NoteRequestedMove(SDL_Window* pWindow, int x, int y) {
     std::deque<POINT>& que = g_mapRequestedMoves[pWindow];
@@ -197,9 +199,31 @@ SDL_HitTestResult OnHitTest(SDL_Window* pWindow, const SDL_Point* pArea, void*) 
     return X11Desktop::ManagerMovesWindows(pWindow) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
+// The window whose X window is nXWindow, or null.
+HWND WindowOfX11(unsigned long nXWindow) {
+    auto it = g_mapX11Windows.find(nXWindow);
+    return it == g_mapX11Windows.end() ? nullptr : FindWindowOfNative(it->second);
+}
+
 void Translate(const SDL_Event& ev) {
     if (ev.type == g_nWakeEvent.load()) return;
     switch (ev.type) {
+        case SDL_SYSWMEVENT: {
+            // While the toolkit drags a window, the window moves with the pointer, so
+            // the pointer's place in the window repeats and SDL drops such motions:
+            // the display's own motion, with its screen position, keeps the drag
+            // with the pointer to its last step.
+            unsigned long nXWindow = 0;
+            int x = 0;
+            int y = 0;
+            if (!X11Desktop::MotionOf(ev.syswm.msg, &nXWindow, &x, &y)) return;
+            HWND hWnd = WindowOfX11(nXWindow);
+            if (!hWnd || !hWnd->m_bDragging) return;
+            PostInputMessage(hWnd, WM_MOUSEMOVE, MK_LBUTTON,
+                             MAKELPARAM(x - hWnd->m_rcWindow.left, y - hWnd->m_rcWindow.top),
+                             POINT{x, y}, CurrentMods());
+            return;
+        }
         case SDL_MOUSEMOTION: {
             HWND hWnd = WindowOfId(ev.motion.windowID);
             if (!hWnd) return;
@@ -317,7 +341,11 @@ bool EnsureInit() {
     g_bHeadless =
         pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
     g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
-    if (g_bShapes) InstallX11ErrorFilter();
+    if (g_bShapes) {
+        InstallX11ErrorFilter();
+        // The display's pointer motions, for dragging (see Translate).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     g_nWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_bInit = true;
@@ -351,6 +379,8 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
     }
     SDL_SetWindowData(pWindow, "hwnd", hWnd);
     if (g_bShapes) {
+        if (unsigned long nXWindow = X11Desktop::WindowIdOf(pWindow))
+            g_mapX11Windows[nXWindow] = pWindow;
         SDL_SetWindowHitTest(pWindow, &OnHitTest, nullptr);
         // An owned window is the owner's dialog for the window manager, above it.
         if (hWnd->m_hOwner)
@@ -363,6 +393,7 @@ void DestroyNativeWindow(void* pNative) {
     if (!pNative) return;
     g_mapShapes.erase(static_cast<SDL_Window*>(pNative));
     g_mapRequestedMoves.erase(static_cast<SDL_Window*>(pNative));
+    std::erase_if(g_mapX11Windows, [pNative](const auto& kv) { return kv.second == pNative; });
     SDL_DestroyWindow(static_cast<SDL_Window*>(pNative));
 }
 

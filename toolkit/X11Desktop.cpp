@@ -183,6 +183,21 @@ bool QueryPointer(SDL_Window* pWindow, int* pX, int* pY) {
                          &nWinX, &nWinY, &nMask) != False;
 }
 
+unsigned long WindowIdOf(SDL_Window* pWindow) {
+    TX11Window win;
+    return X11WindowOf(pWindow, &win) ? static_cast<unsigned long>(win.nWindow) : 0;
+}
+
+bool MotionOf(const SDL_SysWMmsg* pMsg, unsigned long* pWindowId, int* pRootX, int* pRootY) {
+    if (!pMsg || pMsg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& ev = pMsg->msg.x11.event;
+    if (ev.type != MotionNotify) return false;
+    *pWindowId = static_cast<unsigned long>(ev.xmotion.window);
+    *pRootX = ev.xmotion.x_root;
+    *pRootY = ev.xmotion.y_root;
+    return true;
+}
+
 #else
 
 void SetRole(SDL_Window*, const char*) {}
@@ -190,6 +205,8 @@ void SetOwner(SDL_Window*, SDL_Window*) {}
 void SetModal(SDL_Window*, bool) {}
 bool ManagerMovesWindows(SDL_Window*) { return false; }
 bool QueryPointer(SDL_Window*, int*, int*) { return false; }
+unsigned long WindowIdOf(SDL_Window*) { return 0; }
+bool MotionOf(const SDL_SysWMmsg*, unsigned long*, int*, int*) { return false; }
 
 #endif
 

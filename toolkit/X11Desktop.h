@@ -10,6 +10,7 @@
 #pragma once
 
 typedef struct SDL_Window SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace DuiLib::Backend::X11Desktop {
 
@@ -27,5 +28,11 @@ bool ManagerMovesWindows(SDL_Window* pWindow);
 // The pointer's position on the screen, asked of the X server (SDL's own idea of
 // the global position lags behind input it has not seen move).
 bool QueryPointer(SDL_Window* pWindow, int* pX, int* pY);
+// The X window behind an SDL window (0 when there is none).
+unsigned long WindowIdOf(SDL_Window* pWindow);
+// Reads a pointer motion out of a display event that SDL passed on as it came
+// (SDL_SYSWMEVENT): the X window it went to and the pointer's screen position
+// when it moved. False for every other event.
+bool MotionOf(const SDL_SysWMmsg* pMsg, unsigned long* pWindowId, int* pRootX, int* pRootY);
 
 }  // namespace DuiLib::Backend::X11Desktop
