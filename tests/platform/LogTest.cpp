@@ -84,3 +84,12 @@ TEST_F(LogTest, TheFileIsRotatedBeforeItGrowsPastTheLimit) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("fill: the last line"), std::string::npos);
 }
+
+TEST_F(LogTest, FormatsWithTheC99Rules) {
+    platform::LogF("test", "%zu|%lld|%llu|%s|%5.1f", size_t{18446744073709551615u},
+                   static_cast<long long>(-9000000000), 18000000000ull, "text", 2.7);
+    const std::vector<std::string> lines = Lines(m_strTmp + "/reelwright-setup.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("test: 18446744073709551615|-9000000000|18000000000|text|  2.7"))
+        << lines[0];
+}
