@@ -361,10 +361,9 @@ std::wstring CMsgManager::ProductExePath(const std::wstring& strInstallDir,
 
 void CMsgManager::InstallLoop() {
     CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
-    const std::wstring progressPath = pContext->GetTempDir() + L"progress.txt";
-    // A file left by an earlier run must not be read as progress.
-    if (CFileUtil::IsExistingFile(progressPath)) CFileUtil::RemoveFile(progressPath);
-
+    // Each runner follows a progress file in a private folder of its own, so
+    // nothing of an earlier run can be read as progress, and a file of that
+    // name in the temporary folder belongs to someone else.
     bool bRunnerFailed = false;
     for (;;) {
         std::unique_ptr<IOLInteract> runner;
@@ -379,8 +378,6 @@ void CMsgManager::InstallLoop() {
         bRunnerFailed = bRunnerFailed || runner->HasFailed();
     }
 
-    CFileUtil::RemoveFile(progressPath);
-    CFileUtil::RemoveFile(progressPath + L"1");
     {
         std::lock_guard<std::mutex> lock(m_mtxTick);
         m_nPhase = PHASE_FINISHED;

@@ -233,6 +233,15 @@ CFileError CFile::Stat(_tagFileInfo& info) const {
     return {};
 }
 
+CFileError CFile::StartWriteBack(uint64_t nOffset, uint64_t nCount) {
+    if (!m_hFile) return FailErrno("flush", m_strPath, EBADF);
+    // Windows has no call that only starts the write-back of a range; its
+    // cache writes behind on its own, and Flush does the rest.
+    (void)nOffset;
+    (void)nCount;
+    return {};
+}
+
 CFileError CFile::Flush() {
     if (!m_hFile) return FailErrno("flush", m_strPath, EBADF);
     if (!FlushFileBuffers(Native(m_hFile))) return Fail("flush", m_strPath);
