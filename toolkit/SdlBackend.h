@@ -16,10 +16,15 @@ namespace DuiLib::Backend {
 bool EnsureInit();
 bool IsHeadless();
 
+// A hidden window; one with an owner is the owner's dialog for the desktop.
 void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc);
 void DestroyNativeWindow(void* pNative);
 void SetNativeBounds(void* pNative, const RECT& rc);
 void SetNativeTitle(void* pNative, const std::wstring& strTitle);
+// A steady name of the window for the desktop and its tools (the title is translated).
+void SetNativeRole(void* pNative, const std::wstring& strRole);
+// Marks an owned window modal for the desktop (best before it is first shown).
+void SetNativeModal(void* pNative, bool bModal);
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate);
 void MinimizeNativeWindow(void* pNative);
 void RestoreNativeWindow(void* pNative);

@@ -324,8 +324,15 @@ LRESULT DispatchMessageW(const MSG* pMsg) {
     UINT uMsg = pMsg->message;
     if (IsInputMessage(uMsg)) {
         g_nKeyMods = pMsg->lPrivate;
-        // A disabled window (the owner of a modal dialog) takes no input.
-        if (!hWnd->m_bEnabled) return 0;
+        // A disabled window (the owner of a modal dialog) takes no input; a press on it
+        // brings the dialog that blocks it to the front, so the program never looks
+        // frozen with its question hidden.
+        if (!hWnd->m_bEnabled) {
+            if (uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDOWN) {
+                if (HWND hModal = GetModalOwnedWindow(hWnd)) SetForegroundWindow(hModal);
+            }
+            return 0;
+        }
     }
     if (IsMouseMessage(uMsg) && uMsg != WM_MOUSELEAVE && uMsg != WM_MOUSEWHEEL)
         hWnd->m_bMouseInside = true;

@@ -40,12 +40,15 @@ UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 NETFX_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
 PRODUCT_LINE = "Corvanta Reelwright (demo product) is running."
 
-OPTIONS_TITLE = "Online installation"
-DOWNLOAD_TITLE = "Online Download"
-INSTALL_CHECK_TITLE = "CInstallCheckDialog"
-QUIT_DIALOG_TITLE = "CQuitDialog"
-CLOSE_DIALOG_TITLE = "CCloseDialog"
-FOLDER_BROWSER_TITLE = "FolderBrowser"
+# The program's windows by their role (WM_WINDOW_ROLE, the class name of the
+# window object), which stays the same in every language while titles are
+# translated.
+OPTIONS_WINDOW = "MainFrame"
+DOWNLOAD_WINDOW = "DownloadFrame"
+INSTALL_CHECK_DIALOG = "CInstallCheckDialog"
+QUIT_DIALOG = "CQuitDialog"
+CLOSE_DIALOG = "CloseDialog"
+FOLDER_BROWSER = "FolderBrowser"
 
 # The program takes its language from the locale variables; a stage runs it
 # in one of these (English unless told otherwise).
@@ -258,7 +261,7 @@ class Stage:
         missing = []
         names = ["rw-signtool", "rw-demo-setup", "rw-framework-peer", "make-test-ca.sh"]
         if need_program:
-            names += ["reelwright-setup", "rw-screenshot"]
+            names += ["reelwright-setup", "rw-screenshot", "rw-xwindows"]
         for name in names:
             if not os.path.exists(self.tool(name)):
                 missing.append(name)
@@ -544,17 +547,39 @@ class Screen:
         r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
         return r.stdout if r.returncode == 0 else None
 
-    def windows(self, title):
-        out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title))
+    def xwindows(self, *args):
+        r = subprocess.run([self.stage.tool("rw-xwindows")] + [str(a) for a in args], env=self.env,
+                           capture_output=True, text=True)
+        return r.stdout if r.returncode == 0 else None
+
+    def windows(self, role):
+        """The shown windows of a role, bottom to top."""
+        out = self.xwindows("find", role)
         return [int(w) for w in out.split()] if out else []
 
-    def window(self, title, timeout=30):
-        wid = wait_for("the window \"%s\"" % title, lambda: (self.windows(title) or [None])[0], timeout)
+    def window(self, role, timeout=30):
+        wid = wait_for("the window \"%s\"" % role, lambda: (self.windows(role) or [None])[0], timeout)
         self.current = wid
         return wid
 
-    def wait_gone(self, title, timeout=10):
-        wait_for("the window \"%s\" to close" % title, lambda: not self.windows(title), timeout)
+    def wait_gone(self, role, timeout=10):
+        wait_for("the window \"%s\" to close" % role, lambda: not self.windows(role), timeout)
+
+    def stacking(self):
+        """The shown windows bottom to top, as (id, role)."""
+        out = self.xwindows("stacking") or ""
+        return [(int(line.split()[0]), line.split()[1]) for line in out.splitlines() if line.strip()]
+
+    def props(self, wid):
+        """The owner (transient_for), type and state of a window as the
+        window manager reads them: a dict of strings."""
+        out = self.xwindows("props", wid) or ""
+        return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+    def focus(self):
+        """The window that has the keyboard focus."""
+        out = self.xwindows("focus")
+        return int(out) if out else 0
 
     def geometry(self, wid):
         """Screen rectangle (x, y, width, height) of a window."""
@@ -672,7 +697,7 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     complete page -> "StartNow". Returns when the product has started and
     the program has ended."""
     step = on_step or (lambda name: None)
-    wid = screen.window(OPTIONS_TITLE, 60)
+    wid = screen.window(OPTIONS_WINDOW, 60)
     screen.park_pointer()
     install_colour = wait_for("the options window to be drawn",
                               lambda: screen.button_colour(wid, "InstallNow"), 30)
@@ -681,12 +706,12 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     step("options-window")
     screen.click(wid, "InstallNow")
     if expect_check_dialog:
-        dlg = screen.window(INSTALL_CHECK_TITLE, 30)
+        dlg = screen.window(INSTALL_CHECK_DIALOG, 30)
         screen.park_pointer()
         time.sleep(0.5)
         step("installation-check-dialog")
         screen.click(dlg, "Quitbtn")
-    frame = screen.window(DOWNLOAD_TITLE, 60)
+    frame = screen.window(DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
     time.sleep(1.5)
     step("download-window")
