@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,6 +17,7 @@
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
 #include "toolkit/X11ErrorFilter.h"
+#include "toolkit/X11Properties.h"
 
 namespace DuiLib::Backend {
 
@@ -95,6 +98,22 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h) {
     }
     SDL_FreeSurface(pMask);
 }
+// The application's names for the desktop; by default the program's file name.
+std::string g_strInstance;  // UI thread only
+std::string g_strClass;     // UI thread only
+
+void DefaultIdentity() {
+    if (!g_strInstance.empty()) return;
+    char szPath[4096];
+    const ssize_t n = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
+    std::string strName = n > 0 ? std::string(szPath, static_cast<size_t>(n)) : std::string();
+    strName = strName.substr(strName.find_last_of('/') + 1);
+    if (strName.empty()) strName = "toolkit";
+    g_strInstance = strName;
+    g_strClass = strName;
+    g_strClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(g_strClass[0])));
+}
+
 std::atomic<uint32_t> g_nWakeEvent{0};
 std::atomic<bool> g_bReady{false};
 
@@ -306,7 +325,8 @@ bool EnsureInit() {
 
 bool IsHeadless() { return g_bHeadless; }
 
-void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc) {
+void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const std::wstring& strRole,
+                         const RECT& rc) {
     if (!EnsureInit()) return nullptr;
     uint32_t nFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     int w = std::max(1, rc.right - rc.left);
@@ -329,6 +349,9 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
         return nullptr;
     }
     SDL_SetWindowData(pWindow, "hwnd", hWnd);
+    // Before the window is first mapped, so the window manager sees them from the start.
+    DefaultIdentity();
+    SetX11Identity(pWindow, g_strInstance, g_strClass, WideToUtf8(strRole));
     return pWindow;
 }
 
@@ -355,6 +378,15 @@ void SetNativeBounds(void* pNative, const RECT& rc) {
 void SetNativeTitle(void* pNative, const std::wstring& strTitle) {
     if (pNative)
         SDL_SetWindowTitle(static_cast<SDL_Window*>(pNative), WideToUtf8(strTitle).c_str());
+}
+
+void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages) {
+    if (pNative) SetX11Icon(static_cast<SDL_Window*>(pNative), vecImages);
+}
+
+void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass) {
+    g_strInstance = strInstance;
+    g_strClass = strClass;
 }
 
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate) {

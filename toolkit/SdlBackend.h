@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "toolkit/WinDef.h"
 
@@ -16,10 +17,16 @@ namespace DuiLib::Backend {
 bool EnsureInit();
 bool IsHeadless();
 
-void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc);
+// strRole: the window's class name, given to the display as its role.
+void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const std::wstring& strRole,
+                         const RECT& rc);
 void DestroyNativeWindow(void* pNative);
 void SetNativeBounds(void* pNative, const RECT& rc);
 void SetNativeTitle(void* pNative, const std::wstring& strTitle);
+// The pictures of the window's icon, one per size (ARGB32 surfaces, kept by the caller).
+void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages);
+// The application's instance and class names for windows created from now on.
+void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass);
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate);
 void MinimizeNativeWindow(void* pNative);
 void RestoreNativeWindow(void* pNative);

@@ -60,8 +60,7 @@ CFolderBrowser::CFolderBrowser(std::wstring strTitle, std::wstring strStart)
 std::optional<std::wstring> CFolderBrowser::Browse(HWND hOwner, const std::wstring& strTitle,
                                                    const std::wstring& strStartFolder) {
     CFolderBrowser dlg(strTitle, strStartFolder);
-    if (!dlg.Create(hOwner, L"FolderBrowser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440))
-        return std::nullopt;
+    if (!dlg.Create(hOwner, L"", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440)) return std::nullopt;
     dlg.CenterWindow();
     dlg.ShowModal();
     return dlg.m_optResult;
@@ -82,6 +81,7 @@ bool CFolderBrowser::HasForbiddenCharacter(const std::wstring& strText) {
 CDuiString CFolderBrowser::GetSkinFile() { return CDuiString(kLayout); }
 
 void CFolderBrowser::InitWindow() {
+    ::SetWindowTextW(GetHWND(), Translate(L"Installation folder of Corvanta Reelwright").c_str());
     if (CControlUI* pTitle = m_PaintManager.FindControl(L"title"))
         pTitle->SetText(m_strTitle.c_str());
     for (const wchar_t* pName : {L"okbtn", L"cancelbtn"}) {
