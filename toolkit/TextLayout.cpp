@@ -157,8 +157,7 @@ SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFla
     // its advance (a bold "t" at the end), and a box of the rounded logical width
     // would cut it.
     const int nLeft = std::min(logical.x, ink.width > 0 ? ink.x : logical.x);
-    const int nRight =
-        std::max(logical.x + logical.width, ink.width > 0 ? ink.x + ink.width : 0);
+    const int nRight = std::max(logical.x + logical.width, ink.width > 0 ? ink.x + ink.width : 0);
     const int w = nRight - nLeft;
     return SIZE{(w + PANGO_SCALE - 1) / PANGO_SCALE,
                 (logical.height + PANGO_SCALE - 1) / PANGO_SCALE};

@@ -74,7 +74,8 @@ inline constexpr std::array<std::string_view, 60> kProgramKeys = {
     "The installer ended with exit code %s.",
     "Details are in the log: %s",
     "The download could not be saved",
-    "The folder %1 has too little free space or cannot be written to. The download needs %2 there. Free up space or check the folder, then click Retry.",
+    "The folder %1 has too little free space or cannot be written to. The download needs %2 there. "
+    "Free up space or check the folder, then click Retry.",
 };
 
 // The languages with a catalogue; English is the keys themselves.
