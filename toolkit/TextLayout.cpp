@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Utf8.h"
 #include "toolkit/Gdi.h"
@@ -12,6 +13,10 @@
 namespace DuiLib {
 
 namespace {
+
+// A glyph at the edge of a line may reach this far past it (a "V" at the start):
+// the clip leaves it room.
+constexpr int kSideBearing = 1;
 
 std::string g_strTextLanguage;        // UI thread only
 std::vector<TCutText> g_vecCutTexts;  // UI thread only
@@ -194,12 +199,13 @@ void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, AR
         pango_layout_get_pixel_extents(pLayout, &ink, nullptr);
         const double dLeft = std::floor(x) + ink.x;
         const double dTop = std::floor(y) + ink.y;
-        if (ink.width > 0 && (dLeft < rc.left || dLeft + ink.width > rc.right || dTop < rc.top ||
-                              dTop + ink.height > rc.bottom))
+        if (ink.width > 0 &&
+            (dLeft < rc.left - kSideBearing || dLeft + ink.width > rc.right + kSideBearing ||
+             dTop < rc.top || dTop + ink.height > rc.bottom))
             RecordCutText(strText, rc, SIZE{ink.width, ink.height}, false);
     }
     cairo_save(cr);
-    cairo_rectangle(cr, rc.left, rc.top, nWidth, nHeight);
+    cairo_rectangle(cr, rc.left - kSideBearing, rc.top, nWidth + 2 * kSideBearing, nHeight);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, ((dwColor >> 16) & 0xFF) / 255.0, ((dwColor >> 8) & 0xFF) / 255.0,
                           (dwColor & 0xFF) / 255.0, ((dwColor >> 24) & 0xFF) / 255.0);
