@@ -1,4 +1,6 @@
 // The file operations of FileOps.h on a posix host.
+#include "platform/FileOps.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/FileOps.h"
 #include "platform/Path.h"
 #include "platform/Utf8.h"
 

@@ -1,4 +1,6 @@
 // The program log of Log.h on a posix host.
+#include "platform/Log.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "platform/KnownFolders.h"
-#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace platform {

@@ -44,8 +44,20 @@ std::optional<char32_t> DecodeOne(std::string_view s, size_t& nPos) {
 std::string ToUtf8(std::wstring_view strWide) {
     std::string strOut;
     strOut.reserve(strWide.size());
-    for (wchar_t wc : strWide) {
-        const auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(wc));
+    for (size_t i = 0; i < strWide.size(); ++i) {
+        auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(strWide[i]));
+        // A 16-bit wchar_t holds UTF-16: a high surrogate must be followed by
+        // a low one, and the pair is one code point.
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < strWide.size()) {
+                const auto lo = static_cast<char32_t>(
+                    static_cast<std::make_unsigned_t<wchar_t>>(strWide[i + 1]));
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                    ++i;
+                }
+            }
+        }
         if (!IsScalar(c)) return {};
         if (c < 0x80) {
             strOut += static_cast<char>(c);
@@ -73,7 +85,12 @@ std::wstring FromUtf8(std::string_view strUtf8) {
     while (nPos < strUtf8.size()) {
         const auto c = DecodeOne(strUtf8, nPos);
         if (!c) return {};
-        strOut += static_cast<wchar_t>(*c);
+        if (sizeof(wchar_t) == 2 && *c >= 0x10000) {
+            strOut += static_cast<wchar_t>(0xD800 + ((*c - 0x10000) >> 10));
+            strOut += static_cast<wchar_t>(0xDC00 + ((*c - 0x10000) & 0x3FF));
+        } else {
+            strOut += static_cast<wchar_t>(*c);
+        }
     }
     return strOut;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "platform/Utf8.h"
 
 using platform::FromUtf8;
@@ -26,8 +29,18 @@ TEST(Utf8, InvalidInputGivesEmptyString) {
         "ok\xE6\x97",        // cut at the end
     };
     for (const char* szCase : cases) EXPECT_EQ(FromUtf8(szCase), L"") << szCase;
-    EXPECT_EQ(ToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "");
-    EXPECT_EQ(ToUtf8(std::wstring(1, static_cast<wchar_t>(0x110000))), "");
+    const auto Wide = [](std::initializer_list<uint32_t> units) {
+        std::wstring str;
+        for (uint32_t n : units) str += static_cast<wchar_t>(n);
+        return str;
+    };
+    EXPECT_EQ(ToUtf8(Wide({0xD800})), "");
+    EXPECT_EQ(ToUtf8(Wide({0xD83D, 0x41})), "") << "high surrogate without its low half";
+    EXPECT_EQ(ToUtf8(Wide({0x41, 0xDE00})), "") << "low surrogate alone";
+    if constexpr (sizeof(wchar_t) == 4) {
+        EXPECT_EQ(ToUtf8(Wide({0x110000})), "");
+        EXPECT_EQ(ToUtf8(Wide({0xD83D, 0xDE00})), "") << "UTF-32 holds no surrogate pairs";
+    }
 }
 
 TEST(Utf8, KeepsEmbeddedZeros) {

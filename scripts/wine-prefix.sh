@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Wine prefix the Windows tests run in, inside the Windows build folder:
+#
+#   wine-prefix.sh start <build folder>   prepare the prefix, then start its
+#                                         server and services
+#   wine-prefix.sh stop <build folder>    stop them
+#   wine-prefix.sh trust <build folder> <cert.pem>...
+#                                         add CA certificates to the prefix's
+#                                         LocalMachine ROOT store
+#   wine-prefix.sh run <build folder> <command>...
+#                                         start, run the command, stop (also
+#                                         when the command fails)
+#
+# The prefix (<build>/wine/prefix) is created once. Beside it, <build>/wine/
+# test-ca holds a throwaway code-signing CA (tools/signtool/make-test-ca.sh)
+# whose root the prefix trusts; it is made again when it is about to expire.
+# Nothing is shipped from here and nothing outside the build folder changes.
+#
+# The server must run before CTest starts: test discovery runs every test
+# program once, and a program that starts the server and its services itself
+# costs seconds and leaves them holding CTest's output pipe.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+die() { echo "wine-prefix: $*" >&2; exit 1; }
+
+usage() { die "usage: wine-prefix.sh start|stop|trust|run <build folder> [...]"; }
+[ $# -ge 2 ] || usage
+cmd=$1
+build="$(realpath -m -- "$2")"
+shift 2
+[ -d "$build" ] || die "no build folder $build"
+
+wine_dir="$build/wine"
+export WINEPREFIX="$wine_dir/prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+command -v wine >/dev/null || die "wine is not installed (scripts/install-deps.sh)"
+
+# Adds each PEM certificate to HKLM's ROOT store, in the registry form the
+# system store keeps: the certificate property (id 32) of a serialized
+# certificate, under the SHA-1 thumbprint.
+trust() {
+  local pem der thumb len blob
+  for pem in "$@"; do
+    [ -f "$pem" ] || die "no certificate $pem"
+    der="$(openssl x509 -in "$pem" -outform DER | od -An -v -tx1 | tr -d ' \n')"
+    thumb="$(openssl x509 -in "$pem" -outform DER | sha1sum | cut -c1-40 | tr a-f A-F)"
+    len=$(( ${#der} / 2 ))
+    blob="2000000001000000$(printf '%02x%02x%02x%02x' $((len & 255)) $(((len >> 8) & 255)) \
+      $(((len >> 16) & 255)) $(((len >> 24) & 255)))$der"
+    wine reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\$thumb" \
+      /v Blob /t REG_BINARY /d "$blob" /f </dev/null >>"$wine_dir/prefix.log" 2>&1 ||
+      die "could not add $pem to the prefix's ROOT store (see $wine_dir/prefix.log)"
+  done
+}
+
+# Creates the prefix and the test CA when they are missing (or the CA
+# expires within a day); leaves no server running.
+prepare() {
+  mkdir -p "$wine_dir"
+  local fresh=0
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    rm -rf "$WINEPREFIX"
+    wine wineboot -i </dev/null >>"$wine_dir/prefix.log" 2>&1 ||
+      die "wineboot failed (see $wine_dir/prefix.log)"
+    fresh=1
+  fi
+  if [ $fresh = 1 ] || ! openssl x509 -in "$wine_dir/test-ca/ca.pem" -checkend 86400 -noout \
+      >/dev/null 2>&1; then
+    rm -rf "$wine_dir/test-ca"
+    sh "$here/../tools/signtool/make-test-ca.sh" "$wine_dir/test-ca" ||
+      die "could not make the test CA"
+    trust "$wine_dir/test-ca/ca.pem"
+  fi
+  # Ends the server of the preparation cleanly, so the registry is saved.
+  wineserver -w
+}
+
+start() {
+  prepare
+  # A server left by an interrupted run is taken over.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  # The first program starts the services; they must not hold our output.
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || die "Wine does not start programs"
+}
+
+stop() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+# One lock per prefix: two runs never prepare or stop it under each other.
+exec 9>"$build/wine.lock"
+case "$cmd" in
+  start)
+    flock 9
+    start
+    ;;
+  stop)
+    flock 9
+    stop
+    ;;
+  trust)
+    [ $# -ge 1 ] || usage
+    [ -f "$WINEPREFIX/system.reg" ] || die "no prefix in $WINEPREFIX (start it first)"
+    trust "$@"
+    ;;
+  run)
+    [ $# -ge 1 ] || usage
+    flock 9
+    start
+    # The lock is ours for the whole run; the command does not inherit it.
+    rc=0
+    "$@" 9>&- || rc=$?
+    stop
+    exit $rc
+    ;;
+  *) usage ;;
+esac
