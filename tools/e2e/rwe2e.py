@@ -40,12 +40,16 @@ UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 NETFX_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
 PRODUCT_LINE = "Corvanta Reelwright (demo product) is running."
 
-OPTIONS_TITLE = "Online installation"
-DOWNLOAD_TITLE = "Online Download"
-INSTALL_CHECK_TITLE = "CInstallCheckDialog"
-QUIT_DIALOG_TITLE = "CQuitDialog"
-CLOSE_DIALOG_TITLE = "CCloseDialog"
-FOLDER_BROWSER_TITLE = "FolderBrowser"
+# The program's windows are found by their role (WM_WINDOW_ROLE), which does
+# not change with the language of their titles, among the windows of the
+# program's class (WM_CLASS instance).
+PROGRAM_INSTANCE = "reelwright-setup"
+OPTIONS_ROLE = "reelwright-options"
+DOWNLOAD_ROLE = "reelwright-download"
+INSTALL_CHECK_ROLE = "reelwright-install-check-dialog"
+QUIT_DIALOG_ROLE = "reelwright-quit-dialog"
+CLOSE_DIALOG_ROLE = "reelwright-close-dialog"
+FOLDER_BROWSER_ROLE = "reelwright-folder-browser"
 
 # The program takes its language from the locale variables; a stage runs it
 # in one of these (English unless told otherwise).
@@ -63,7 +67,10 @@ POINTS = {
     "filepathbtn": (593, 524),       # 42 x 32 at the right end of the custom area
     "closebtn": (626, 20),           # (610,4)-(642,36) in the 220-pixel header
     "StartNow": (325, 402),          # (225,380)-(425,424) of DownloadUI.xml
-    "Restartdownload": (437, 402),   # (337,10)-(537,54) in a container at y 370
+    # The failure pages' buttons sit in centred rows (y 370) and grow with
+    # their text: the second button of a row always holds this point.
+    "Restartdownload": (437, 402),
+    "RestartInstall": (437, 402),
     "Quitbtn": (562, 475),           # (510,458)-(614,492) of InstallCheckUI.xml
 }
 # A point on the filled part of the 200 x 44 primary buttons, left of their
@@ -72,7 +79,9 @@ POINTS = {
 BUTTON_PROBE = {
     "InstallNow": (235, 274),
     "StartNow": (235, 402),
-    "Restartdownload": (347, 402),
+    # Below the text of the row's second button, on its fill.
+    "Restartdownload": (437, 419),
+    "RestartInstall": (437, 419),
 }
 
 
@@ -264,7 +273,7 @@ class Stage:
                 missing.append(name)
         if need_program and not os.path.isdir(self.tool("skin_anima")):
             missing.append("skin_anima")
-        for cmd in ["nginx", "openssl", "curl"] + (["Xvfb", "xdotool"] if need_program else []):
+        for cmd in ["nginx", "openssl", "curl"] + (["Xvfb", "xdotool", "xprop"] if need_program else []):
             if not shutil.which(cmd) and not os.path.exists("/usr/sbin/" + cmd):
                 missing.append(cmd)
         return missing
@@ -272,6 +281,9 @@ class Stage:
     def fresh(self):
         """Removes what an earlier run left and makes the folders anew."""
         self.stop_host()
+        # A small file system a killed run left on Downloads goes first.
+        if os.path.ismount(self.downloads):
+            subprocess.run(["umount", "-l", self.downloads], capture_output=True)
         if os.path.isdir(self.root):
             shutil.rmtree(self.root)
         for sub in ("www", "signing", "machine", "home", "tmp", "app", "shots"):
@@ -544,17 +556,39 @@ class Screen:
         r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
         return r.stdout if r.returncode == 0 else None
 
-    def windows(self, title):
-        out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title))
-        return [int(w) for w in out.split()] if out else []
+    def prop(self, wid, name, length=None):
+        """The text of an X property of a window as xprop shows it after
+        the "=" (None when the window or the property is missing)."""
+        args = ["xprop", "-id", str(wid), "-notype"] + (["-len", str(length)] if length else []) + [name]
+        r = subprocess.run(args, env=self.env, capture_output=True, text=True)
+        if r.returncode != 0 or "=" not in r.stdout:
+            return None
+        return r.stdout.split("=", 1)[1].strip()
 
-    def window(self, title, timeout=30):
-        wid = wait_for("the window \"%s\"" % title, lambda: (self.windows(title) or [None])[0], timeout)
+    def windows(self, role):
+        """The program's visible windows with this role."""
+        out = self.xdotool("search", "--onlyvisible", "--classname", "^%s$" % re.escape(PROGRAM_INSTANCE))
+        ids = [int(w) for w in out.split()] if out else []
+        return [w for w in ids if self.prop(w, "WM_WINDOW_ROLE") == '"%s"' % role]
+
+    def window(self, role, timeout=30):
+        wid = wait_for("the window \"%s\"" % role, lambda: (self.windows(role) or [None])[0], timeout)
         self.current = wid
         return wid
 
-    def wait_gone(self, title, timeout=10):
-        wait_for("the window \"%s\" to close" % title, lambda: not self.windows(title), timeout)
+    def wait_gone(self, role, timeout=10):
+        wait_for("the window \"%s\" to close" % role, lambda: not self.windows(role), timeout)
+
+    def title(self, wid):
+        """The window's title as text."""
+        r = subprocess.run(["xdotool", "getwindowname", str(wid)], env=self.env, capture_output=True)
+        return r.stdout.decode("utf-8", "replace").rstrip("\n") if r.returncode == 0 else None
+
+    def icon_sizes(self, wid):
+        """The sizes of the icons in _NET_WM_ICON, in their order."""
+        r = subprocess.run(["xprop", "-id", str(wid), "-notype", "_NET_WM_ICON"], env=self.env,
+                           capture_output=True, text=True)
+        return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", r.stdout)]
 
     def geometry(self, wid):
         """Screen rectangle (x, y, width, height) of a window."""
@@ -672,7 +706,7 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     complete page -> "StartNow". Returns when the product has started and
     the program has ended."""
     step = on_step or (lambda name: None)
-    wid = screen.window(OPTIONS_TITLE, 60)
+    wid = screen.window(OPTIONS_ROLE, 60)
     screen.park_pointer()
     install_colour = wait_for("the options window to be drawn",
                               lambda: screen.button_colour(wid, "InstallNow"), 30)
@@ -681,12 +715,12 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     step("options-window")
     screen.click(wid, "InstallNow")
     if expect_check_dialog:
-        dlg = screen.window(INSTALL_CHECK_TITLE, 30)
+        dlg = screen.window(INSTALL_CHECK_ROLE, 30)
         screen.park_pointer()
         time.sleep(0.5)
         step("installation-check-dialog")
         screen.click(dlg, "Quitbtn")
-    frame = screen.window(DOWNLOAD_TITLE, 60)
+    frame = screen.window(DOWNLOAD_ROLE, 60)
     screen.park_pointer()
     time.sleep(1.5)
     step("download-window")
