@@ -88,9 +88,11 @@ bool SetX11Icon(SDL_Window* pWindow, const std::vector<cairo_surface_t*>& vecIma
     // other; Xlib takes 32-bit items in longs.
     std::vector<unsigned long> vecData;
     for (cairo_surface_t* pImage : vecImages) {
-        if (!pImage || cairo_surface_status(pImage) != CAIRO_STATUS_SUCCESS ||
-            cairo_image_surface_get_format(pImage) != CAIRO_FORMAT_ARGB32)
-            continue;
+        if (!pImage || cairo_surface_status(pImage) != CAIRO_STATUS_SUCCESS) continue;
+        const cairo_format_t nFormat = cairo_image_surface_get_format(pImage);
+        // An opaque picture loads without alpha: its pixels count as opaque.
+        if (nFormat != CAIRO_FORMAT_ARGB32 && nFormat != CAIRO_FORMAT_RGB24) continue;
+        const bool bOpaque = nFormat == CAIRO_FORMAT_RGB24;
         cairo_surface_flush(pImage);
         const int w = cairo_image_surface_get_width(pImage);
         const int h = cairo_image_surface_get_height(pImage);
@@ -103,7 +105,7 @@ bool SetX11Icon(SDL_Window* pWindow, const std::vector<cairo_surface_t*>& vecIma
             const auto* pRow = reinterpret_cast<const uint32_t*>(pData + y * nStride);
             for (int i = 0; i < w; ++i) {
                 const uint32_t p = pRow[i];
-                const uint32_t a = p >> 24;
+                const uint32_t a = bOpaque ? 0xFF : p >> 24;
                 uint32_t r = (p >> 16) & 0xFF;
                 uint32_t g = (p >> 8) & 0xFF;
                 uint32_t b = p & 0xFF;

@@ -17,8 +17,8 @@ namespace DuiLib::Backend {
 
 bool SetX11Identity(SDL_Window* pWindow, const std::string& strInstance,
                     const std::string& strClass, const std::string& strRole);
-// The images are ARGB32 cairo surfaces (premultiplied), each square or not; a
-// null or empty list removes the icon.
+// The images are ARGB32 (premultiplied) or RGB24 cairo surfaces; an empty list
+// removes the icon.
 bool SetX11Icon(SDL_Window* pWindow, const std::vector<cairo_surface_t*>& vecImages);
 
 }  // namespace DuiLib::Backend
