@@ -1,11 +1,11 @@
 #include "app/ProcessEnvironment.h"
 
-#include <curl/curl.h>
 #include <dlfcn.h>
 
 #include "context/InstallPublic.h"
 #include "engine/FStream.h"
 #include "engine/MsgManager.h"
+#include "platform/HttpTransfer.h"
 #include "platform/Singleton.h"
 #include "toolkit/PaintManager.h"
 
@@ -26,7 +26,7 @@ void SetDpiUnaware() {
 }  // namespace
 
 void InitProcessEnvironment() {
-    curl_global_init(CURL_GLOBAL_ALL);
+    platform::InitHttpTransfer();
     std::wstring strFolder = DuiLib::CPaintManagerUI::GetInstancePath().Str();
     CSingleton<CInstallPublic>::GetInstance()->LoadConfig(strFolder);
     SetDpiUnaware();
@@ -34,13 +34,13 @@ void InitProcessEnvironment() {
 
 void ReleaseProcessEnvironment() {
     // The orchestrator's threads (a manifest step still running after its
-    // window closed, jobs, a merge) use libcurl and the context: they end
+    // window closed, jobs, a merge) use the transfer layer and the context: they end
     // first, and the engine goes before what it uses.
     CSingleton<CMsgManager>::GetInstance()->Shutdown();
     CSingleton<CFStream>::DestroyInstance();
     CSingleton<CMsgManager>::DestroyInstance();
     UninitializeCom();
-    curl_global_cleanup();
+    platform::CleanupHttpTransfer();
     CSingleton<CInstallPublic>::DestroyInstance();
 }
 

@@ -1,12 +1,12 @@
 // Process-wide settings of the installer, made once by the entry on the main
 // thread before the first window and undone after the last one.
 //
-// InitProcessEnvironment: libcurl's global initialisation, the configuration
+// InitProcessEnvironment: the transfer layer's global set-up, the configuration
 // load into the installation context (which creates the context), and the DPI
 // mode (skipped where the system offers no DPI library, as on this platform).
 // ReleaseProcessEnvironment: the orchestrator ends its threads, then the
-// part-file merger and the orchestrator are released, then COM and libcurl
-// shut down and the context is released last.
+// part-file merger and the orchestrator are released, then COM and the transfer
+// layer shut down and the context is released last.
 // COM does not exist on this platform: initialising it is recorded and always
 // succeeds, so the entry keeps the order of its steps.
 #pragma once

@@ -1,17 +1,15 @@
 #include "engine/AttemptOutcome.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 
 int RefusalCode(E_REFUSAL nRefusal) {
     switch (nRefusal) {
         case E_REFUSAL::None:
-            return CURLE_OK;
+            return platform::TRANSFER_OK;
         case E_REFUSAL::ErrorStatus:
-            return CURLE_HTTP_RETURNED_ERROR;
+            return platform::TRANSFER_HTTP_RETURNED_ERROR;
         default:
-            return CURLE_RANGE_ERROR;
+            return platform::TRANSFER_RANGE_ERROR;
     }
 }
 
@@ -65,9 +63,9 @@ _tagAttemptVerdict SortAttempt(const _tagAttemptFacts& facts) {
         verdict.nNext = E_ATTEMPT_NEXT::Complete;
         return verdict;
     }
-    verdict.nCode = facts.nRefusal != E_REFUSAL::None ? RefusalCode(facts.nRefusal)
-                    : facts.nCurlCode == CURLE_OK     ? CURLE_PARTIAL_FILE
-                                                      : facts.nCurlCode;
+    verdict.nCode = facts.nRefusal != E_REFUSAL::None          ? RefusalCode(facts.nRefusal)
+                    : facts.nCurlCode == platform::TRANSFER_OK ? platform::TRANSFER_PARTIAL_FILE
+                                                               : facts.nCurlCode;
     if (facts.bStopRequested) {
         verdict.nNext = E_ATTEMPT_NEXT::Stopped;
         return verdict;
@@ -82,7 +80,8 @@ _tagAttemptVerdict SortAttempt(const _tagAttemptFacts& facts) {
         verdict.nFailuresAfter = 0;
         return verdict;
     }
-    const bool bCut = facts.nCurlCode == CURLE_OK || facts.nCurlCode == CURLE_OPERATION_TIMEDOUT;
+    const bool bCut = facts.nCurlCode == platform::TRANSFER_OK ||
+                      facts.nCurlCode == platform::TRANSFER_OPERATION_TIMEDOUT;
     if (facts.nRefusal == E_REFUSAL::None && facts.nStored > 0 && bCut) {
         verdict.nNext = E_ATTEMPT_NEXT::ResumeUncounted;
         verdict.nCode = facts.nCurlCode;

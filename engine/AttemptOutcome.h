@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HttpTransfer.h"
+
 // Why an answer of the server was not written. Only an answer that belongs
 // to the asked range may be: a 206 that starts at the asked byte, or a 200
 // for a range that starts at byte 0 of the file.
@@ -62,8 +64,8 @@ struct _tagFailure {
 // "network", "host", "disk" or "none".
 const char* FailureKindName(E_FAILURE_KIND nKind);
 
-// libcurl's code for a refusal: CURLE_HTTP_RETURNED_ERROR for an error
-// status, CURLE_RANGE_ERROR for the others, 0 for none.
+// The transfer code for a refusal: TRANSFER_HTTP_RETURNED_ERROR for an
+// error status, TRANSFER_RANGE_ERROR for the others, 0 for none.
 int RefusalCode(E_REFUSAL nRefusal);
 // "answer 206 starts at byte 1001, asked 1000" and the like; empty for none.
 std::string DescribeAnswerCheck(const _tagAnswerCheck& check);
@@ -71,7 +73,7 @@ std::string DescribeAnswerCheck(const _tagAnswerCheck& check);
 enum class E_ATTEMPT_NEXT : int32_t { Complete, Stopped, ResumeUncounted, CountedFailure, GiveUp };
 
 struct _tagAttemptFacts {
-    int nCurlCode = 0;       // curl_easy_perform's result; CURLE_FAILED_INIT without a request
+    int nCurlCode = 0;       // the exchange's code; TRANSFER_FAILED_INIT without a request
     long nHttpStatus = 0;    // status of the last answer, 0 when none came
     uint64_t nStored = 0;    // bytes of the segment stored by this attempt
     bool bComplete = false;  // the whole segment is on disk
@@ -85,8 +87,8 @@ struct _tagAttemptFacts {
 
 struct _tagAttemptVerdict {
     E_ATTEMPT_NEXT nNext = E_ATTEMPT_NEXT::CountedFailure;
-    // The libcurl code that stands for the attempt: the refusal's code, the
-    // transfer's code, or CURLE_PARTIAL_FILE for an answer that brought
+    // The transfer code that stands for the attempt: the refusal's code, the
+    // transfer's code, or platform::TRANSFER_PARTIAL_FILE for an answer that brought
     // nothing; 0 for Complete.
     int nCode = 0;
     int nFailuresAfter = 0;  // counted failures in a row after this attempt

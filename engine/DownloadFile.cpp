@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "engine/RemoteFile.h"
@@ -12,8 +13,11 @@
 
 namespace {
 
-// libcurl's read buffer. Larger chunks mean fewer write calls per segment.
-constexpr long TRANSFER_BUFFER = 512 * 1024;
+// The transfer's read buffer. Larger chunks mean fewer write calls per
+// segment.
+constexpr size_t TRANSFER_BUFFER = 512 * 1024;
+
+using namespace platform;
 
 struct _tagContentRange {
     uint64_t nFirst = 0;
@@ -43,15 +47,15 @@ std::optional<_tagContentRange> ParseContentRange(const char* pValue) {
     return range;
 }
 
-// The kind of failure a libcurl code stands for when nothing more is known.
+// The kind of failure a transfer code stands for when nothing more is known.
 E_FAILURE_KIND KindOfCode(int nCode) {
     switch (nCode) {
-        case CURLE_HTTP_RETURNED_ERROR:
-        case CURLE_RANGE_ERROR:
-        case CURLE_PARTIAL_FILE:
-        case CURLE_TOO_MANY_REDIRECTS:
+        case TRANSFER_HTTP_RETURNED_ERROR:
+        case TRANSFER_RANGE_ERROR:
+        case TRANSFER_PARTIAL_FILE:
+        case TRANSFER_TOO_MANY_REDIRECTS:
             return E_FAILURE_KIND::Host;
-        case CURLE_WRITE_ERROR:
+        case TRANSFER_WRITE_ERROR:
             return E_FAILURE_KIND::Disk;
         default:
             return E_FAILURE_KIND::Network;
@@ -59,6 +63,22 @@ E_FAILURE_KIND KindOfCode(int nCode) {
 }
 
 }  // namespace
+
+// The sink of one attempt's exchange: hands the body and the progress to
+// the job, on the worker thread.
+class CDownloadFile::CRangeSink : public IHttpSink {
+public:
+    explicit CRangeSink(CDownloadFile& job) : m_job(job) {}
+    bool OnBody(const _tagHttpAnswer& answer, const char* pData, size_t nCount) override {
+        return m_job.OnBody(answer, pData, nCount);
+    }
+    bool OnProgress(uint64_t nReceived, uint64_t nExpected, double dSpeed) override {
+        return m_job.OnProgress(nReceived, nExpected, dSpeed);
+    }
+
+private:
+    CDownloadFile& m_job;
+};
 
 CDownloadFile::CDownloadFile(const std::string& url, const std::wstring& targetPath)
     : m_strTargetPath(targetPath), m_strUrl(url) {}
@@ -173,51 +193,26 @@ void CDownloadFile::WorkerLoop() {
     }
 }
 
-bool CDownloadFile::SetRangeOptions() {
+_tagHttpRequest CDownloadFile::RangeRequest() const {
     const _tagTransferLimits& limits = GetTransferLimits();
     uint64_t nFirst = static_cast<uint64_t>(m_nStart) + m_nExisting;
     uint64_t nLast = static_cast<uint64_t>(m_nStart) + m_nLength - 1;
-    char szRange[64];
-    std::snprintf(szRange, sizeof(szRange), "%llu-%llu", static_cast<unsigned long long>(nFirst),
-                  static_cast<unsigned long long>(nLast));
-    CURL* h = m_hCurl;
-    bool bOk =
-        curl_easy_setopt(h, CURLOPT_URL, m_strUrl.c_str()) == CURLE_OK && ApplyTransferSecurity(h);
-    if (!bOk) return false;
-    curl_easy_setopt(h, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.nRangeTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.nRangeConnectTimeoutMs);
-    // A connection that delivers nothing ends as a time-out long before the
-    // transfer limit.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.nLowSpeedTimeS);
-    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 5L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CDownloadFile::WriteCallback);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_RANGE, szRange);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, DOWNLOAD_USER_AGENT);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CDownloadFile::ProgressCallback);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, TRANSFER_BUFFER);
+    _tagHttpRequest request = MakeTransferRequest(m_strUrl);
+    request.strRange = std::to_string(nFirst) + "-" + std::to_string(nLast);
     // The range belongs to the file that was measured, or the host sends the
     // whole new file (which CheckAnswer recognises as a change).
-    if (m_pHeaders) curl_slist_free_all(m_pHeaders);
-    m_pHeaders = nullptr;
-    if (!m_strValidator.empty())
-        m_pHeaders = curl_slist_append(nullptr, ("If-Range: " + m_strValidator).c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_pHeaders);
-    return true;
+    request.strIfRange = m_strValidator;
+    request.nMaxRedirects = 5;
+    request.nTimeoutMs = limits.nRangeTimeoutMs;
+    request.nConnectTimeoutMs = limits.nRangeConnectTimeoutMs;
+    // A connection that delivers nothing ends as a time-out long before the
+    // transfer limit.
+    request.nLowSpeedTimeS = limits.nLowSpeedTimeS;
+    request.nBufferSize = TRANSFER_BUFFER;
+    return request;
 }
 
 void CDownloadFile::DoAttempt() {
-    {
-        std::lock_guard<std::mutex> lock(m_mtxCurl);
-        m_hCurl = curl_easy_init();
-    }
     m_bAnswerChecked = false;
     m_nAnswerError = 0;
     m_answer = {};
@@ -227,45 +222,54 @@ void CDownloadFile::DoAttempt() {
 
     const _tagTransferLimits& limits = GetTransferLimits();
     _tagAttemptFacts facts;
-    facts.nCurlCode = CURLE_FAILED_INIT;
+    facts.nCurlCode = TRANSFER_FAILED_INIT;
     facts.nFailuresBefore = m_nRetry;
     facts.nMaxFailures = limits.nMaxFailures;
     _tagFailure failure;
 
-    uint32_t nDone = 0;
+    // Bytes of an earlier attempt are not new in this one, also when no
+    // request is made.
+    m_nExisting = m_nDownloaded;
+    uint64_t nDone = 0;
+    long nStatus = 0;
     CPartialFile::E_PREPARE nPrepared =
-        m_hCurl ? m_pTarget->Prepare(m_strUrl, m_nStart, m_nLength, nDone, m_nGeneration, failure)
-                : CPartialFile::E_PREPARE::Failed;
-    if (nPrepared == CPartialFile::E_PREPARE::Ready) {
-        m_nTotalSize = m_pTarget->GetSize();
+        m_pTarget->Prepare(m_strUrl, m_nStart, m_nLength, nDone, m_nGeneration, failure);
+    if (nPrepared == CPartialFile::E_PREPARE::Ready &&
+        m_pTarget->GetSize() > std::numeric_limits<uint32_t>::max()) {
+        // The host's file grew beyond what a range job can address.
+        failure = {};
+        failure.nKind = E_FAILURE_KIND::Host;
+        failure.nCurlCode = TRANSFER_RANGE_ERROR;
+        failure.strDetail = "the host's file has " + std::to_string(m_pTarget->GetSize()) +
+                            " bytes, more than a download can be";
+        facts.nCurlCode = TRANSFER_RANGE_ERROR;
+        facts.bFatal = true;
+    } else if (nPrepared == CPartialFile::E_PREPARE::Ready) {
+        m_nTotalSize = static_cast<uint32_t>(m_pTarget->GetSize());
         m_strValidator = m_pTarget->GetValidator();
-        m_nExisting = std::min(nDone, m_nLength);
+        m_nExisting = static_cast<uint32_t>(std::min<uint64_t>(nDone, m_nLength));
         m_nDownloaded = m_nExisting;
         m_dSpeed = 0.0;
         if (m_nExisting >= m_nLength) {
             // The working file already holds the whole segment.
             Complete();
-            std::lock_guard<std::mutex> lock(m_mtxCurl);
-            if (m_hCurl) curl_easy_cleanup(m_hCurl);
-            m_hCurl = nullptr;
             return;
         }
-        if (SetRangeOptions()) {
-            facts.nCurlCode = curl_easy_perform(m_hCurl);
-            // An answer without a body never reached the write function.
-            if (facts.nCurlCode == CURLE_OK && !m_bAnswerChecked) m_nAnswerError = CheckAnswer();
-        }
+        CRangeSink sink(*this);
+        _tagHttpAnswer answer;
+        facts.nCurlCode = GetHttpTransfer().Perform(RangeRequest(), &sink, answer);
+        nStatus = answer.nStatus;
+        // An answer without a body never reached the sink.
+        if (facts.nCurlCode == TRANSFER_OK && !m_bAnswerChecked)
+            m_nAnswerError = CheckAnswer(answer);
         m_pTarget->Stored(m_nGeneration, m_nStart, m_nDownloaded, true);
     } else {
         facts.nCurlCode = failure.nCurlCode;
         // Only a size that the host did not give may come with a later try;
         // a full disk or a file that changed twice does not.
-        facts.bFatal = failure.nCurlCode != CURLE_FAILED_INIT;
+        facts.bFatal = failure.nCurlCode != TRANSFER_FAILED_INIT;
     }
 
-    long nStatus = 0;
-    if (m_hCurl && nPrepared == CPartialFile::E_PREPARE::Ready)
-        curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     if (m_answer.nRefusal != E_REFUSAL::None) Log("refused answer", DescribeAnswerCheck(m_answer));
 
     facts.nHttpStatus = nStatus;
@@ -275,11 +279,11 @@ void CDownloadFile::DoAttempt() {
     facts.bComplete = m_nDownloaded >= m_nLength;
     if (m_writeError) {
         Log("cannot write the working file", m_writeError.Describe());
-        facts.nCurlCode = CURLE_WRITE_ERROR;
+        facts.nCurlCode = TRANSFER_WRITE_ERROR;
         facts.bFatal = m_writeError.IsNoSpace();
         failure = {};
         failure.nKind = E_FAILURE_KIND::Disk;
-        failure.nCurlCode = CURLE_WRITE_ERROR;
+        failure.nCurlCode = TRANSFER_WRITE_ERROR;
         failure.strDetail = m_writeError.Describe();
         size_t nSep = m_strTargetPath.find_last_of(L"\\/");
         failure.strFolder = m_strTargetPath.substr(0, nSep == std::wstring::npos ? 0 : nSep + 1);
@@ -302,7 +306,7 @@ void CDownloadFile::DoAttempt() {
         failure.nCurlCode = verdict.nCode;
         failure.strDetail = m_answer.nRefusal != E_REFUSAL::None
                                 ? DescribeAnswerCheck(m_answer)
-                                : curl_easy_strerror(static_cast<CURLcode>(verdict.nCode));
+                                : DescribeTransferCode(verdict.nCode);
     }
     switch (verdict.nNext) {
         case E_ATTEMPT_NEXT::Complete:
@@ -314,9 +318,9 @@ void CDownloadFile::DoAttempt() {
         case E_ATTEMPT_NEXT::CountedFailure:
         case E_ATTEMPT_NEXT::GiveUp: {
             char szDetail[320];
-            std::snprintf(szDetail, sizeof(szDetail), "%d/%d: libcurl %d (%s), HTTP %ld, %s: %s",
+            std::snprintf(szDetail, sizeof(szDetail), "%d/%d: code %d (%s), HTTP %ld, %s: %s",
                           verdict.nFailuresAfter, limits.nMaxFailures, verdict.nCode,
-                          curl_easy_strerror(static_cast<CURLcode>(verdict.nCode)), nStatus,
+                          DescribeTransferCode(verdict.nCode), nStatus,
                           FailureKindName(failure.nKind), failure.strDetail.c_str());
             Log("counted failure", szDetail);
             m_nRetry = verdict.nFailuresAfter;
@@ -328,20 +332,20 @@ void CDownloadFile::DoAttempt() {
             }
             if (verdict.nNext == E_ATTEMPT_NEXT::GiveUp) {
                 Log("giving up", "after " + std::to_string(verdict.nFailuresAfter) +
-                                     " counted failures in a row, reporting libcurl " +
+                                     " counted failures in a row, reporting code " +
                                      std::to_string(verdict.nCode));
-                if (m_fnError) m_fnError(verdict.nCode);
+                // The worker ends: the job no longer runs, and whoever hears
+                // of the error must already see that.
+                JobState expected = JobState::Running;
+                m_nState.compare_exchange_strong(expected, JobState::Stopped);
                 m_bStop = true;
+                if (m_fnError) m_fnError(verdict.nCode);
             } else {
                 PauseMs(limits.nRetryPauseMs);
             }
             break;
         }
     }
-
-    std::lock_guard<std::mutex> lock(m_mtxCurl);
-    if (m_hCurl) curl_easy_cleanup(m_hCurl);
-    m_hCurl = nullptr;
 }
 
 void CDownloadFile::Complete() {
@@ -350,14 +354,7 @@ void CDownloadFile::Complete() {
     if (m_fnFinished) m_fnFinished(m_strTargetPath);
 }
 
-void CDownloadFile::Reset() {
-    std::lock_guard<std::mutex> lock(m_mtxCurl);
-    if (m_hCurl) curl_easy_cleanup(m_hCurl);
-    m_hCurl = nullptr;
-    if (m_pHeaders) curl_slist_free_all(m_pHeaders);
-    m_pHeaders = nullptr;
-    m_bStop = true;
-}
+void CDownloadFile::Reset() { m_bStop = true; }
 
 void CDownloadFile::Log(const char* szEvent, const std::string& strDetail) const {
     uint64_t nFirst = static_cast<uint64_t>(m_nStart) + m_nExisting;
@@ -368,23 +365,20 @@ void CDownloadFile::Log(const char* szEvent, const std::string& strDetail) const
                    strDetail.c_str());
 }
 
-int CDownloadFile::CheckAnswer() {
+int CDownloadFile::CheckAnswer(const _tagHttpAnswer& answer) {
     m_bAnswerChecked = true;
     _tagAnswerCheck& check = m_answer;
     check = {};
-    curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &check.nStatus);
+    check.nStatus = answer.nStatus;
     check.nAskedFirst = static_cast<uint64_t>(m_nStart) + m_nExisting;
     check.nMeasuredSize = m_nTotalSize;
     const long nCode = check.nStatus;
-    const bool bOtherVersion = !IsSameVersion(m_hCurl, m_strValidator);
-    if (bOtherVersion) check.strValidator = AnswerValidator(m_hCurl);
+    const bool bOtherVersion = !IsSameVersion(answer, m_strValidator);
+    if (bOtherVersion) check.strValidator = AnswerValidator(answer);
     if (nCode == 206) {
-        curl_header* pHeader = nullptr;
         std::optional<_tagContentRange> range;
-        if (curl_easy_header(m_hCurl, "Content-Range", 0, CURLH_HEADER, -1, &pHeader) ==
-                CURLHE_OK &&
-            pHeader)
-            range = ParseContentRange(pHeader->value);
+        if (!answer.strContentRange.empty())
+            range = ParseContentRange(answer.strContentRange.c_str());
         if (!range) {
             check.nRefusal = E_REFUSAL::NoContentRange;
         } else {
@@ -397,14 +391,13 @@ int CDownloadFile::CheckAnswer() {
         }
     } else if (nCode == 200) {
         check.nReceivedFirst = 0;
-        curl_off_t nLength = -1;
-        curl_easy_getinfo(m_hCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
+        const int64_t nLength = answer.nContentLength;
         check.nReceivedTotal = nLength;
         if (bOtherVersion)
             check.nRefusal = E_REFUSAL::Changed;  // If-Range found another version
         else if (check.nAskedFirst != 0)
             check.nRefusal = E_REFUSAL::WholeFile;
-        else if (nLength != static_cast<curl_off_t>(m_nTotalSize))
+        else if (nLength != static_cast<int64_t>(m_nTotalSize))
             check.nRefusal = nLength < 0 ? E_REFUSAL::WrongLength : E_REFUSAL::Changed;
     } else {
         check.nRefusal =
@@ -413,55 +406,50 @@ int CDownloadFile::CheckAnswer() {
     return RefusalCode(check.nRefusal);
 }
 
-size_t CDownloadFile::WriteCallback(char* data, size_t size, size_t count, void* job) {
-    auto* self = static_cast<CDownloadFile*>(job);
-    size_t n = size * count;
-    if (self->m_bStop) return 0;
-    if (!self->m_bAnswerChecked) self->m_nAnswerError = self->CheckAnswer();
-    if (self->m_nAnswerError != 0) return 0;
-    uint32_t nDownloaded = self->m_nDownloaded;
-    if (nDownloaded >= self->m_nLength) return 0;
+bool CDownloadFile::OnBody(const _tagHttpAnswer& answer, const char* pData, size_t nCount) {
+    size_t n = nCount;
+    if (m_bStop) return false;
+    if (!m_bAnswerChecked) m_nAnswerError = CheckAnswer(answer);
+    if (m_nAnswerError != 0) return false;
+    uint32_t nDownloaded = m_nDownloaded;
+    if (nDownloaded >= m_nLength) return false;
     // Bytes beyond the segment belong to the next job (or to no one).
-    if (n > self->m_nLength - nDownloaded) n = self->m_nLength - nDownloaded;
-    const uint64_t nOffset = static_cast<uint64_t>(self->m_nStart) + nDownloaded;
+    if (n > m_nLength - nDownloaded) n = m_nLength - nDownloaded;
+    const uint64_t nOffset = static_cast<uint64_t>(m_nStart) + nDownloaded;
     bool bStale = false;
-    platform::CFileError error;
-    if (!self->m_pTarget->Write(self->m_nGeneration, nOffset, data, n, bStale, error)) {
+    CFileError error;
+    if (!m_pTarget->Write(m_nGeneration, nOffset, pData, n, bStale, error)) {
         if (bStale)
-            self->m_bStale = true;
+            m_bStale = true;
         else
-            self->m_writeError = error;
-        return 0;
+            m_writeError = error;
+        return false;
     }
     // Only bytes that reached the file count: the record's count is the
     // resume point.
-    self->m_nDownloaded = nDownloaded + static_cast<uint32_t>(n);
-    self->m_pTarget->Stored(self->m_nGeneration, self->m_nStart, self->m_nDownloaded, false);
-    if (n == 0) return 0;
+    m_nDownloaded = nDownloaded + static_cast<uint32_t>(n);
+    m_pTarget->Stored(m_nGeneration, m_nStart, m_nDownloaded, false);
+    if (n == 0) return false;
     // Refusing the chunk that completes the segment ends the transfer.
-    if (nDownloaded + n == self->m_nLength) return 0;
-    return n;
+    return nDownloaded + n != m_nLength;
 }
 
-int CDownloadFile::ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
-                                    curl_off_t) {
-    auto* self = static_cast<CDownloadFile*>(job);
+bool CDownloadFile::OnProgress(uint64_t nReceived, uint64_t nExpected, double dSpeed) {
     // Called at least once a second even when nothing arrives, so a stop
     // request ends a stalled transfer without waiting for its time-out.
-    if (self->m_bStop) return 1;
-    curl_off_t nSpeed = 0;
-    curl_easy_getinfo(self->m_hCurl, CURLINFO_SPEED_DOWNLOAD_T, &nSpeed);
-    if (dlnow <= 0) return 0;
-    self->m_dSpeed = static_cast<double>(nSpeed);
-    if (self->m_fnProgress) {
+    if (m_bStop) return false;
+    if (nReceived == 0) return true;
+    m_dSpeed = dSpeed;
+    if (m_fnProgress) {
         _tagDownloadInfo info;
-        info.strUrl = self->m_strUrl;
-        info.nIndex = static_cast<int32_t>(self->m_nIndex);
-        double dTotal = self->m_nTotalSize;
+        info.strUrl = m_strUrl;
+        info.nIndex = static_cast<int32_t>(m_nIndex);
+        double dTotal = m_nTotalSize;
         if (dTotal > 0)
             info.dPercent = static_cast<double>(static_cast<int64_t>(
-                (dTotal - static_cast<double>(dltotal - dlnow)) * 100.0 / dTotal));
-        self->m_fnProgress(info);
+                (dTotal - static_cast<double>(nExpected - std::min(nExpected, nReceived))) * 100.0 /
+                dTotal));
+        m_fnProgress(info);
     }
-    return 0;
+    return true;
 }

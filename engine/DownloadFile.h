@@ -1,5 +1,6 @@
 // CDownloadFile: one byte range of one file, fetched by its own worker
-// thread over its own libcurl handle and written in place into the file's
+// thread through the transfer layer (platform/HttpTransfer.h, one exchange
+// per attempt) and written in place into the file's
 // working file (CPartialFile, shared by the jobs of one file), at its own
 // offset.
 //
@@ -9,14 +10,14 @@
 // validator of the measured file (If-Range), and only an answer that belongs
 // to that file is written. A job survives time-outs and short transfers by
 // resuming behind its stored bytes; after three counted failures in a row
-// (or a failure no retry mends) it gives up, calls OnError with the last
-// libcurl code and ends its worker (the state stays Running; a later Start
-// resumes); GetLastFailure then says whether the network, the host or the
+// (or a failure no retry mends) it gives up: the state becomes Stopped, it
+// calls OnError with the last transfer code and ends its worker (a later
+// Start resumes); GetLastFailure then says whether the network, the host or the
 // disk failed. Failures are sorted by what happens next
 // (SortAttempt, AttemptOutcome.h): resumed without counting, counted, given
 // up, or stopped. Every counted failure, give-up and refused answer writes a
-// line to the program log with the URL, the range, the attempt, the libcurl
-// code and the HTTP status.
+// line to the program log with the URL, the range, the attempt, the
+// transfer code and the HTTP status.
 //
 // Ownership: always held through std::shared_ptr (window and orchestrator);
 // the worker works on the object and is joined before it goes away.
@@ -25,8 +26,6 @@
 // pause after a failure at once and returns when the worker has ended);
 // GetProgress from one polling thread. The hooks run on the worker thread.
 #pragma once
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <boost/function.hpp>
@@ -41,6 +40,7 @@
 #include "engine/DownloadInfo.h"
 #include "engine/PartialFile.h"
 #include "platform/FileOps.h"
+#include "platform/HttpTransfer.h"
 
 enum class JobState : int32_t { New = 0, Running = 1, Finished = 2, Stopped = 3 };
 
@@ -90,21 +90,26 @@ public:
     void SetCallbacks(const ProgressFn& progress, const FinishedFn& finished, const ErrorFn& error);
 
 private:
+    class CRangeSink;
+    friend class CRangeSink;
+
     void WorkerLoop();
     void DoAttempt();
-    bool SetRangeOptions();
+    platform::_tagHttpRequest RangeRequest() const;
     void Complete();
     void Reset();
     // Waits nMs or until Stop; false when stopped.
     bool PauseMs(long nMs);
     // Checks the answer of the current attempt into m_answer; 0 when it may
-    // be written, else the libcurl code that stands for the refusal.
-    int CheckAnswer();
+    // be written, else the code that stands for the refusal.
+    int CheckAnswer(const platform::_tagHttpAnswer& answer);
     // One line of the program log about this job and its current attempt.
     void Log(const char* szEvent, const std::string& strDetail) const;
-    static size_t WriteCallback(char* data, size_t size, size_t count, void* job);
-    static int ProgressCallback(void* job, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
-                                curl_off_t);
+    // The attempt's sink (worker thread): stores a piece of the body; false
+    // ends the exchange.
+    bool OnBody(const platform::_tagHttpAnswer& answer, const char* pData, size_t nCount);
+    // False when the exchange must end (Stop).
+    bool OnProgress(uint64_t nReceived, uint64_t nExpected, double dSpeed);
 
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
@@ -112,14 +117,11 @@ private:
     FinishedFn m_fnFinished;
     ErrorFn m_fnError;
     std::shared_ptr<CPartialFile> m_pTarget;  // set by Init
-    curl_slist* m_pHeaders = nullptr;         // guarded by m_mtxCurl
     uint32_t m_nExisting = 0;  // bytes of the segment stored at the start of the attempt
-    CURL* m_hCurl = nullptr;   // guarded by m_mtxCurl; set only during an attempt
     uint32_t m_nStart = 0;
     int32_t m_nRetry = 0;
     std::atomic<JobState> m_nState{JobState::New};
     std::atomic<uint32_t> m_nTotalSize{0};
-    std::mutex m_mtxCurl;
     std::wstring m_strTargetPath;
     std::wstring m_strPartPath;
     std::string m_strUrl;

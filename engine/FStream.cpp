@@ -61,7 +61,7 @@ bool CFStream::MergeGroup(const std::wstring& target, const std::vector<std::wst
     for (const std::wstring& part : parts) {
         if (part != file->GetWorkingPath()) {
             failure.nKind = E_FAILURE_KIND::Host;
-            failure.nCurlCode = CURLE_PARTIAL_FILE;
+            failure.nCurlCode = platform::TRANSFER_PARTIAL_FILE;
             failure.strDetail = "not the working file of the target: " + platform::ToUtf8(part);
         }
     }

@@ -383,10 +383,9 @@ std::wstring CMsgManager::ProductExePath(const std::wstring& strInstallDir,
 
 void CMsgManager::InstallLoop() {
     CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
-    const std::wstring progressPath = pContext->GetTempDir() + L"progress.txt";
-    // A file left by an earlier run must not be read as progress.
-    if (CFileUtil::IsExistingFile(progressPath)) CFileUtil::RemoveFile(progressPath);
-
+    // Each runner follows a progress file in a private folder of its own, so
+    // nothing of an earlier run can be read as progress, and a file of that
+    // name in the temporary folder belongs to someone else.
     {
         std::lock_guard<std::mutex> lock(m_mtxFailure);
         m_installFailure = _tagInstallFailure{};
@@ -416,8 +415,6 @@ void CMsgManager::InstallLoop() {
         std::lock_guard<std::mutex> lock(m_mtxRunners);
         m_vecInstalled = std::move(vecInstalled);
     }
-    CFileUtil::RemoveFile(progressPath);
-    CFileUtil::RemoveFile(progressPath + L"1");
     {
         std::lock_guard<std::mutex> lock(m_mtxTick);
         m_nPhase = PHASE_FINISHED;

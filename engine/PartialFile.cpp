@@ -92,7 +92,7 @@ CPartialFile::CPartialFile(const std::wstring& strTarget)
     LoadRecord();
 }
 
-uint32_t CPartialFile::GetSize() const {
+uint64_t CPartialFile::GetSize() const {
     std::lock_guard<std::mutex> lock(m_mtx);
     return m_nSize;
 }
@@ -127,7 +127,7 @@ void CPartialFile::LoadRecord() {
     if (!std::getline(in, strLine) || strLine != RECORD_MAGIC) return;
     std::string strUrl, strValidator;
     uint64_t nSize = 0;
-    std::map<uint32_t, _tagRange> ranges;
+    std::map<uint64_t, _tagRange> ranges;
     while (std::getline(in, strLine)) {
         if (strLine.rfind("url ", 0) == 0) {
             strUrl = strLine.substr(4);
@@ -137,23 +137,22 @@ void CPartialFile::LoadRecord() {
             strValidator = strLine.substr(10);
         } else if (strLine.rfind("range ", 0) == 0) {
             unsigned long long nFirst = 0, nLength = 0, nDone = 0;
+            // Checked without a sum that could wrap around.
             if (std::sscanf(strLine.c_str() + 6, "%llu %llu %llu", &nFirst, &nLength, &nDone) !=
                     3 ||
-                nDone > nLength || nFirst + nLength > nSize)
+                nDone > nLength || nFirst > nSize || nLength > nSize - nFirst)
                 return;
             _tagRange range;
-            range.nLength = static_cast<uint32_t>(nLength);
-            range.nDone = range.nSaved = static_cast<uint32_t>(nDone);
-            ranges[static_cast<uint32_t>(nFirst)] = range;
+            range.nLength = nLength;
+            range.nDone = range.nSaved = range.nQueued = nDone;
+            ranges[nFirst] = range;
         }
     }
     // The data must be there in full size, or the record speaks of nothing.
     platform::_tagFileInfo info;
-    if (nSize == 0 || nSize > UINT32_MAX || platform::StatPath(m_strWorking, info) ||
-        info.nSize != nSize)
-        return;
+    if (nSize == 0 || platform::StatPath(m_strWorking, info) || info.nSize != nSize) return;
     m_strUrl = strUrl;
-    m_nSize = static_cast<uint32_t>(nSize);
+    m_nSize = nSize;
     m_strValidator = strValidator;
     m_mapRanges = std::move(ranges);
     m_bRecordLoaded = true;
@@ -190,7 +189,7 @@ void CPartialFile::SaveRecordLocked() {
 _tagFailure CPartialFile::DiskFailure(const platform::CFileError& error) const {
     _tagFailure failure;
     failure.nKind = E_FAILURE_KIND::Disk;
-    failure.nCurlCode = CURLE_WRITE_ERROR;
+    failure.nCurlCode = platform::TRANSFER_WRITE_ERROR;
     failure.strFolder = FolderOf(m_strTarget);
     failure.nNeededBytes = m_nSize;
     failure.strDetail = error.Describe() + " (the file needs " + std::to_string(m_nSize) +
@@ -198,8 +197,8 @@ _tagFailure CPartialFile::DiskFailure(const platform::CFileError& error) const {
     return failure;
 }
 
-CPartialFile::E_PREPARE CPartialFile::Prepare(const std::string& strUrl, uint32_t nStart,
-                                              uint32_t nLength, uint32_t& nDone,
+CPartialFile::E_PREPARE CPartialFile::Prepare(const std::string& strUrl, uint64_t nStart,
+                                              uint64_t nLength, uint64_t& nDone,
                                               uint32_t& nGeneration, _tagFailure& failure) {
     std::unique_lock<std::shared_mutex> write(m_mtxWrite);
     std::lock_guard<std::mutex> lock(m_mtx);
@@ -209,21 +208,22 @@ CPartialFile::E_PREPARE CPartialFile::Prepare(const std::string& strUrl, uint32_
         failure = m_failure;
         return E_PREPARE::Failed;
     }
+    bool bMatch = false;  // this call resumes from the record of an earlier run
     if (!m_bMeasured) {
         _tagRemoteInfo remote = QueryRemoteInfo(strUrl);
         if (remote.nSize == 0) {
             failure = {};
-            failure.nCurlCode = CURLE_FAILED_INIT;
-            bool bHost = remote.nCurlCode == CURLE_OK;
+            failure.nCurlCode = platform::TRANSFER_FAILED_INIT;
+            bool bHost = remote.nCurlCode == platform::TRANSFER_OK;
             failure.nKind = bHost ? E_FAILURE_KIND::Host : E_FAILURE_KIND::Network;
             failure.strDetail =
                 bHost ? "the host gave no size (HTTP " + std::to_string(remote.nStatus) + ")"
                       : std::string("header request: ") +
-                            curl_easy_strerror(static_cast<CURLcode>(remote.nCurlCode));
+                            platform::DescribeTransferCode(remote.nCurlCode);
             return E_PREPARE::Failed;
         }
-        const bool bMatch = m_bRecordLoaded && m_strUrl == strUrl && m_nSize == remote.nSize &&
-                            m_strValidator == remote.strValidator && !remote.strValidator.empty();
+        bMatch = m_bRecordLoaded && m_strUrl == strUrl && m_nSize == remote.nSize &&
+                 m_strValidator == remote.strValidator && !remote.strValidator.empty();
         if (m_bRecordLoaded && !bMatch)
             platform::LogF("download",
                            "%s: the host's file is not the one of the record, "
@@ -245,7 +245,8 @@ CPartialFile::E_PREPARE CPartialFile::Prepare(const std::string& strUrl, uint32_
     }
     if (!m_file.IsOpen()) {
         platform::CFileError error = m_file.OpenForWrite(m_strWorking);
-        if (!error) error = m_file.Preallocate(m_nSize);
+        // The run that wrote the record reserved the space already.
+        if (!error && !bMatch) error = m_file.Preallocate(m_nSize);
         if (error) {
             failure = DiskFailure(error);
             m_file.Close();
@@ -273,15 +274,30 @@ bool CPartialFile::Write(uint32_t nGeneration, uint64_t nOffset, const void* pDa
     return !error;
 }
 
-void CPartialFile::Stored(uint32_t nGeneration, uint32_t nStart, uint32_t nDone, bool bForce) {
-    std::lock_guard<std::mutex> lock(m_mtx);
-    if (nGeneration != m_nGeneration || !m_bMeasured) return;
-    auto it = m_mapRanges.find(nStart);
-    if (it == m_mapRanges.end()) return;
-    it->second.nDone = std::min(nDone, it->second.nLength);
-    if (bForce ? it->second.nDone != it->second.nSaved
-               : it->second.nDone - it->second.nSaved >= RECORD_INTERVAL)
-        SaveRecordLocked();
+void CPartialFile::Stored(uint32_t nGeneration, uint64_t nStart, uint64_t nDone, bool bForce) {
+    // Shared, as for a write: the file stays open while its bytes are handed
+    // to the disk, outside the lock of the bookkeeping.
+    std::shared_lock<std::shared_mutex> write(m_mtxWrite);
+    uint64_t nQueueFrom = 0, nQueueCount = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (nGeneration != m_nGeneration || !m_bMeasured) return;
+        auto it = m_mapRanges.find(nStart);
+        if (it == m_mapRanges.end()) return;
+        _tagRange& range = it->second;
+        range.nDone = std::min(nDone, range.nLength);
+        if (bForce ? range.nDone != range.nSaved : range.nDone - range.nSaved >= RECORD_INTERVAL)
+            SaveRecordLocked();
+        if (range.nDone < range.nQueued) range.nQueued = 0;  // the range started over
+        if (range.nDone - range.nQueued >= WRITE_BACK_INTERVAL ||
+            (range.nDone == range.nLength && range.nDone != range.nQueued)) {
+            nQueueFrom = nStart + range.nQueued;
+            nQueueCount = range.nDone - range.nQueued;
+            range.nQueued = range.nDone;
+        }
+    }
+    // Only a hint to the disk: the flush before the rename is what counts.
+    if (nQueueCount != 0 && m_file.IsOpen()) m_file.StartWriteBack(nQueueFrom, nQueueCount);
 }
 
 // [SECTION] Changes and the end
@@ -299,7 +315,7 @@ CPartialFile::E_CHANGE CPartialFile::OnChanged(uint32_t nGeneration, const std::
 
     m_failure = {};
     m_failure.nKind = E_FAILURE_KIND::Host;
-    m_failure.nCurlCode = CURLE_RANGE_ERROR;
+    m_failure.nCurlCode = platform::TRANSFER_RANGE_ERROR;
     m_failure.strDetail = "the file changed on the host: " + strWhy;
     bool bCompleteRange = false;
     for (const auto& entry : m_mapRanges)
@@ -312,7 +328,7 @@ CPartialFile::E_CHANGE CPartialFile::OnChanged(uint32_t nGeneration, const std::
     }
     ++m_nChanges;
     ++m_nGeneration;
-    for (auto& entry : m_mapRanges) entry.second.nDone = 0;
+    for (auto& entry : m_mapRanges) entry.second.nDone = entry.second.nQueued = 0;
     if (!bRestart) {
         platform::LogF("download", "%s: %s; the download fails", m_strUrl.c_str(),
                        m_failure.strDetail.c_str());
@@ -354,7 +370,7 @@ bool CPartialFile::Finalize(int64_t nRemoteTime, const std::string& strSha256,
         failure = m_bFailed ? m_failure : _tagFailure{};
         if (!m_bFailed) {
             failure.nKind = E_FAILURE_KIND::Host;
-            failure.nCurlCode = CURLE_PARTIAL_FILE;
+            failure.nCurlCode = platform::TRANSFER_PARTIAL_FILE;
             failure.strDetail = "not every range of the file is stored";
         }
         return false;
@@ -371,7 +387,7 @@ bool CPartialFile::Finalize(int64_t nRemoteTime, const std::string& strSha256,
         if (strActual != LowerHex(strSha256)) {
             failure = {};
             failure.nKind = E_FAILURE_KIND::Host;
-            failure.nCurlCode = CURLE_PEER_FAILED_VERIFICATION;
+            failure.nCurlCode = platform::TRANSFER_PEER_FAILED_VERIFICATION;
             failure.strDetail =
                 "SHA-256 " + strActual + " differs from the manifest's " + LowerHex(strSha256);
             DiscardLocked();

@@ -8,8 +8,11 @@
 // download is finalised, so a crash loses at most a few MiB of work. A
 // later run resumes from the record when the host still reports the same
 // size and validator; otherwise the record and the data are discarded.
+// Sizes and counts are 64-bit, in memory and in the record.
 //
-// Finalising flushes the data, checks an optional SHA-256, stamps the
+// While the ranges arrive, every WRITE_BACK_INTERVAL bytes of a range are
+// handed to the disk without waiting, so that the flush before the rename
+// finds little left to write. Finalising flushes the data, checks an optional SHA-256, stamps the
 // server's time and renames the working file to the target: the target name
 // only ever holds a complete file, and the disk holds the file once.
 //
@@ -38,6 +41,8 @@ class CPartialFile {
 public:
     // Bytes of one range stored between two writes of the record.
     static constexpr uint64_t RECORD_INTERVAL = 4u << 20;
+    // Bytes of one range stored between two starts of write-back.
+    static constexpr uint64_t WRITE_BACK_INTERVAL = 8u << 20;
 
     // The instance of the target, created (and its record read) on first use.
     static std::shared_ptr<CPartialFile> ForTarget(const std::wstring& strTarget);
@@ -47,10 +52,10 @@ public:
     // the record against it, creates and preallocates the working file, and
     // gives the range's stored bytes and the generation the job writes for.
     // Failed with the reason when the size is unknown or the disk refuses.
-    E_PREPARE Prepare(const std::string& strUrl, uint32_t nStart, uint32_t nLength, uint32_t& nDone,
+    E_PREPARE Prepare(const std::string& strUrl, uint64_t nStart, uint64_t nLength, uint64_t& nDone,
                       uint32_t& nGeneration, _tagFailure& failure);
 
-    uint32_t GetSize() const;
+    uint64_t GetSize() const;
     std::string GetValidator() const;
     const std::wstring& GetWorkingPath() const { return m_strWorking; }
     const std::wstring& GetTarget() const { return m_strTarget; }
@@ -61,8 +66,9 @@ public:
     bool Write(uint32_t nGeneration, uint64_t nOffset, const void* pData, size_t n, bool& bStale,
                platform::CFileError& error);
     // The range starting at nStart now holds nDone bytes (generation
-    // nGeneration); writes the record when enough is new or bForce.
-    void Stored(uint32_t nGeneration, uint32_t nStart, uint32_t nDone, bool bForce);
+    // nGeneration); writes the record when enough is new or bForce, and
+    // starts the write-back of the range's new bytes when enough are new.
+    void Stored(uint32_t nGeneration, uint64_t nStart, uint64_t nDone, bool bForce);
 
     enum class E_CHANGE { Restart, Fail };
     // A job found that the host's file is not the one measured. Restarts the
@@ -92,9 +98,10 @@ private:
     _tagFailure DiskFailure(const platform::CFileError& error) const;
 
     struct _tagRange {
-        uint32_t nLength = 0;
-        uint32_t nDone = 0;
-        uint32_t nSaved = 0;  // nDone in the record on disk
+        uint64_t nLength = 0;
+        uint64_t nDone = 0;
+        uint64_t nSaved = 0;   // nDone in the record on disk
+        uint64_t nQueued = 0;  // bytes handed to the disk's write-back
     };
 
     const std::wstring m_strTarget;
@@ -103,11 +110,11 @@ private:
 
     mutable std::mutex m_mtx;  // guards everything below
     std::string m_strUrl;
-    uint32_t m_nSize = 0;
+    uint64_t m_nSize = 0;
     std::string m_strValidator;
     bool m_bMeasured = false;                   // size and validator hold for this generation
     bool m_bRecordLoaded = false;               // the record of an earlier run waits for a match
-    std::map<uint32_t, _tagRange> m_mapRanges;  // by first byte
+    std::map<uint64_t, _tagRange> m_mapRanges;  // by first byte
     uint32_t m_nGeneration = 1;
     int m_nChanges = 0;
     bool m_bFailed = false;

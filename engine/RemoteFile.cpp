@@ -1,9 +1,6 @@
 #include "engine/RemoteFile.h"
 
-#include <curl/curl.h>
-
 #include <limits>
-#include <memory>
 #include <mutex>
 
 #include "context/InstallPublic.h"
@@ -14,112 +11,69 @@
 
 namespace {
 
-struct CurlCleanup {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlCleanup>;
-
 // The context's time table has no lock of its own, and several range jobs
 // ask for the same file's time at once.
 std::mutex g_mtxRemoteTime;
 
-size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
-struct _tagTextSink {
-    std::string strBody;
-    bool bTooLarge = false;
+class CTextSink : public platform::IHttpSink {
+public:
+    bool OnBody(const platform::_tagHttpAnswer&, const char* pData, size_t nCount) override {
+        if (m_strBody.size() + nCount > FETCH_TEXT_LIMIT) {
+            m_bTooLarge = true;
+            return false;
+        }
+        m_strBody.append(pData, nCount);
+        return true;
+    }
+    std::string m_strBody;
+    bool m_bTooLarge = false;
 };
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<_tagTextSink*>(user);
-    size_t n = size * count;
-    if (sink->strBody.size() + n > FETCH_TEXT_LIMIT) {
-        sink->bTooLarge = true;
-        return 0;
-    }
-    sink->strBody.append(data, n);
-    return n;
-}
-
-bool IsSuccess(CURL* h) {
-    long nCode = 0;
-    return curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK && nCode >= 200 &&
-           nCode < 300;
+bool IsSuccess(const platform::_tagHttpAnswer& answer) {
+    return answer.nStatus >= 200 && answer.nStatus < 300;
 }
 
 }  // namespace
 
-namespace {
-
-// The value of a header of the last answer, or empty.
-std::string HeaderValue(CURL* h, const char* szName) {
-    curl_header* pHeader = nullptr;
-    if (curl_easy_header(h, szName, 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK || !pHeader)
-        return {};
-    return pHeader->value;
-}
-
-}  // namespace
-
-std::string AnswerValidator(CURL* hCurl) {
-    std::string strETag = HeaderValue(hCurl, "ETag");
+std::string AnswerValidator(const platform::_tagHttpAnswer& answer) {
     // A weak tag may stand for another byte sequence: it cannot guard ranges.
-    if (!strETag.empty() && strETag.rfind("W/", 0) != 0) return strETag;
-    return HeaderValue(hCurl, "Last-Modified");
+    if (!answer.strETag.empty() && answer.strETag.rfind("W/", 0) != 0) return answer.strETag;
+    return answer.strLastModified;
 }
 
-bool IsSameVersion(CURL* hCurl, const std::string& strValidator) {
+bool IsSameVersion(const platform::_tagHttpAnswer& answer, const std::string& strValidator) {
     if (strValidator.empty()) return true;
     const bool bTag = strValidator.front() == '"' || strValidator.rfind("W/", 0) == 0;
-    const std::string strAnswer = HeaderValue(hCurl, bTag ? "ETag" : "Last-Modified");
+    const std::string& strAnswer = bTag ? answer.strETag : answer.strLastModified;
     return strAnswer.empty() || strAnswer == strValidator;
 }
 
 _tagRemoteInfo QueryRemoteInfo(const std::string& url) {
     _tagRemoteInfo info;
-    CurlPtr h(curl_easy_init());
-    if (!h) return info;
     const _tagTransferLimits& limits = GetTransferLimits();
-    if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK ||
-        !ApplyTransferSecurity(h.get()))
-        return info;
-    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.nQueryTimeoutMs);
-    curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.nQueryTimeoutMs);
-    curl_easy_setopt(h.get(), CURLOPT_DNS_CACHE_TIMEOUT, 3L);
-    curl_easy_setopt(h.get(), CURLOPT_USERAGENT, DOWNLOAD_USER_AGENT);
-    if (curl_easy_setopt(h.get(), CURLOPT_FILETIME, 1L) != CURLE_OK ||
-        curl_easy_setopt(h.get(), CURLOPT_HEADER, 1L) != CURLE_OK ||
-        curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L) != CURLE_OK ||
-        curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, DiscardBody) != CURLE_OK)
-        return info;
-    CURLcode nResult = curl_easy_perform(h.get());
+    platform::_tagHttpRequest request = MakeTransferRequest(url);
+    request.bHeadOnly = true;
+    request.nTimeoutMs = limits.nQueryTimeoutMs;
+    request.nConnectTimeoutMs = limits.nQueryTimeoutMs;
+    platform::_tagHttpAnswer answer;
+    const int nResult = platform::GetHttpTransfer().Perform(request, nullptr, answer);
     info.nCurlCode = nResult;
-    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &info.nStatus);
+    info.nStatus = answer.nStatus;
     // A redirect or an error page has a length and maybe a time of its own;
     // neither belongs to the file.
-    if (nResult != CURLE_OK || !IsSuccess(h.get())) {
-        platform::LogF("download", "header request failed: %s: libcurl %d (%s), HTTP %ld",
-                       url.c_str(), static_cast<int>(nResult), curl_easy_strerror(nResult),
-                       info.nStatus);
+    if (nResult != platform::TRANSFER_OK || !IsSuccess(answer)) {
+        platform::LogF("download", "header request failed: %s: code %d (%s), HTTP %ld", url.c_str(),
+                       nResult, platform::DescribeTransferCode(nResult), info.nStatus);
         return info;
     }
-
-    curl_off_t nTime = -1;
-    if (curl_easy_getinfo(h.get(), CURLINFO_FILETIME_T, &nTime) == CURLE_OK && nTime >= 0)
-        info.nTime = static_cast<int64_t>(nTime);
-    info.strValidator = AnswerValidator(h.get());
-
-    curl_off_t nLength = -1;
-    if (curl_easy_getinfo(h.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK)
-        nLength = -1;
-    // A length beyond 32 bits cannot be downloaded by the range jobs; cutting
-    // it would store a truncated installer as if it were complete.
-    if (nLength < 1 || nLength > static_cast<curl_off_t>(std::numeric_limits<uint32_t>::max())) {
+    if (answer.nFileTime >= 0) info.nTime = answer.nFileTime;
+    info.strValidator = AnswerValidator(answer);
+    if (answer.nContentLength < 1) {
         platform::LogF("download", "header request: %s: no usable length (%lld)", url.c_str(),
-                       static_cast<long long>(nLength));
+                       static_cast<long long>(answer.nContentLength));
         return info;
     }
-    info.nSize = static_cast<uint32_t>(nLength);
+    info.nSize = static_cast<uint64_t>(answer.nContentLength);
     return info;
 }
 
@@ -130,28 +84,28 @@ uint32_t QueryRemoteFile(const std::string& url) {
         std::lock_guard<std::mutex> lock(g_mtxRemoteTime);
         CSingleton<CInstallPublic>::GetInstance()->SetRemoteFileTime(strName, info.nTime);
     }
-    return info.nSize;
+    // A length beyond 32 bits cannot be downloaded by the range jobs; cutting
+    // it would store a truncated installer as if it were complete.
+    if (info.nSize > std::numeric_limits<uint32_t>::max()) {
+        platform::LogF("download", "header request: %s: %llu bytes is more than a download can be",
+                       url.c_str(), static_cast<unsigned long long>(info.nSize));
+        return 0;
+    }
+    return static_cast<uint32_t>(info.nSize);
 }
 
 std::string FetchText(const std::string& url) {
-    CurlPtr h(curl_easy_init());
-    if (!h) return {};
     const _tagTransferLimits& limits = GetTransferLimits();
-    _tagTextSink sink;
-    if (curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()) != CURLE_OK ||
-        !ApplyTransferSecurity(h.get()))
-        return {};
-    curl_easy_setopt(h.get(), CURLOPT_HEADER, 0L);
-    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.nQueryTimeoutMs);
-    curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.nQueryTimeoutMs);
-    curl_easy_setopt(h.get(), CURLOPT_DNS_CACHE_TIMEOUT, 3L);
-    curl_easy_setopt(h.get(), CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_FORBID_REUSE, 1L);
+    platform::_tagHttpRequest request = MakeTransferRequest(url);
+    request.nTimeoutMs = limits.nQueryTimeoutMs;
+    request.nConnectTimeoutMs = limits.nQueryTimeoutMs;
+    request.nMaxRedirects = 3;
+    CTextSink sink;
+    platform::_tagHttpAnswer answer;
     // A cut or error body would be read as a manifest: a URL cut in half
     // would then be sized and shown as if it were real.
-    if (curl_easy_perform(h.get()) != CURLE_OK || sink.bTooLarge || !IsSuccess(h.get())) return {};
-    return std::move(sink.strBody);
+    if (platform::GetHttpTransfer().Perform(request, &sink, answer) != platform::TRANSFER_OK ||
+        sink.m_bTooLarge || !IsSuccess(answer))
+        return {};
+    return std::move(sink.m_strBody);
 }

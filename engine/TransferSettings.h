@@ -1,4 +1,4 @@
-// Time limits, retry numbers and TLS settings shared by every libcurl
+// Time limits, retry numbers and the request settings shared by every
 // transfer of the engine.
 //
 // The defaults are the product's numbers. SetTransferLimits is a seam for the
@@ -7,9 +7,9 @@
 // limits without a lock.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <string>
+
+#include "platform/HttpTransfer.h"
 
 struct _tagTransferLimits {
     long nRangeTimeoutMs = 180000;        // whole range transfer; then resumed
@@ -19,7 +19,8 @@ struct _tagTransferLimits {
     long nRetryPauseMs = 3000;            // pause after a counted failure
     long nPassPauseMs = 50;               // pause between attempts of a worker
     int nMaxFailures = 3;                 // counted failures before a job gives up
-    // Folder of hashed system root certificates; empty means libcurl's own.
+    // Folder of hashed system root certificates (posix build); empty means
+    // the transfer library's own.
     std::string strSystemCaPath;
 };
 
@@ -29,9 +30,8 @@ void SetTransferLimits(const _tagTransferLimits& limits);
 // The user agent of every request to the content host.
 inline constexpr const char* DOWNLOAD_USER_AGENT = "WCKZODPT-DI-0.1.9-VZIHVKGPSY-VDQEE-NVBMF1";
 
-// Sets what every transfer shares: https only (also after a redirect), peer
-// and host verification on, trusted roots = the system's store plus the
-// trust file of the skin folder when the configuration names one, no
-// signals. Returns false when libcurl refused one of them; the caller then
-// makes no request.
-bool ApplyTransferSecurity(CURL* hCurl);
+// A request for url with what every transfer shares: the user agent and the
+// trusted roots (the system's store plus the trust file of the skin folder
+// when the configuration names one). https only and verification are the
+// transfer layer's own.
+platform::_tagHttpRequest MakeTransferRequest(const std::string& url);

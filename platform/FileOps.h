@@ -97,6 +97,11 @@ public:
     CFileError Preallocate(uint64_t nSize);
     // Size and time of the open file.
     CFileError Stat(_tagFileInfo& info) const;
+    // Starts writing the given bytes of the file to the disk and returns
+    // without waiting for them, so that a later Flush finds little left to
+    // do. A hint: where the system cannot do it, nothing happens and no
+    // error is returned.
+    CFileError StartWriteBack(uint64_t nOffset, uint64_t nCount);
     // Flushes the file's data to the disk.
     CFileError Flush();
     CFileError Close();

@@ -208,6 +208,20 @@ CFileError CFile::Stat(_tagFileInfo& info) const {
     return {};
 }
 
+CFileError CFile::StartWriteBack(uint64_t nOffset, uint64_t nCount) {
+    if (m_nFd < 0) return Fail("flush", m_strPath, EBADF);
+    if (nCount == 0) return {};
+    // Only queues the dirty pages for writing; it does not wait for them.
+    while (::sync_file_range(m_nFd, static_cast<off64_t>(nOffset), static_cast<off64_t>(nCount),
+                             SYNC_FILE_RANGE_WRITE) != 0) {
+        if (errno == EINTR) continue;
+        // A file system or kernel without it gets the whole flush at the end.
+        if (errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP) return {};
+        return Fail("flush", m_strPath);
+    }
+    return {};
+}
+
 CFileError CFile::Flush() {
     if (m_nFd < 0) return Fail("flush", m_strPath, EBADF);
     while (::fdatasync(m_nFd) != 0) {

@@ -1,14 +1,17 @@
 // rw_bench_download [rounds] [MiB]: fetches one large file from the local
 // content host over TLS with the engine (rw_fetch: range jobs and merge),
 // with curl (one stream) and with aria2c -x2 -s2, in turn, each to a fresh
-// file, and prints wall time, CPU time and peak memory of every peer with
-// the ratios to curl. Defaults: 3 rounds of a 1024 MiB file.
+// file, and prints wall time, CPU time, peak memory and peak disk use (the
+// blocks the peer's output folder holds, sampled while it runs) of every
+// peer with the ratios to curl. Defaults: 3 rounds of a 1024 MiB file.
 #include <openssl/evp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +28,25 @@ namespace fs = std::filesystem;
 namespace {
 
 struct _tagRun {
-    double dWall = 0;   // seconds
-    double dCpu = 0;    // seconds, user + system
-    long nPeakKiB = 0;  // maximum resident set
+    double dWall = 0;        // seconds
+    double dCpu = 0;         // seconds, user + system
+    long nPeakKiB = 0;       // maximum resident set
+    uint64_t nPeakDisk = 0;  // bytes: most blocks the output folder held at once
     bool bOk = false;
 };
+
+// Bytes of disk blocks that the files below the folder hold now (a
+// preallocated file counts in full, a sparse one only where written).
+uint64_t DiskUse(const fs::path& folder) {
+    uint64_t nBytes = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            nBytes += static_cast<uint64_t>(st.st_blocks) * 512;
+    }
+    return nBytes;
+}
 
 std::string LoadAverage() {
     std::ifstream in("/proc/loadavg");
@@ -38,10 +55,19 @@ std::string LoadAverage() {
     return a + " " + b + " " + c;
 }
 
-// Runs argv with the given environment additions; measures it with wait4.
+// Runs argv with the given environment additions; measures it with wait4,
+// and samples the disk use of the output folder while it runs.
 _tagRun RunMeasured(const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env) {
+                    const std::map<std::string, std::string>& env, const fs::path& outFolder) {
     _tagRun run;
+    std::atomic<bool> bDone{false};
+    std::atomic<uint64_t> nPeakDisk{0};
+    std::thread sampler([&] {
+        while (!bDone) {
+            nPeakDisk = std::max<uint64_t>(nPeakDisk, DiskUse(outFolder));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -57,6 +83,9 @@ _tagRun RunMeasured(const std::vector<std::string>& args,
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     auto t1 = std::chrono::steady_clock::now();
+    bDone = true;
+    sampler.join();
+    run.nPeakDisk = std::max<uint64_t>(nPeakDisk, DiskUse(outFolder));
     run.dWall = std::chrono::duration<double>(t1 - t0).count();
     run.dCpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                usage.ru_stime.tv_usec / 1e6;
@@ -167,7 +196,8 @@ int main(int argc, char** argv) {
             }
             ::sync();
             _tagRun run = RunMeasured(
-                args, {{"HOME", out.string()}, {"RW_MACHINE_DIR", (out / "machine").string()}});
+                args, {{"HOME", out.string()}, {"RW_MACHINE_DIR", (out / "machine").string()}},
+                out);
             std::string file =
                 (peer.name == "engine" ? out / "Downloads" / "bench.bin" : out / "bench.bin")
                     .string();
@@ -175,9 +205,10 @@ int main(int argc, char** argv) {
             run.bOk = run.bOk && fs::file_size(file, ec) == (nMiB << 20);
             if (run.bOk && round == 0) run.bOk = Sha256OfFile(file) == expected;
             if (!run.bOk) ++nFailed;
-            std::printf("round %d %-7s wall %6.2f s  cpu %6.2f s  peak %7.1f MiB  %s\n", round + 1,
-                        peer.name.c_str(), run.dWall, run.dCpu, run.nPeakKiB / 1024.0,
-                        run.bOk ? "ok" : "FAILED");
+            std::printf(
+                "round %d %-7s wall %6.2f s  cpu %6.2f s  peak %7.1f MiB  disk %7.1f MiB  %s\n",
+                round + 1, peer.name.c_str(), run.dWall, run.dCpu, run.nPeakKiB / 1024.0,
+                run.nPeakDisk / 1048576.0, run.bOk ? "ok" : "FAILED");
             std::fflush(stdout);
             runs[peer.name].push_back(run);
             fs::remove_all(out);
@@ -194,14 +225,18 @@ int main(int argc, char** argv) {
     auto wall = [](const _tagRun& r) { return r.dWall; };
     auto cpu = [](const _tagRun& r) { return r.dCpu; };
     auto mem = [](const _tagRun& r) { return r.nPeakKiB / 1024.0; };
+    auto disk = [](const _tagRun& r) { return r.nPeakDisk / 1048576.0; };
     std::printf(
-        "median of %d rounds, %ju MiB   wall s  (x curl)   cpu s  (x curl)   peak MiB (x curl)\n",
+        "median of %d rounds, %ju MiB   wall s  (x curl)   cpu s  (x curl)   peak MiB (x curl)"
+        "   disk MiB (x curl)\n",
         nRounds, nMiB);
     for (const Peer& peer : peers) {
-        std::printf("%-8s %27.2f  (%5.2f)  %8.2f  (%5.2f)  %8.1f  (%5.2f)\n", peer.name.c_str(),
-                    stat(peer.name, wall), stat(peer.name, wall) / stat("curl", wall),
-                    stat(peer.name, cpu), stat(peer.name, cpu) / stat("curl", cpu),
-                    stat(peer.name, mem), stat(peer.name, mem) / stat("curl", mem));
+        std::printf("%-8s %27.2f  (%5.2f)  %8.2f  (%5.2f)  %8.1f  (%5.2f)  %8.1f  (%5.2f)\n",
+                    peer.name.c_str(), stat(peer.name, wall),
+                    stat(peer.name, wall) / stat("curl", wall), stat(peer.name, cpu),
+                    stat(peer.name, cpu) / stat("curl", cpu), stat(peer.name, mem),
+                    stat(peer.name, mem) / stat("curl", mem), stat(peer.name, disk),
+                    stat(peer.name, disk) / stat("curl", disk));
     }
     return nFailed == 0 ? 0 : 1;
 }

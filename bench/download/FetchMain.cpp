@@ -2,7 +2,6 @@
 // installer does (header request, reuse of a complete earlier file, range
 // jobs per processor, merge) and exits 0 when the final file is complete.
 // The benchmark's engine peer, and the program the tests kill mid-way.
-#include <curl/curl.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +16,7 @@
 #include "engine/FStream.h"
 #include "engine/FileName.h"
 #include "engine/RemoteFile.h"
+#include "platform/HttpTransfer.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     fs::create_directories(exe / "skin_anima");
     fs::copy_file(argv[2], exe / "skin_anima" / "ca.pem", fs::copy_options::overwrite_existing);
     std::ofstream(exe / "skin_anima" / "Config.ini") << "[Settings]\ntrust_file=ca.pem\n";
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    platform::InitHttpTransfer();
     CInstallPublic* pContext = CSingleton<CInstallPublic>::GetInstance();
     pContext->LoadConfig(platform::ToWindowsPath(exe.string() + "/"));
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         cv.wait(lock, [&] { return nFinished == jobs.size() || nError != 0; });
     }
     if (nError != 0) {
-        std::fprintf(stderr, "rw_fetch: range job failed with libcurl code %d\n", nError);
+        std::fprintf(stderr, "rw_fetch: range job failed with code %d\n", nError);
         return 1;
     }
     auto t1 = Clock::now();

@@ -1,6 +1,5 @@
 // The failure sorting of a range job: one table of attempt facts and what
 // must happen next.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "engine/AttemptOutcome.h"
@@ -30,33 +29,33 @@ TEST(AttemptOutcomeTest, EveryKindOfAttemptIsSortedByWhatHappensNext) {
     // clang-format off
     const _tagCase cases[] = {
         // What ended the attempt                 curl code               stored  done   stop   refusal            before next                 code                       after
-        {"segment complete (last chunk refused)", CURLE_WRITE_ERROR, 500, true, false, R::None, 0, 2, N::Complete, 0, 2},
-        {"complete even when stop was asked", CURLE_OK, 10, true, true, R::None, 0, 0, N::Complete, 0, 0},
-        {"stopped mid-transfer", CURLE_ABORTED_BY_CALLBACK, 300, false, true, R::None, 0, 1, N::Stopped, CURLE_ABORTED_BY_CALLBACK, 1},
-        {"stopped before anything came", CURLE_WRITE_ERROR, 0, false, true, R::None, 0, 0, N::Stopped, CURLE_WRITE_ERROR, 0},
-        {"transfer limit after progress", CURLE_OPERATION_TIMEDOUT, 4096, false, false, R::None, 0, 2, N::ResumeUncounted, CURLE_OPERATION_TIMEDOUT, 2},
-        {"normal end after progress", CURLE_OK, 1, false, false, R::None, 0, 0, N::ResumeUncounted, CURLE_OK, 0},
-        {"time-out with nothing stored", CURLE_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, 0, N::CountedFailure, CURLE_OPERATION_TIMEDOUT, 1},
-        {"normal end with nothing stored", CURLE_OK, 0, false, false, R::None, 0, 1, N::CountedFailure, CURLE_PARTIAL_FILE, 2},
-        {"reset after progress", CURLE_RECV_ERROR, 600000, false, false, R::None, 0, 0, N::CountedFailure, CURLE_RECV_ERROR, 1},
-        {"connection refused", CURLE_COULDNT_CONNECT, 0, false, false, R::None, 0, 0, N::CountedFailure, CURLE_COULDNT_CONNECT, 1},
-        {"third counted failure", CURLE_COULDNT_CONNECT, 0, false, false, R::None, 0, 2, N::GiveUp, CURLE_COULDNT_CONNECT, 3},
-        {"error status", CURLE_WRITE_ERROR, 0, false, false, R::ErrorStatus, 0, 0, N::CountedFailure, CURLE_HTTP_RETURNED_ERROR, 1},
-        {"error status without a body", CURLE_OK, 0, false, false, R::ErrorStatus, 0, 2, N::GiveUp, CURLE_HTTP_RETURNED_ERROR, 3},
-        {"206 at a wrong byte", CURLE_WRITE_ERROR, 0, false, false, R::WrongFirstByte, 0, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
-        {"whole file for a later range", CURLE_WRITE_ERROR, 0, false, false, R::WholeFile, 0, 1, N::CountedFailure, CURLE_RANGE_ERROR, 2},
-        {"206 without Content-Range", CURLE_WRITE_ERROR, 0, false, false, R::NoContentRange, 0, 2, N::GiveUp, CURLE_RANGE_ERROR, 3},
-        {"204", CURLE_OK, 0, false, false, R::NotPartial, 0, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
-        {"refused answer is never a resume", CURLE_OK, 0, false, false, R::WrongFirstByte, 0, 0, N::CountedFailure, CURLE_RANGE_ERROR, 1},
-        {"no size, no request", CURLE_FAILED_INIT, 0, false, false, R::None, 0, 2, N::GiveUp, CURLE_FAILED_INIT, 3},
-        {"write error", CURLE_WRITE_ERROR, 0, false, false, R::None, 0, 0, N::CountedFailure, CURLE_WRITE_ERROR, 1},
-        {"disk full", CURLE_WRITE_ERROR, 0, false, false, R::None, 2, 0, N::GiveUp, CURLE_WRITE_ERROR, 1},
-        {"file changed twice", CURLE_WRITE_ERROR, 0, false, false, R::Changed, 2, 1, N::GiveUp, CURLE_RANGE_ERROR, 2},
-        {"file started over", CURLE_WRITE_ERROR, 0, false, false, R::Changed, 1, 2, N::ResumeUncounted, CURLE_RANGE_ERROR, 0},
-        {"another job started it over", CURLE_WRITE_ERROR, 9000, false, false, R::None, 1, 1, N::ResumeUncounted, CURLE_WRITE_ERROR, 0},
-        {"stop beats a change", CURLE_WRITE_ERROR, 0, false, true, R::Changed, 1, 1, N::Stopped, CURLE_RANGE_ERROR, 1},
-        {"failure after progress starts the count afresh", CURLE_RECV_ERROR, 600000, false, false, R::None, 0, 2, N::CountedFailure, CURLE_RECV_ERROR, 1},
-        {"silent connection (low-speed limit)", CURLE_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, 2, N::GiveUp, CURLE_OPERATION_TIMEDOUT, 3},
+        {"segment complete (last chunk refused)", platform::TRANSFER_WRITE_ERROR, 500, true, false, R::None, 0, 2, N::Complete, 0, 2},
+        {"complete even when stop was asked", platform::TRANSFER_OK, 10, true, true, R::None, 0, 0, N::Complete, 0, 0},
+        {"stopped mid-transfer", platform::TRANSFER_ABORTED_BY_CALLBACK, 300, false, true, R::None, 0, 1, N::Stopped, platform::TRANSFER_ABORTED_BY_CALLBACK, 1},
+        {"stopped before anything came", platform::TRANSFER_WRITE_ERROR, 0, false, true, R::None, 0, 0, N::Stopped, platform::TRANSFER_WRITE_ERROR, 0},
+        {"transfer limit after progress", platform::TRANSFER_OPERATION_TIMEDOUT, 4096, false, false, R::None, 0, 2, N::ResumeUncounted, platform::TRANSFER_OPERATION_TIMEDOUT, 2},
+        {"normal end after progress", platform::TRANSFER_OK, 1, false, false, R::None, 0, 0, N::ResumeUncounted, platform::TRANSFER_OK, 0},
+        {"time-out with nothing stored", platform::TRANSFER_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, 0, N::CountedFailure, platform::TRANSFER_OPERATION_TIMEDOUT, 1},
+        {"normal end with nothing stored", platform::TRANSFER_OK, 0, false, false, R::None, 0, 1, N::CountedFailure, platform::TRANSFER_PARTIAL_FILE, 2},
+        {"reset after progress", platform::TRANSFER_RECV_ERROR, 600000, false, false, R::None, 0, 0, N::CountedFailure, platform::TRANSFER_RECV_ERROR, 1},
+        {"connection refused", platform::TRANSFER_COULDNT_CONNECT, 0, false, false, R::None, 0, 0, N::CountedFailure, platform::TRANSFER_COULDNT_CONNECT, 1},
+        {"third counted failure", platform::TRANSFER_COULDNT_CONNECT, 0, false, false, R::None, 0, 2, N::GiveUp, platform::TRANSFER_COULDNT_CONNECT, 3},
+        {"error status", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::ErrorStatus, 0, 0, N::CountedFailure, platform::TRANSFER_HTTP_RETURNED_ERROR, 1},
+        {"error status without a body", platform::TRANSFER_OK, 0, false, false, R::ErrorStatus, 0, 2, N::GiveUp, platform::TRANSFER_HTTP_RETURNED_ERROR, 3},
+        {"206 at a wrong byte", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::WrongFirstByte, 0, 0, N::CountedFailure, platform::TRANSFER_RANGE_ERROR, 1},
+        {"whole file for a later range", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::WholeFile, 0, 1, N::CountedFailure, platform::TRANSFER_RANGE_ERROR, 2},
+        {"206 without Content-Range", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::NoContentRange, 0, 2, N::GiveUp, platform::TRANSFER_RANGE_ERROR, 3},
+        {"204", platform::TRANSFER_OK, 0, false, false, R::NotPartial, 0, 0, N::CountedFailure, platform::TRANSFER_RANGE_ERROR, 1},
+        {"refused answer is never a resume", platform::TRANSFER_OK, 0, false, false, R::WrongFirstByte, 0, 0, N::CountedFailure, platform::TRANSFER_RANGE_ERROR, 1},
+        {"no size, no request", platform::TRANSFER_FAILED_INIT, 0, false, false, R::None, 0, 2, N::GiveUp, platform::TRANSFER_FAILED_INIT, 3},
+        {"write error", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::None, 0, 0, N::CountedFailure, platform::TRANSFER_WRITE_ERROR, 1},
+        {"disk full", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::None, 2, 0, N::GiveUp, platform::TRANSFER_WRITE_ERROR, 1},
+        {"file changed twice", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::Changed, 2, 1, N::GiveUp, platform::TRANSFER_RANGE_ERROR, 2},
+        {"file started over", platform::TRANSFER_WRITE_ERROR, 0, false, false, R::Changed, 1, 2, N::ResumeUncounted, platform::TRANSFER_RANGE_ERROR, 0},
+        {"another job started it over", platform::TRANSFER_WRITE_ERROR, 9000, false, false, R::None, 1, 1, N::ResumeUncounted, platform::TRANSFER_WRITE_ERROR, 0},
+        {"stop beats a change", platform::TRANSFER_WRITE_ERROR, 0, false, true, R::Changed, 1, 1, N::Stopped, platform::TRANSFER_RANGE_ERROR, 1},
+        {"failure after progress starts the count afresh", platform::TRANSFER_RECV_ERROR, 600000, false, false, R::None, 0, 2, N::CountedFailure, platform::TRANSFER_RECV_ERROR, 1},
+        {"silent connection (low-speed limit)", platform::TRANSFER_OPERATION_TIMEDOUT, 0, false, false, R::None, 0, 2, N::GiveUp, platform::TRANSFER_OPERATION_TIMEDOUT, 3},
     };
     // clang-format on
     for (const _tagCase& c : cases) {

@@ -21,6 +21,8 @@
 #include "engine/FStream.h"
 #include "engine/Manifest.h"
 #include "engine/MsgManager.h"
+#include "engine/PartialFile.h"
+#include "engine/RemoteFile.h"
 #include "engine/TransferSettings.h"
 #include "tests/engine/EngineTestEnv.h"
 #include "tests/support/Wait.h"
@@ -216,7 +218,7 @@ TEST_F(DownloadFaultTest, ASilentServerEndsEachAttemptAtTheLowSpeedLimit) {
     auto before = std::chrono::steady_clock::now();
     _tagOutcome outcome = Run(Jobs(Host().strFaultUrl + path, Target("Silent.exe"), 100000, 1));
     auto elapsed = std::chrono::steady_clock::now() - before;
-    EXPECT_EQ(outcome.vecErrors, std::vector<int>{CURLE_OPERATION_TIMEDOUT});
+    EXPECT_EQ(outcome.vecErrors, std::vector<int>{platform::TRANSFER_OPERATION_TIMEDOUT});
     EXPECT_EQ(outcome.failure.nKind, E_FAILURE_KIND::Network);
     // Three attempts of about 2 s each, not three transfer limits.
     EXPECT_LT(elapsed, 20s);
@@ -295,9 +297,12 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         if (FileExists(target)) {
             EXPECT_EQ(Sha256OfFile(target), Sha256OfFile(m_sources[c.file])) << c.file;
         }
-        // nginx logs the cut request once it notices the closed connection.
-        rwtest::WaitUntil(
-            [&] { return BytesSent(ReadFile(strAccess).substr(nLogBefore), path) > 0; }, 5s);
+        // nginx logs the cut request once it notices the closed connection,
+        // which can take a while on a busy machine; the rerun's bytes are
+        // counted only behind that line.
+        ASSERT_TRUE(rwtest::WaitUntil(
+            [&] { return BytesSent(ReadFile(strAccess).substr(nLogBefore), path) > 0; }, 60s))
+            << c.file << ": the first run's request is logged";
         const size_t nLogMiddle = ReadFile(strAccess).size();
 
         pid = StartFetch(Host().strUrl + path);
@@ -305,8 +310,14 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         EXPECT_EQ(Sha256OfFile(target), Sha256OfFile(m_sources[c.file])) << c.file;
         EXPECT_FALSE(FileExists(target + ".rwpart"));
         EXPECT_FALSE(FileExists(record));
+        // A rerun that resumes in the middle fetches the rest with a range
+        // request; wait for its log line (written as the request ends).
         ASSERT_TRUE(rwtest::WaitUntil(
-            [&] { return ReadFile(strAccess).size() > nLogMiddle || c.bAtTheEnd; }, 5s));
+            [&] {
+                return c.bAtTheEnd || BytesSent(ReadFile(strAccess).substr(nLogMiddle), path) > 0;
+            },
+            60s))
+            << c.file << ": the rerun's request is logged";
         const std::string strLog = ReadFile(strAccess);
         long long nFirstRun = BytesSent(strLog.substr(nLogBefore, nLogMiddle - nLogBefore), path);
         long long nRerun = BytesSent(strLog.substr(nLogMiddle), path);
@@ -314,6 +325,56 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         EXPECT_LT(nRerun, static_cast<long long>(c.nSize))
             << c.file << ": the rerun resumes instead of starting over";
     }
+}
+
+// The record counts in 64 bits: a file beyond 4 GiB resumes at the count its
+// record holds, and a record in the form earlier runs wrote is read. The
+// host's file and the working file are sparse, so nothing of the 4 GiB
+// reaches the disk.
+TEST_F(DownloadFaultTest, ARecordBeyondFourGiBResumesAtItsFullCount) {
+    const uint64_t nSize = (4ull << 30) + (1u << 20);
+    const std::string rel = m_name + "/Huge.bin";
+    const std::string source = Host().strDocRoot + "/" + rel;
+    fs::create_directories(fs::path(source).parent_path());
+    std::ofstream(source).close();
+    fs::resize_file(source, nSize);
+    const std::string url = Host().strUrl + "/" + rel;
+    const _tagRemoteInfo remote = QueryRemoteInfo(url);
+    ASSERT_EQ(remote.nSize, nSize);
+    EXPECT_EQ(QueryRemoteFile(url), 0u) << "too large for the range jobs";
+
+    const std::string target = Target("Huge.bin");
+    const std::string record = target + ".rwrec";
+    const uint64_t nDone = (4ull << 30) + 4096;
+    WriteFile(record, "reelwright-download-record 1\nurl " + url + "\nsize " +
+                          std::to_string(nSize) + "\nvalidator " + remote.strValidator +
+                          "\nrange 0 " + std::to_string(nSize) + " " + std::to_string(nDone) +
+                          "\n");
+    std::ofstream(target + ".rwpart").close();
+    fs::resize_file(target + ".rwpart", nSize);
+    for (uint64_t nExpected : {nDone, nDone + 100}) {
+        // A new instance reads the record, as a later run does.
+        std::shared_ptr<CPartialFile> file = CPartialFile::ForTarget(WinPath(target));
+        uint64_t nStored = 0;
+        uint32_t nGeneration = 0;
+        _tagFailure failure;
+        ASSERT_EQ(file->Prepare(url, 0, nSize, nStored, nGeneration, failure),
+                  CPartialFile::E_PREPARE::Ready)
+            << failure.strDetail;
+        EXPECT_EQ(file->GetSize(), nSize);
+        EXPECT_EQ(nStored, nExpected);
+        if (nExpected == nDone) {
+            file->Stored(nGeneration, 0, nDone + 100, true);
+            EXPECT_NE(ReadFile(record).find("range 0 " + std::to_string(nSize) + " " +
+                                            std::to_string(nDone + 100) + "\n"),
+                      std::string::npos)
+                << ReadFile(record);
+        } else {
+            file->Discard();
+        }
+    }
+    EXPECT_FALSE(FileExists(target + ".rwpart"));
+    fs::remove(source);
 }
 
 namespace {
@@ -383,7 +444,7 @@ TEST_F(DownloadFaultTest, TheOrchestratorKeepsTheReasonOfAFailedDownload) {
         [&] { return manager.GetLastFailure().nKind != E_FAILURE_KIND::None; }, 20s));
     _tagFailure failure = manager.GetLastFailure();
     EXPECT_EQ(failure.nKind, E_FAILURE_KIND::Host);
-    EXPECT_EQ(failure.nCurlCode, CURLE_HTTP_RETURNED_ERROR);
+    EXPECT_EQ(failure.nCurlCode, platform::TRANSFER_HTTP_RETURNED_ERROR);
     EXPECT_EQ(failure.strDetail, "error status 503");
     manager.StopAll();
 }

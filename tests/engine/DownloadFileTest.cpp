@@ -229,9 +229,10 @@ TEST_F(DownloadTest, ThreeFailuresInARowGiveOneErrorWithTheThirdCode) {
     watch.Attach(middle);
     ASSERT_TRUE(middle[0]->Start());
     ASSERT_TRUE(watch.WaitErrors(1));
+    EXPECT_EQ(middle[0]->GetState(), JobState::Stopped) << "a job that gave up does not run";
     // The worker gives up: no fourth request, no second error.
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_RANGE_ERROR});
+    EXPECT_EQ(watch.Errors(), std::vector<int>{platform::TRANSFER_RANGE_ERROR});
     EXPECT_EQ(middle[0]->GetFailureCount(), 3);
     EXPECT_TRUE(NothingStoredIn("Fail.exe", 1000, 1000)) << "nothing of a wrong answer is stored";
     std::string log = FaultLog(path);
@@ -253,11 +254,12 @@ TEST_F(DownloadTest, AnswersOtherThanTheAskedRangeAreRefused) {
         const char* step;
         int code;
     } cases[] = {
-        {R"({"range": "ignore"})", CURLE_RANGE_ERROR},    // whole file for a later range
-        {R"({"range": "misplace"})", CURLE_RANGE_ERROR},  // 206 starting elsewhere
-        {R"({"status": 404, "body": "<html>not here</html>"})", CURLE_HTTP_RETURNED_ERROR},
-        {R"({"status": 503, "body": ""})", CURLE_HTTP_RETURNED_ERROR},
-        {R"({"status": 200})", CURLE_RANGE_ERROR},
+        {R"({"range": "ignore"})", platform::TRANSFER_RANGE_ERROR},  // whole file for a later range
+        {R"({"range": "misplace"})", platform::TRANSFER_RANGE_ERROR},  // 206 starting elsewhere
+        {R"({"status": 404, "body": "<html>not here</html>"})",
+         platform::TRANSFER_HTTP_RETURNED_ERROR},
+        {R"({"status": 503, "body": ""})", platform::TRANSFER_HTTP_RETURNED_ERROR},
+        {R"({"status": 200})", platform::TRANSFER_RANGE_ERROR},
     };
     std::vector<JobList> batches;
     std::vector<std::unique_ptr<CJobWatch>> watches;
@@ -317,7 +319,7 @@ TEST_F(DownloadTest, NoLengthInTheHeaderAnswerMeansNoTransfer) {
     watch.Attach(jobs);
     ASSERT_TRUE(jobs[0]->Start());
     ASSERT_TRUE(watch.WaitErrors(1));
-    EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_FAILED_INIT});
+    EXPECT_EQ(watch.Errors(), std::vector<int>{platform::TRANSFER_FAILED_INIT});
     EXPECT_EQ(FaultLog(path).find("\"GET\""), std::string::npos);
 }
 
@@ -373,7 +375,7 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         ASSERT_TRUE(jobs[0]->Start());
         ASSERT_TRUE(watch.WaitErrors(1)) << port;
         // The header request already fails, so no range request is made.
-        EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_FAILED_INIT}) << port;
+        EXPECT_EQ(watch.Errors(), std::vector<int>{platform::TRANSFER_FAILED_INIT}) << port;
         EXPECT_TRUE(NothingStoredIn("Tls" + std::to_string(port) + ".exe", 0, 1000));
     }
 
@@ -389,7 +391,8 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
         watch.Attach(jobs);
         ASSERT_TRUE(jobs[0]->Start());
         ASSERT_TRUE(watch.WaitErrors(1)) << port;
-        EXPECT_EQ(watch.Errors(), std::vector<int>{CURLE_PEER_FAILED_VERIFICATION}) << port;
+        EXPECT_EQ(watch.Errors(), std::vector<int>{platform::TRANSFER_PEER_FAILED_VERIFICATION})
+            << port;
         EXPECT_TRUE(NothingStoredIn(file, 0, 1000));
     }
 }
@@ -431,18 +434,18 @@ TEST_F(DownloadTest, FailuresLeaveLogLinesWithUrlRangeAttemptAndReason) {
             << log;
     }
     EXPECT_NE(log.find("download: header request failed: " + closed +
-                       ": libcurl 7 (Couldn't connect to server), HTTP 0"),
+                       ": code 7 (cannot connect to the host), HTTP 0"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("1/3: libcurl 2 (Failed initialization), HTTP 0, network: header request: "
-                       "Couldn't connect to server"),
+    EXPECT_NE(log.find("1/3: code 2 (no request was made), HTTP 0, network: header request: "
+                       "cannot connect to the host"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("download: refused answer: " + failing +
                        " range 2000-3999 (segment 2000+2000) attempt 1: error status 500"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("1/3: libcurl 22 (HTTP response code said error), HTTP 500"),
+    EXPECT_NE(log.find("1/3: code 22 (the host answered with an error status), HTTP 500"),
               std::string::npos)
         << log;
 }

@@ -19,6 +19,7 @@
 #include "context/InstallPublic.h"
 #include "engine/FStream.h"
 #include "engine/TransferSettings.h"
+#include "platform/HttpTransfer.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
@@ -35,7 +36,14 @@ _tagContentHost g_host;
 class CEngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        platform::InitHttpTransfer();
+        // The engine's behaviour tests run on whichever transfer back end
+        // RW_HTTP_TRANSFER names (the build's default when unset).
+        if (const char* szName = std::getenv("RW_HTTP_TRANSFER"); szName && *szName) {
+            ASSERT_TRUE(platform::SelectHttpTransfer(szName))
+                << "no transfer back end named " << szName << " in this build";
+        }
+        std::printf("transfer back end: %s\n", platform::GetHttpTransfer().GetName());
         char tmpl[] = "/tmp/rw-engine-test-XXXXXX";
         const char* dir = ::mkdtemp(tmpl);
         ASSERT_NE(dir, nullptr);
@@ -69,7 +77,7 @@ public:
         CSingleton<CInstallPublic>::DestroyInstance();
         std::error_code ec;
         fs::remove_all(g_machine.strRoot, ec);
-        curl_global_cleanup();
+        platform::CleanupHttpTransfer();
     }
 };
 

@@ -1,6 +1,7 @@
 // Shared helpers of the engine tests: a private machine (home, temporary
 // folder, machine folder and skin folder under one temporary folder per test
-// process), the content host started by the CTest fixture, the fault
+// process), the transfer back end named by RW_HTTP_TRANSFER (the build's
+// default when unset), the content host started by the CTest fixture, the fault
 // server's control requests, file contents and their SHA-256.
 #pragma once
 

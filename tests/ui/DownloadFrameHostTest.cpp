@@ -5,7 +5,6 @@
 // a job that gives up and is resumed, reuse of a complete download, the
 // complete page starting the product, the installation-failure page, and
 // close requests while the work runs.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "engine/TransferSettings.h"
+#include "platform/HttpTransfer.h"
 #include "platform/Utf8.h"
 #include "tests/support/ContentHostClient.h"
 #include "tests/ui/DownloadFrameFixture.h"
@@ -71,7 +71,7 @@ protected:
         _tagTransferLimits limits;
         limits.nRetryPauseMs = 50;
         SetTransferLimits(limits);
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        platform::InitHttpTransfer();
 
         const auto nNow = std::chrono::steady_clock::now().time_since_epoch().count();
         m_strName = "uidownload-" + std::to_string(::getpid()) + "-" + std::to_string(nNow);
