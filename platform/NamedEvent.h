@@ -1,7 +1,10 @@
-// Named auto-reset events, shared between processes of the same user on
-// the same machine folder, with the Windows lifetime of NamedSegment.h.
+// Named auto-reset events, shared between processes of the same user.
 //
-// The state is one futex word in the segment: 1 signalled, 0 not. Set
+// Windows: the system's named event (CreateEventW, auto-reset), in the
+// session's namespace ("Local\" prefix optional).
+//
+// Linux: on the same machine folder, with the Windows lifetime of
+// NamedSegment.h. The state is one futex word in the segment: 1 signalled, 0 not. Set
 // stores 1 and wakes the waiters; a wait that finds 1 swaps it to 0, so
 // exactly one waiter takes each signal (auto-reset). No condition variable
 // is involved, so a waiter killed in the middle of a wait leaves nothing
@@ -13,8 +16,12 @@
 
 #include <string>
 
-#include "platform/NamedSegment.h"
 #include "platform/Wait.h"
+#ifdef _WIN32
+#include "platform/WinHandle.h"
+#else
+#include "platform/NamedSegment.h"
+#endif
 
 namespace platform {
 
@@ -25,17 +32,24 @@ public:
     bool Create(const std::wstring& strName, bool* pbExisted = nullptr);
     // As OpenEvent: only an event that a live process holds.
     bool Open(const std::wstring& strName);
-    void Close() { m_segment.Close(); }
-    bool IsOpen() const { return m_segment.IsOpen(); }
+    void Close();
+    bool IsOpen() const;
 
     bool Set();
     bool Reset();
 
     // Waits until signalled (and takes the signal) or the time-out passes.
     uint32_t Take(uint32_t nTimeoutMs) override;
+#ifdef _WIN32
+    void* GetWaitHandle() const override { return m_hEvent.Get(); }
+#endif
 
 private:
+#ifdef _WIN32
+    CWinHandle m_hEvent;
+#else
     CNamedSegment m_segment;
+#endif
 };
 
 }  // namespace platform

@@ -37,6 +37,9 @@ bool CNamedEvent::Create(const std::wstring& strName, bool* pbExisted) {
     return r == E_SEGMENT_CREATED || r == E_SEGMENT_OPENED;
 }
 
+void CNamedEvent::Close() { m_segment.Close(); }
+bool CNamedEvent::IsOpen() const { return m_segment.IsOpen(); }
+
 bool CNamedEvent::Open(const std::wstring& strName) {
     return m_segment.Open(strName, E_NAMED_EVENT, sizeof(_tagEventState), false) ==
            E_SEGMENT_OPENED;

@@ -32,6 +32,9 @@ bool CNamedMutex::Create(const std::wstring& strName, bool* pbExisted) {
     return r == E_SEGMENT_CREATED || r == E_SEGMENT_OPENED;
 }
 
+void CNamedMutex::Close() { m_segment.Close(); }
+bool CNamedMutex::IsOpen() const { return m_segment.IsOpen(); }
+
 bool CNamedMutex::Open(const std::wstring& strName) {
     return m_segment.Open(strName, E_NAMED_MUTEX, sizeof(pthread_mutex_t), false) ==
            E_SEGMENT_OPENED;

@@ -247,6 +247,15 @@ bool TerminateProcessById(int nPid) {
     return bOk;
 }
 
+std::vector<std::string> GetOwnArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void KillCurrentProcess(uint32_t nExitCode) {
+    (void)nExitCode;  // a killed process has no exit code of its own
+    for (;;) kill(getpid(), SIGKILL);
+}
+
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -1,15 +1,23 @@
 #pragma once
-// The registry of the emulated machine. The hives HKEY_LOCAL_MACHINE and
+// The registry: the hives HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER.
+//
+// Views: the program reads and writes the registry as a 32-bit program
+// does. On a 64-bit machine its default view of HKLM\SOFTWARE is the
+// 32-bit view (SOFTWARE\WOW6432Node); E_REG_VIEW_64 reaches the native
+// keys. A path that already names SOFTWARE\WOW6432Node is taken as
+// written. On a 32-bit machine every view is the plain one.
+//
+// Windows: the system's registry (RegCreateKeyExW and friends with
+// KEY_WOW64_32KEY or KEY_WOW64_64KEY). A CRegistryKey keeps no handle:
+// every operation opens the key by its path, so a key deleted meanwhile
+// makes the operation fail instead of writing into a deleted key.
+//
+// Linux: the registry of the emulated machine. The hives HKEY_LOCAL_MACHINE and
 // HKEY_CURRENT_USER are text files in the machine folder's "registry"
 // folder. Key and value names compare without regard to case and keep the
 // case they were created with. REG_SZ and REG_DWORD are the types used;
 // any other type is stored and reported with its type and bytes.
-//
-// Views: the emulated program is a 32-bit one. On a 64-bit machine its
-// default view of HKLM\SOFTWARE is the 32-bit view, SOFTWARE\WOW6432Node;
-// E_REG_VIEW_64 reaches the native keys. A path that already names
-// SOFTWARE\WOW6432Node is taken as written. On a 32-bit machine every view
-// is the plain one. Only HKLM\SOFTWARE is redirected.
+// Only HKLM\SOFTWARE is redirected.
 //
 // Every operation reads the hive file afresh, so other processes' writes
 // are seen at once. A write runs under an inter-process lock (flock on a
@@ -82,22 +90,27 @@ public:
     std::vector<std::wstring> GetValueNames() const;
 
     E_REG_HIVE GetHive() const { return m_eHive; }
-    // The key's path in the hive after view redirection, as first created.
+    // Linux: the key's path in the hive after view redirection, as first
+    // created. Windows: the path as given, separators normalised; the view
+    // is kept beside it.
     const std::wstring& GetPath() const { return m_strPath; }
 
 private:
-    CRegistryKey(E_REG_HIVE eHive, std::wstring strPath)
-        : m_eHive(eHive), m_strPath(std::move(strPath)) {}
+    CRegistryKey(E_REG_HIVE eHive, std::wstring strPath, E_REG_VIEW eView = E_REG_VIEW_64)
+        : m_eHive(eHive), m_strPath(std::move(strPath)), m_eView(eView) {}
 
     E_REG_HIVE m_eHive;
     std::wstring m_strPath;
+    E_REG_VIEW m_eView;  // the view m_strPath is read through
 };
 
+#ifndef _WIN32
 // The path a key path names in a hive under a view (redirection applied,
 // separators normalised to single backslashes). Exposed for tests.
 std::wstring ResolveRegistryPath(E_REG_HIVE eHive, const std::wstring& strPath, E_REG_VIEW eView);
 
 // Host path of a hive file (in the machine folder's "registry" folder).
 std::string GetHiveFile(E_REG_HIVE eHive);
+#endif
 
 }  // namespace platform

@@ -29,10 +29,15 @@ public:
     // Takes the object if it is signalled within nTimeoutMs (0: only a test).
     // Returns WAIT_OBJECT_0, WAIT_ABANDONED_0, WAIT_TIMEOUT or WAIT_FAILED.
     virtual uint32_t Take(uint32_t nTimeoutMs) = 0;
+#ifdef _WIN32
+    // The object's handle, for the system's multiple-object wait.
+    virtual void* GetWaitHandle() const = 0;
+#else
     // A descriptor that poll() reports readable once the object is
     // signalled, or -1 when the object has none (it is then waited for in
     // short slices while other objects are watched too).
     virtual int GetPollFd() const { return -1; }
+#endif
 };
 
 // Waits until one of the objects is signalled or the time-out passes.

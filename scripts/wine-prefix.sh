@@ -69,7 +69,8 @@ prepare() {
   if [ $fresh = 1 ] || ! openssl x509 -in "$wine_dir/test-ca/ca.pem" -checkend 86400 -noout \
       >/dev/null 2>&1; then
     rm -rf "$wine_dir/test-ca"
-    sh "$here/../tools/signtool/make-test-ca.sh" "$wine_dir/test-ca" ||
+    # RSA: Wine verifies no other certificate signatures.
+    sh "$here/../tools/signtool/make-test-ca.sh" "$wine_dir/test-ca" rsa ||
       die "could not make the test CA"
     trust "$wine_dir/test-ca/ca.pem"
   fi
@@ -79,10 +80,11 @@ prepare() {
 
 start() {
   prepare
-  # A server left by an interrupted run is taken over.
-  wineserver -p </dev/null >/dev/null 2>&1 || true
-  # The first program starts the services; they must not hold our output.
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || die "Wine does not start programs"
+  # A server left by an interrupted run is taken over. The server and the
+  # services outlive this script: they must hold neither our output nor the
+  # prefix lock (fd 9), or the next stop waits for the lock forever.
+  wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&- || die "Wine does not start programs"
 }
 
 stop() {

@@ -142,6 +142,8 @@ void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
         SetPushedTextColor(ParseColor(pstrValue));
     else if (n == L"focusedtextcolor")
         SetFocusedTextColor(ParseColor(pstrValue));
+    else if (n == L"default")
+        SetDefault(std::wcscmp(pstrValue, L"true") == 0);
     else
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
@@ -187,8 +189,23 @@ void CButtonUI::PaintStatusImage(HDC hDC) {
 
 void CButtonUI::PaintFocusRing(HDC hDC) {
     if (!m_bFocused || !m_pManager || !m_pManager->IsFocusVisible()) return;
-    int nRound = std::max(m_cxyBorderRound.cx, 6);
-    CRenderEngine::DrawRoundRect(hDC, m_rcItem, 2, nRound, nRound, 0xCC3D7BFF);
+    // Three pixels in from the edge, clear of the face's own border and corners.
+    constexpr int kOffset = 3;
+    RECT rcRing{m_rcItem.left + kOffset, m_rcItem.top + kOffset, m_rcItem.right - kOffset,
+                m_rcItem.bottom - kOffset};
+    if (rcRing.right - rcRing.left < 8 || rcRing.bottom - rcRing.top < 8) rcRing = m_rcItem;
+    int nRound = std::max(std::max(m_cxyBorderRound.cx, 8) - kOffset, 4);
+    if (m_sText.IsEmpty()) {
+        // A picture button says nothing of its background: white edged with dark
+        // shows on a light face and on a dark one.
+        RECT rcEdge{rcRing.left - 1, rcRing.top - 1, rcRing.right + 1, rcRing.bottom + 1};
+        CRenderEngine::DrawRoundRect(hDC, rcEdge, 4, nRound + 2, nRound + 2, 0xFF1F2329);
+        CRenderEngine::DrawRoundRect(hDC, rcRing, 2, nRound, nRound, 0xFFFFFFFF);
+        return;
+    }
+    ARGBCOLOR dwColor = CurrentTextColor();
+    if ((dwColor & 0xFF000000u) == 0) dwColor = 0xFF1F2329;
+    CRenderEngine::DrawRoundRect(hDC, rcRing, 2, nRound, nRound, dwColor | 0xFF000000u);
 }
 
 void CButtonUI::PaintBorder(HDC hDC) {

@@ -1,6 +1,8 @@
 // CButtonUI: a label that can be pressed with the mouse, or with Enter or Space
 // while it has the focus, and then reports "click". Its look follows its state
-// (normal, hot, pushed, focused, disabled) through images or colours. UI thread only.
+// (normal, hot, pushed, focused, disabled) through images or colours. A default
+// button (attribute default="true") is the one its window focuses when nothing
+// else has the focus, so Enter presses it. UI thread only.
 #pragma once
 
 #include "toolkit/Label.h"
@@ -30,6 +32,8 @@ public:
     void SetPushedTextColor(ARGBCOLOR dwColor);
     void SetFocusedTextColor(ARGBCOLOR dwColor);
     UINT GetButtonState() const { return m_uButtonState; }
+    bool IsDefault() const { return m_bDefault; }
+    void SetDefault(bool bDefault) { m_bDefault = bDefault; }
 
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     void PaintBkColor(HDC hDC) override;
@@ -38,11 +42,15 @@ public:
 
 protected:
     ARGBCOLOR CurrentTextColor() const override;
-    // Draws the keyboard-focus ring when the focus came by keyboard.
+    // Draws the keyboard-focus ring when the focus came by keyboard: inside the
+    // button's edge, in the colour of its text, which its face sets off (white on
+    // the filled buttons, dark on the light ones); white edged with dark on a
+    // button without text.
     void PaintFocusRing(HDC hDC);
     bool IsInside(POINT pt) const;
 
     UINT m_uButtonState = 0;
+    bool m_bDefault = false;
     CDuiString m_sNormalImage;
     CDuiString m_sHotImage;
     CDuiString m_sPushedImage;

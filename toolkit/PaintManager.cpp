@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "toolkit/Button.h"
 #include "toolkit/Combo.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
@@ -31,6 +32,21 @@ CControlUI* CollectTabStops(CControlUI* pControl, void* pData) {
         pControl->IsEnabled())
         static_cast<std::vector<CControlUI*>*>(pData)->push_back(pControl);
     return nullptr;
+}
+
+CControlUI* FindDefaultButton(CControlUI* pControl, void*) {
+    auto* pButton = static_cast<CButtonUI*>(pControl->GetInterface(L"Button"));
+    return pButton && pButton->IsDefault() && pButton->IsVisible() && pButton->IsEnabled()
+               ? pControl
+               : nullptr;
+}
+
+// The buttons of the window's frame (WindowImplBase's names) come after its
+// content in the Tab order, so Tab starts in what the window is about.
+bool IsFrameButton(CControlUI* pControl) {
+    const CDuiString& sName = pControl->GetName();
+    return sName == L"closebtn" || sName == L"minbtn" || sName == L"maxbtn" ||
+           sName == L"restorebtn";
 }
 
 bool IsInTree(CControlUI* pRoot, CControlUI* pControl) {
@@ -252,6 +268,8 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward) {
     m_pRoot->FindControl(CollectTabStops, &vecStops,
                          UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
     if (vecStops.empty()) return false;
+    std::stable_partition(vecStops.begin(), vecStops.end(),
+                          [](CControlUI* p) { return !IsFrameButton(p); });
     auto it = std::find(vecStops.begin(), vecStops.end(), m_pFocus);
     size_t nNext = 0;
     if (it == vecStops.end()) {
@@ -264,6 +282,17 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward) {
     SetFocus(vecStops[nNext]);
     Invalidate();
     return true;
+}
+
+CControlUI* CPaintManagerUI::GetDefaultButton() const {
+    if (!m_pRoot) return nullptr;
+    return m_pRoot->FindControl(FindDefaultButton, nullptr,
+                                UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+}
+
+void CPaintManagerUI::FocusDefaultButton() {
+    if (m_pFocus) return;
+    if (CControlUI* pDefault = GetDefaultButton()) SetFocus(pDefault);
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse) {
@@ -432,13 +461,24 @@ void CPaintManagerUI::OnMouseMove(POINT pt, WPARAM wParam) {
 
 bool CPaintManagerUI::OnKeyDown(WPARAM wParam, LPARAM lParam) {
     if (m_pDropDown && m_pDropDown->DropListKey(wParam)) return true;
+    // The window's own keys (Escape, Enter) come next: a dialog answers Escape.
+    LRESULT lRes = 0;
+    if (PreMessageHandler(WM_KEYDOWN, wParam, lParam, lRes)) return true;
+    if (!::IsWindow(m_hWndPaint)) return true;
     if (wParam == VK_TAB) {
         SetNextTabControl(::GetKeyState(static_cast<int>(VK_SHIFT)) >= 0);
         return true;
     }
+    // The page may have changed since the last paint: Enter goes to its default.
+    FocusDefaultButton();
     if (m_pFocus) {
-        if (wParam == VK_RETURN || wParam == VK_SPACE)
-            m_bFocusVisible = m_bFocusVisible || wParam == VK_RETURN;
+        bool bNavigation = wParam == VK_RETURN || wParam == VK_SPACE || wParam == VK_UP ||
+                           wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT ||
+                           wParam == VK_HOME || wParam == VK_END;
+        if (bNavigation && !m_bFocusVisible) {
+            m_bFocusVisible = true;
+            Invalidate();
+        }
         SendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam,
                   static_cast<wchar_t>(wParam));
         return true;
@@ -468,6 +508,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 if (!::IsWindow(m_hWndPaint)) return true;
             }
             SendPendingNotifications();
+            if (!::IsWindow(m_hWndPaint)) return true;
+            FocusDefaultButton();
             PAINTSTRUCT ps;
             HDC hDC = ::BeginPaint(m_hWndPaint, &ps);
             if (hDC) {

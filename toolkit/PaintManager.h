@@ -102,6 +102,11 @@ public:
     CControlUI* GetHover() const { return m_pEventHover; }
     // True while the focus was last moved by the keyboard (controls then draw a ring).
     bool IsFocusVisible() const { return m_bFocusVisible; }
+    // The first shown, enabled default button of the tree (CButtonUI::IsDefault), or
+    // null. Whenever nothing has the focus, the window paints with the focus on it,
+    // so each window (and each page of it) starts with its main button focused and
+    // Enter presses it.
+    CControlUI* GetDefaultButton() const;
 
     // A control timer: UIEVENT_TIMER with the id in wParam, until KillTimer.
     bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
@@ -139,6 +144,7 @@ private:
                    wchar_t chKey = 0);
     void OnMouseMove(POINT pt, WPARAM wParam);
     bool OnKeyDown(WPARAM wParam, LPARAM lParam);
+    void FocusDefaultButton();
     void SendPendingNotifications();
 
     HWND m_hWndPaint = nullptr;

@@ -16,6 +16,7 @@
 #include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
+#include "toolkit/X11Desktop.h"
 #include "toolkit/X11ErrorFilter.h"
 #include "toolkit/X11Properties.h"
 
@@ -40,6 +41,8 @@ std::unordered_map<SDL_Window*, TShapeState> g_mapShapes;  // UI thread only
 // Positions recently asked of the display per window: the display reports each
 // move back later, and an old report must not undo a newer move.
 std::unordered_map<SDL_Window*, std::deque<POINT>> g_mapRequestedMoves;  // UI thread only
+// The X windows behind the SDL windows (X11 only).
+std::unordered_map<unsigned long, SDL_Window*> g_mapX11Windows;  // UI thread only
 
 void NoteRequestedMove(SDL_Window* pWindow, int x, int y) {
     std::deque<POINT>& que = g_mapRequestedMoves[pWindow];
@@ -182,28 +185,70 @@ WPARAM VirtualKeyOf(SDL_Keycode nKey) {
     return 0;
 }
 
-POINT GlobalMouse(HWND hWnd, int x, int y) {
+// The screen point of a mouse event at client point (x, y). A press, a release and
+// a move without a button are where the window was when they came; a move with a
+// button held may drag the window, which then moves under the pointer, so it takes
+// the pointer's position from the display.
+POINT GlobalMouse(HWND hWnd, int x, int y, bool bButtonHeld) {
     POINT pt{x, y};
-    if (!g_bHeadless) {
+    if (!g_bHeadless && bButtonHeld) {
+        auto* pWindow = static_cast<SDL_Window*>(hWnd->m_pNative);
         int gx = 0;
         int gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        // The window may have moved since the event; the global position is the truth.
+        if (!X11Desktop::QueryPointer(pWindow, &gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
         return POINT{gx, gy};
     }
     ClientToScreen(hWnd, &pt);
     return pt;
 }
 
+// A press where the window's hit test says caption, under a window manager that
+// moves windows on request: SDL hands the press to the manager, which moves the
+// window with the pointer (it then never reaches the window). Everywhere else, and
+// without such a manager, the press comes through and the toolkit drags itself.
+SDL_HitTestResult OnHitTest(SDL_Window* pWindow, const SDL_Point* pArea, void*) {
+    HWND hWnd = FindWindowOfNative(pWindow);
+    // A disabled window (the owner of a modal dialog) takes its presses to raise the
+    // dialog; a maximised one stays where it is.
+    if (!hWnd || !pArea || !hWnd->m_bEnabled || hWnd->m_bZoomed) return SDL_HITTEST_NORMAL;
+    POINT pt{pArea->x, pArea->y};
+    ClientToScreen(hWnd, &pt);
+    if (SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) != HTCAPTION)
+        return SDL_HITTEST_NORMAL;
+    return X11Desktop::ManagerMovesWindows(pWindow) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+// The window whose X window is nXWindow, or null.
+HWND WindowOfX11(unsigned long nXWindow) {
+    auto it = g_mapX11Windows.find(nXWindow);
+    return it == g_mapX11Windows.end() ? nullptr : FindWindowOfNative(it->second);
+}
+
 void Translate(const SDL_Event& ev) {
     if (ev.type == g_nWakeEvent.load()) return;
     switch (ev.type) {
+        case SDL_SYSWMEVENT: {
+            // While the toolkit drags a window, the window moves with the pointer, so
+            // the pointer's place in the window repeats and SDL drops such motions:
+            // the display's own motion, with its screen position, keeps the drag
+            // with the pointer to its last step.
+            unsigned long nXWindow = 0;
+            int x = 0;
+            int y = 0;
+            if (!X11Desktop::MotionOf(ev.syswm.msg, &nXWindow, &x, &y)) return;
+            HWND hWnd = WindowOfX11(nXWindow);
+            if (!hWnd || !hWnd->m_bDragging) return;
+            PostInputMessage(hWnd, WM_MOUSEMOVE, MK_LBUTTON,
+                             MAKELPARAM(x - hWnd->m_rcWindow.left, y - hWnd->m_rcWindow.top),
+                             POINT{x, y}, CurrentMods());
+            return;
+        }
         case SDL_MOUSEMOTION: {
             HWND hWnd = WindowOfId(ev.motion.windowID);
             if (!hWnd) return;
             WPARAM wp = (ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
             PostInputMessage(hWnd, WM_MOUSEMOVE, wp, MAKELPARAM(ev.motion.x, ev.motion.y),
-                             GlobalMouse(hWnd, ev.motion.x, ev.motion.y), CurrentMods());
+                             GlobalMouse(hWnd, ev.motion.x, ev.motion.y, wp != 0), CurrentMods());
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -220,7 +265,7 @@ void Translate(const SDL_Event& ev) {
             if (uMsg == 0) return;
             PostInputMessage(hWnd, uMsg, bDown ? MK_LBUTTON : 0,
                              MAKELPARAM(ev.button.x, ev.button.y),
-                             GlobalMouse(hWnd, ev.button.x, ev.button.y), CurrentMods());
+                             GlobalMouse(hWnd, ev.button.x, ev.button.y, false), CurrentMods());
             return;
         }
         case SDL_MOUSEWHEEL: {
@@ -229,7 +274,7 @@ void Translate(const SDL_Event& ev) {
             int x = 0;
             int y = 0;
             SDL_GetMouseState(&x, &y);
-            POINT pt = GlobalMouse(hWnd, x, y);
+            POINT pt = GlobalMouse(hWnd, x, y, false);
             int nDelta = ev.wheel.y * 120;
             PostInputMessage(hWnd, WM_MOUSEWHEEL,
                              static_cast<WPARAM>(static_cast<uint16_t>(nDelta)) << 16,
@@ -315,7 +360,11 @@ bool EnsureInit() {
     g_bHeadless =
         pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
     g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
-    if (g_bShapes) InstallX11ErrorFilter();
+    if (g_bShapes) {
+        InstallX11ErrorFilter();
+        // The display's pointer motions, for dragging (see Translate).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     g_nWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_bInit = true;
@@ -325,8 +374,7 @@ bool EnsureInit() {
 
 bool IsHeadless() { return g_bHeadless; }
 
-void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const std::wstring& strRole,
-                         const RECT& rc) {
+void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc) {
     if (!EnsureInit()) return nullptr;
     uint32_t nFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     int w = std::max(1, rc.right - rc.left);
@@ -349,9 +397,17 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const std::wst
         return nullptr;
     }
     SDL_SetWindowData(pWindow, "hwnd", hWnd);
-    // Before the window is first mapped, so the window manager sees them from the start.
+    if (g_bShapes) {
+        if (unsigned long nXWindow = X11Desktop::WindowIdOf(pWindow))
+            g_mapX11Windows[nXWindow] = pWindow;
+        SDL_SetWindowHitTest(pWindow, &OnHitTest, nullptr);
+        // An owned window is the owner's dialog for the window manager, above it.
+        if (hWnd->m_hOwner)
+            X11Desktop::SetOwner(pWindow, static_cast<SDL_Window*>(hWnd->m_hOwner->m_pNative));
+    }
+    // Before the window is first mapped, so the window manager sees it from the start.
     DefaultIdentity();
-    SetX11Identity(pWindow, g_strInstance, g_strClass, WideToUtf8(strRole));
+    SetX11Identity(pWindow, g_strInstance, g_strClass, std::string());
     return pWindow;
 }
 
@@ -359,6 +415,7 @@ void DestroyNativeWindow(void* pNative) {
     if (!pNative) return;
     g_mapShapes.erase(static_cast<SDL_Window*>(pNative));
     g_mapRequestedMoves.erase(static_cast<SDL_Window*>(pNative));
+    std::erase_if(g_mapX11Windows, [pNative](const auto& kv) { return kv.second == pNative; });
     SDL_DestroyWindow(static_cast<SDL_Window*>(pNative));
 }
 
@@ -387,6 +444,14 @@ void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages
 void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass) {
     g_strInstance = strInstance;
     g_strClass = strClass;
+}
+
+void SetNativeRole(void* pNative, const std::wstring& strRole) {
+    X11Desktop::SetRole(static_cast<SDL_Window*>(pNative), WideToUtf8(strRole).c_str());
+}
+
+void SetNativeModal(void* pNative, bool bModal) {
+    X11Desktop::SetModal(static_cast<SDL_Window*>(pNative), bModal);
 }
 
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate) {

@@ -17,13 +17,16 @@ namespace DuiLib::Backend {
 bool EnsureInit();
 bool IsHeadless();
 
-// strRole: the window's class name, given to the display as its role.
-void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const std::wstring& strRole,
-                         const RECT& rc);
+// A hidden window; one with an owner is the owner's dialog for the desktop.
+void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc);
 void DestroyNativeWindow(void* pNative);
 void SetNativeBounds(void* pNative, const RECT& rc);
 void SetNativeTitle(void* pNative, const std::wstring& strTitle);
-// The pictures of the window's icon, one per size (ARGB32 surfaces, kept by the caller).
+// A steady name of the window for the desktop and its tools (the title is translated).
+void SetNativeRole(void* pNative, const std::wstring& strRole);
+// Marks an owned window modal for the desktop (best before it is first shown).
+void SetNativeModal(void* pNative, bool bModal);
+// The pictures of the window's icon, one per size (cairo surfaces, kept by the caller).
 void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages);
 // The application's instance and class names for windows created from now on.
 void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass);

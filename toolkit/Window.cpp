@@ -46,6 +46,8 @@ UINT CWindowWnd::ShowModal() {
     UINT nResult = 0;
     m_pnModalResult = &nResult;
     HWND hOwner = ::GetWindowOwner(hWnd);
+    // The desktop learns that the dialog is modal before it first shows it.
+    if (hOwner) ::SetWindowModal(hWnd, TRUE);
     ::ShowWindow(hWnd, SW_SHOWNORMAL);
     bool bOwnerWasEnabled = hOwner && ::IsWindowEnabled(hOwner);
     if (hOwner) ::EnableWindow(hOwner, FALSE);
@@ -133,7 +135,10 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 LRESULT CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     auto* pThis = static_cast<CWindowWnd*>(::GetWindowUserData(hWnd));
     if (!pThis) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-    if (uMsg == WM_CREATE) pThis->m_hWnd = hWnd;
+    if (uMsg == WM_CREATE) {
+        pThis->m_hWnd = hWnd;
+        ::SetWindowRole(hWnd, pThis->GetWindowClassName());
+    }
     if (uMsg == WM_NCDESTROY) {
         LRESULT lRes = pThis->HandleMessage(uMsg, wParam, lParam);
         ::SetWindowUserData(hWnd, nullptr);

@@ -4,7 +4,9 @@
 
 namespace DuiLib {
 
-WindowImplBase::WindowImplBase() = default;
+// The window's own keys (ResponseDefaultKeyEvent) go first, also for a window whose
+// OnCreate does not run this class's.
+WindowImplBase::WindowImplBase() { m_PaintManager.AddPreMessageFilter(this); }
 WindowImplBase::~WindowImplBase() = default;
 
 void WindowImplBase::InitWindow() {}
@@ -39,7 +41,12 @@ CControlUI* WindowImplBase::CreateControl(LPCTSTR) { return nullptr; }
 
 LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
     if (wParam == VK_RETURN) return FALSE;
-    if (wParam == VK_ESCAPE) return TRUE;
+    if (wParam == VK_ESCAPE) {
+        // Escape answers "cancel": the window closes as the system's close command
+        // closes it (posted, as the key is still being handled).
+        PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return TRUE;
+    }
     return FALSE;
 }
 

@@ -3,7 +3,9 @@
 // "closebtn" (close), "minbtn" (minimise), "maxbtn" (maximise) and "restorebtn"
 // (restore). Derived windows override the hooks (OnCreate, OnNcHitTest,
 // OnSysCommand, OnClick, ...) they need; whatever no hook takes goes to the paint
-// manager and then to the default processing. UI thread only.
+// manager and then to the default processing. Its keys: Escape closes it as the
+// system's close command does (a dialog's "cancel"), Enter goes to the focused
+// control or the default button. UI thread only.
 #pragma once
 
 #include "toolkit/DialogBuilder.h"
@@ -42,6 +44,7 @@ protected:
     virtual CDuiString GetSkinFile() = 0;
     LPCTSTR GetWindowClassName() const override = 0;
     virtual UILIB_RESOURCETYPE GetResourceType() const;
+    // Escape and Enter, before the controls see them; TRUE when taken.
     virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam);
     UINT GetClassStyle() const override;
 

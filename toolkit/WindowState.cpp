@@ -157,6 +157,12 @@ BOOL SetWindowTextW(HWND hWnd, LPCTSTR pstrText) {
     return TRUE;
 }
 
+BOOL SetWindowRole(HWND hWnd, LPCTSTR pstrRole) {
+    if (!IsLiveWindow(hWnd) || !pstrRole) return FALSE;
+    Backend::SetNativeRole(hWnd->m_pNative, pstrRole);
+    return TRUE;
+}
+
 std::wstring GetWindowTextString(HWND hWnd) {
     return IsLiveWindow(hWnd) ? hWnd->m_strTitle : std::wstring();
 }
@@ -272,6 +278,32 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     }
     return bWasDisabled;
+}
+
+BOOL SetWindowModal(HWND hWnd, BOOL bModal) {
+    if (!IsLiveWindow(hWnd) || !GetWindowOwner(hWnd)) return FALSE;
+    Backend::SetNativeModal(hWnd->m_pNative, bModal != FALSE);
+    return TRUE;
+}
+
+HWND GetModalOwnedWindow(HWND hWnd) {
+    if (!IsLiveWindow(hWnd)) return nullptr;
+    HWND hFound = nullptr;
+    // The newest owned window first: a later dialog is the one that blocks.
+    const std::vector<HWND>& vecWindows = hWnd->m_pQueue->m_vecWindows;
+    for (auto it = vecWindows.rbegin(); it != vecWindows.rend(); ++it) {
+        HWND h = *it;
+        if (h != hWnd && h->m_hOwner == hWnd && h->m_bVisible && !h->m_bDestroying) {
+            hFound = h;
+            break;
+        }
+    }
+    if (!hFound) return nullptr;
+    if (!hFound->m_bEnabled) {
+        HWND hDeeper = GetModalOwnedWindow(hFound);
+        return hDeeper ? hDeeper : nullptr;
+    }
+    return hFound;
 }
 
 BOOL IsWindowEnabled(HWND hWnd) { return IsLiveWindow(hWnd) && hWnd->m_bEnabled ? TRUE : FALSE; }

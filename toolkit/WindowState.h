@@ -24,6 +24,9 @@ BOOL ClientToScreen(HWND hWnd, POINT* pPt);
 long GetWindowLongW(HWND hWnd, int nIndex);
 long SetWindowLongW(HWND hWnd, int nIndex, long nValue);
 BOOL SetWindowTextW(HWND hWnd, LPCTSTR pstrText);
+// The window's steady name for the desktop and its tools (on X11 its WM_WINDOW_ROLE):
+// the class name of the window object, which stays while the title is translated.
+BOOL SetWindowRole(HWND hWnd, LPCTSTR pstrRole);
 std::wstring GetWindowTextString(HWND hWnd);
 
 // Showing, states and activation.
@@ -32,6 +35,13 @@ BOOL IsWindowVisible(HWND hWnd);
 BOOL IsZoomed(HWND hWnd);
 BOOL IsIconic(HWND hWnd);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+// Marks an owned window modal for the desktop, which keeps it above its owner and
+// treats the owner as blocked. ShowModal sets it before the window is shown.
+BOOL SetWindowModal(HWND hWnd, BOOL bModal);
+// The window that takes the input of hWnd while hWnd is disabled: its enabled,
+// visible owned window, found down the chain of owners (a dialog over a dialog).
+// Null when there is none.
+HWND GetModalOwnedWindow(HWND hWnd);
 BOOL IsWindowEnabled(HWND hWnd);
 HWND SetFocus(HWND hWnd);
 HWND GetFocus();

@@ -122,8 +122,7 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT 
     hWnd->m_nExStyle = dwExStyle;
     hWnd->m_rcWindow = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
     hWnd->m_rcRestore = hWnd->m_rcWindow;
-    hWnd->m_pNative =
-        Backend::CreateNativeWindow(hWnd, hWnd->m_strTitle, hWnd->m_strClass, hWnd->m_rcWindow);
+    hWnd->m_pNative = Backend::CreateNativeWindow(hWnd, hWnd->m_strTitle, hWnd->m_rcWindow);
     {
         std::lock_guard<std::mutex> lock(g_mtxWindows);
         g_setWindows.insert(hWnd);
@@ -330,8 +329,15 @@ LRESULT DispatchMessageW(const MSG* pMsg) {
     UINT uMsg = pMsg->message;
     if (IsInputMessage(uMsg)) {
         g_nKeyMods = pMsg->lPrivate;
-        // A disabled window (the owner of a modal dialog) takes no input.
-        if (!hWnd->m_bEnabled) return 0;
+        // A disabled window (the owner of a modal dialog) takes no input; a press on it
+        // brings the dialog that blocks it to the front, so the program never looks
+        // frozen with its question hidden.
+        if (!hWnd->m_bEnabled) {
+            if (uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDOWN) {
+                if (HWND hModal = GetModalOwnedWindow(hWnd)) SetForegroundWindow(hModal);
+            }
+            return 0;
+        }
     }
     if (IsMouseMessage(uMsg) && uMsg != WM_MOUSELEAVE && uMsg != WM_MOUSEWHEEL)
         hWnd->m_bMouseInside = true;

@@ -60,10 +60,10 @@ LRESULT CConfirmDialog::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
     return CBaseImpiEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }
 
-// Never reached while the dialog is not a message filter; kept as the toolkit's
-// hook: Escape counts as handled, Return does not, and nothing closes.
+// Escape dismisses the dialog as Alt+F4 and its close button do: the answer is
+// "no" (0). Enter presses the focused button, at first the default answer.
 LRESULT CConfirmDialog::ResponseDefaultKeyEvent(WPARAM wParam) {
-    return wParam == VK_ESCAPE ? TRUE : FALSE;
+    return WindowImplBase::ResponseDefaultKeyEvent(wParam);
 }
 
 void CConfirmDialog::Notify(TNotifyUI& msg) {

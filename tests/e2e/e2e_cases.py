@@ -149,11 +149,11 @@ def case_network_failure(run):
     s = run.stage
     proc = run.start()
     screen = run.screen
-    wid = screen.window(rwe2e.OPTIONS_ROLE, 60)
+    wid = screen.window(rwe2e.OPTIONS_WINDOW, 60)
     screen.park_pointer()
     colour = wait_for("the options window to be drawn", lambda: screen.button_colour(wid, "InstallNow"), 30)
     screen.click(wid, "InstallNow")
-    frame = screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
 
     def part_bytes():
@@ -215,7 +215,7 @@ def case_disk_failure(run):
     screen = run.screen
     wid, colour = open_options(run, proc)
     screen.click(wid, "InstallNow")
-    frame = screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
     wait_for("the failure page", lambda: screen.shows_button(frame, "Restartdownload", colour), 60, 0.5)
     time.sleep(0.5)
@@ -237,14 +237,14 @@ def case_disk_failure(run):
 def case_second_instance(run):
     run.setup(framework_installed=True)
     first = run.start()
-    run.screen.window(rwe2e.OPTIONS_ROLE, 60)
+    run.screen.window(rwe2e.OPTIONS_WINDOW, 60)
     run.step("first-instance")
     started = time.monotonic()
     second = run.start("second.log")
     wait_for("the second instance to end", lambda: second.poll() is not None, 20)
     log("second instance ended after %.1fs" % (time.monotonic() - started))
     expect(second.returncode == 0, "the second instance exits with code 0")
-    expect(len(run.screen.windows(rwe2e.OPTIONS_ROLE)) == 1, "only one options window is shown")
+    expect(len(run.screen.windows(rwe2e.OPTIONS_WINDOW)) == 1, "only one options window is shown")
     expect(first.poll() is None, "the first instance keeps running")
 
 
@@ -297,7 +297,7 @@ def case_close_during_manifest(run):
     proc = run.start()
     wid, colour = open_options(run, proc)
     run.screen.click(wid, "InstallNow")
-    frame = run.screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = run.screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     wait_for("the manifest request", lambda: s.fault_requests(rwe2e.MANIFEST_PATH) >= 1, 30)
     run.screen.key(frame, "alt+F4", "the download window")
     expect_clean_end(run, proc, "after a close during the manifest request")
@@ -313,7 +313,7 @@ def case_close_during_refetch(run):
     proc = run.start()
     wid, colour = open_options(run, proc)
     run.screen.click(wid, "InstallNow")
-    frame = run.screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = run.screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     wait_for("the network-failure page", lambda: run.screen.shows_button(frame, "Restartdownload", colour),
              60, 0.5)
     run.step("network-failure-page")
@@ -334,14 +334,14 @@ def case_terminate(run):
     proc = run.start()
     wid, colour = open_options(run, proc)
     screen.click(wid, "closebtn")
-    dialog_over(run, wid, rwe2e.QUIT_DIALOG_ROLE, "quit-dialog")
+    dialog_over(run, wid, rwe2e.QUIT_DIALOG, "quit-dialog")
     os.kill(proc.pid, signal.SIGTERM)
     expect_clean_end(run, proc, "on SIGTERM over the quit dialog", timeout=15)
 
     proc = run.start("second.log")
     wid, colour = open_options(run, proc)
     screen.click(wid, "InstallNow")
-    screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     wait_for("a first MiB to arrive", lambda: part_bytes(s) >= 1024 * 1024, 60)
     os.kill(proc.pid, signal.SIGTERM)
     expect_clean_end(run, proc, "on SIGTERM while downloading", "second.log", timeout=15)
@@ -359,32 +359,196 @@ def case_window_manager_close(run):
     proc = run.start()
     wid, colour = open_options(run, proc)
     screen.key(wid, "alt+F4", "the options window")
-    dlg = dialog_over(run, wid, rwe2e.QUIT_DIALOG_ROLE, "quit-dialog-from-alt-f4")
+    dlg = dialog_over(run, wid, rwe2e.QUIT_DIALOG, "quit-dialog-from-alt-f4")
     screen.key(dlg, "alt+F4", "the quit dialog")
-    screen.wait_gone(rwe2e.QUIT_DIALOG_ROLE)
-    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_ROLE),
+    screen.wait_gone(rwe2e.QUIT_DIALOG)
+    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_WINDOW),
            "the options window stays after the dismissed quit dialog")
 
     screen.click(wid, "InstallNow")
-    frame = screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
     wait_for("the complete page", lambda: proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
              300, 0.5)
     run.step("complete-page")
     screen.key(frame, "alt+F4", "the complete page")
-    dlg = dialog_over(run, frame, rwe2e.CLOSE_DIALOG_ROLE, "close-dialog-from-alt-f4")
+    dlg = dialog_over(run, frame, rwe2e.CLOSE_DIALOG, "close-dialog-from-alt-f4")
     screen.key(dlg, "alt+F4", "the close dialog")
-    screen.wait_gone(rwe2e.CLOSE_DIALOG_ROLE)
-    expect(proc.poll() is None and screen.windows(rwe2e.DOWNLOAD_ROLE),
+    screen.wait_gone(rwe2e.CLOSE_DIALOG)
+    expect(proc.poll() is None and screen.windows(rwe2e.DOWNLOAD_WINDOW),
            "the download window stays after the dismissed close dialog")
 
     # Its own close button asks again, and "Quit" ends the program.
     screen.click(frame, "closebtn", layout="DownloadUI.xml")
-    dlg = screen.window(rwe2e.CLOSE_DIALOG_ROLE, 30)
+    dlg = screen.window(rwe2e.CLOSE_DIALOG, 30)
     screen.park_pointer()
     time.sleep(0.3)
     screen.click(dlg, "Quitbtn", layout="CloseUI.xml")
     expect_clean_end(run, proc, "after Quit in the close dialog")
+
+
+# ---- Dragging, owned dialogs -------------------------------------------------
+
+def drag(run, wid, x, y, dx, dy, what):
+    """Presses at client point (x, y), moves the pointer by (dx, dy) and
+    releases, with real X input; the window's origin must move by exactly
+    the drag distance."""
+    screen = run.screen
+    ox, oy = screen.origin(wid)
+    screen.xdotool("mousemove", "--sync", ox + x, oy + y)
+    screen.xdotool("mousedown", "1")
+    # The first step shows that the window follows (moved by the window
+    # manager or by the program); it is repeated, one pixel apart, until it
+    # does, since a manager follows only the moves after it took the drag.
+    nudge = [0]
+
+    def follows():
+        nudge[0] ^= 1
+        screen.xdotool("mousemove", "--sync", ox + x + dx // 4 + nudge[0], oy + y + dy // 4)
+        return screen.origin(wid) != (ox, oy)
+
+    wait_for("the window to start following the drag on " + what, follows, 10, 0.05)
+    for i in range(2, 5):
+        screen.xdotool("mousemove", "--sync", ox + x + dx * i // 4, oy + y + dy * i // 4)
+    wait_for("the window to follow the drag on " + what,
+             lambda: screen.origin(wid) == (ox + dx, oy + dy), 10, 0.05)
+    screen.xdotool("mouseup", "1")
+    expect(screen.origin(wid) == (ox + dx, oy + dy), "dragging %s moves the window by (%d, %d)" % (what, dx, dy))
+
+
+def drags(run):
+    """Every area that is not a control drags its window: the options
+    window's header and white area, a dialog's body, the download window's
+    header and its complete page. Controls keep their clicks."""
+    screen = run.screen
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    drag(run, wid, 120, 60, -90, -60, "the options window's header")
+    drag(run, wid, 40, 310, 70, 45, "the options window's white area")
+    screen.click(wid, "closebtn")
+    dlg = dialog_over(run, wid, rwe2e.QUIT_DIALOG, "quit-dialog")
+    drag(run, dlg, 40, 200, 60, -40, "the quit dialog's body")
+    screen.click(dlg, "Cancelbtn", "QuitUI.xml")
+    screen.wait_gone(rwe2e.QUIT_DIALOG)
+    screen.click(wid, "InstallNow")
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
+    screen.park_pointer()
+    drag(run, frame, 40, 20, 50, 30, "the download window's header")
+    wait_for("the complete page", lambda: proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+             300, 0.5)
+    drag(run, frame, 60, 470, -80, -50, "the complete page")
+    run.step("complete-page-dragged")
+    screen.click(frame, "StartNow")
+    expect_clean_end(run, proc, "after Start Now on the dragged window")
+
+
+def case_drag(run):
+    run.setup()
+    drags(run)
+
+
+def case_drag_window_manager(run):
+    run.setup(window_manager=True)
+    drags(run)
+
+
+def expect_on_top(run, dlg, owner, what):
+    """The dialog lies above its owner in the screen's stacking order and has
+    the keyboard focus."""
+    screen = run.screen
+
+    def on_top():
+        ids = [w for w, _ in screen.stacking()]
+        return dlg in ids and owner in ids and ids.index(dlg) > ids.index(owner) and screen.focus() == dlg
+
+    wait_for("the dialog above its owner with the focus " + what, on_top, 10, 0.1)
+    log("ok: the dialog lies above its owner and has the focus " + what)
+
+
+def click_owner(run, owner, dlg, name, layout=None):
+    """Clicks a control of the owner while the dialog is open: the owner
+    ignores it and the dialog stays (or comes back) on top."""
+    run.screen.click(owner, name, layout)
+    expect_on_top(run, dlg, owner, "after a click on the owner's " + name)
+
+
+def case_dialog_ownership(run):
+    """Under a window manager each dialog belongs to its window: the quit,
+    folder and close dialogs are owned (transient), typed as dialogs and
+    modal; a click on the owner leaves the dialog on top with the focus and
+    does nothing in the owner; Escape answers "no"."""
+    run.setup(window_manager=True)
+    screen = run.screen
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    screen.click(wid, "closebtn")
+    dlg = dialog_over(run, wid, rwe2e.QUIT_DIALOG, "quit-dialog")
+    expect_on_top(run, dlg, wid, "when it opens")
+    click_owner(run, wid, dlg, "CustomInstall")
+    run.step("quit-dialog-after-owner-click")
+    screen.key(dlg, "Escape", "the quit dialog")
+    screen.wait_gone(rwe2e.QUIT_DIALOG)
+    expect(proc.poll() is None and screen.geometry(wid)[3] == 520,
+           "Escape keeps the options window, which ignored the click (its custom area stays closed)")
+
+    screen.click(wid, "CustomInstall")
+    wait_for("the custom area to open", lambda: screen.geometry(wid)[3] == 640, 10)
+    screen.click(wid, "filepathbtn")
+    browser = dialog_over(run, wid, rwe2e.FOLDER_BROWSER, "folder-browser")
+    expect_on_top(run, browser, wid, "when it opens")
+    click_owner(run, wid, browser, "CustomInstall")
+    screen.key(browser, "Escape", "the folder browser")
+    screen.wait_gone(rwe2e.FOLDER_BROWSER)
+    expect(screen.geometry(wid)[3] == 640, "the owner ignored the click while the folder browser was open")
+
+    screen.click(wid, "InstallNow")
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
+    screen.park_pointer()
+    wait_for("the complete page", lambda: proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+             300, 0.5)
+    screen.key(frame, "alt+F4", "the complete page")
+    dlg = dialog_over(run, frame, rwe2e.CLOSE_DIALOG, "close-dialog")
+    expect_on_top(run, dlg, frame, "when it opens")
+    click_owner(run, frame, dlg, "StartNow")
+    screen.key(dlg, "Escape", "the close dialog")
+    screen.wait_gone(rwe2e.CLOSE_DIALOG)
+    expect(proc.poll() is None and screen.windows(rwe2e.DOWNLOAD_WINDOW),
+           "Escape keeps the download window, which ignored the click on Start Now")
+
+
+def case_keyboard(run):
+    """The whole flow by keyboard alone, under a window manager: each window
+    starts with the focus on its main button, so Enter installs and Enter
+    starts the product; Escape answers "no" in the quit and close dialogs;
+    the focus ring shows once the keyboard moves the focus."""
+    run.setup(window_manager=True)
+    screen = run.screen
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    screen.key(wid, "alt+F4", "the options window")
+    dlg = dialog_over(run, wid, rwe2e.QUIT_DIALOG, "quit-dialog-by-keyboard")
+    screen.key(dlg, "Escape", "the quit dialog")
+    screen.wait_gone(rwe2e.QUIT_DIALOG)
+    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_WINDOW), "Escape in the quit dialog answers no")
+    # Tab and Shift+Tab bring the focus back to "Install Now", now with its ring.
+    before = screen.signature(wid, INSTALL_NOW_EDGE, 6)
+    screen.key(wid, "Tab", "the options window")
+    screen.key(wid, "shift+Tab", "the options window")
+    wait_for("the focus ring on Install Now", lambda: screen.signature(wid, INSTALL_NOW_EDGE, 6) != before, 10, 0.2)
+    run.step("options-focus-ring")
+    screen.key(wid, "Return", "the options window")
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
+    screen.park_pointer()
+    wait_for("the complete page", lambda: proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+             300, 0.5)
+    screen.key(frame, "alt+F4", "the complete page")
+    dlg = dialog_over(run, frame, rwe2e.CLOSE_DIALOG, "close-dialog-by-keyboard")
+    screen.key(dlg, "Escape", "the close dialog")
+    screen.wait_gone(rwe2e.CLOSE_DIALOG)
+    expect(proc.poll() is None and screen.windows(rwe2e.DOWNLOAD_WINDOW), "Escape in the close dialog keeps the window")
+    screen.key(frame, "Return", "the complete page")
+    expect_clean_end(run, proc, "after Enter on the complete page")
+    run.check_installed()
 
 
 # ---- The screenshot tour ---------------------------------------------------
@@ -392,6 +556,9 @@ def case_window_manager_close(run):
 # Client rectangles that tell pages apart by their pictures: the slideshow
 # while it runs, and the icon above the texts of the failure pages.
 SLIDE_AREA = (0, 40, 650, 400)
+# The band just inside the left edge of "Install Now" (a 200 x 44 button at
+# (225, 252)), where its focus ring runs.
+INSTALL_NOW_EDGE = (226, 256, 232, 292)
 PAGE_ART = (290, 60, 360, 125)
 # The demo installer's pace on the installing page: 11 steps of 0.4 s.
 SLOW_INSTALL = "mode=ok\nstep_ms=400\n"
@@ -414,7 +581,7 @@ def open_options(run, proc):
     """Waits for the options window to be drawn; returns it and the colour
     of its primary button."""
     screen = run.screen
-    wid = screen.window(rwe2e.OPTIONS_ROLE, 60)
+    wid = screen.window(rwe2e.OPTIONS_WINDOW, 60)
     screen.park_pointer()
     colour = wait_for("the options window to be drawn", lambda: screen.button_colour(wid, "InstallNow"), 30)
     time.sleep(0.5)
@@ -439,14 +606,18 @@ def expect_named_window(screen, wid, what):
 
 
 def dialog_over(run, owner, role, name):
-    """Waits for the dialog with the role over owner, checks its title, class
-    and icon, and saves both; returns the dialog."""
+    """Waits for the dialog of a role over owner, checks its title, class and
+    icon, and saves both; returns the dialog."""
     screen = run.screen
     dlg = wait_for("the dialog \"%s\"" % role, lambda: (screen.windows(role) or [None])[0], 30)
     expect_named_window(screen, dlg, role)
     screen.park_pointer()
     time.sleep(0.5)
     log("screenshot " + screen.shot(name, [owner, dlg]))
+    props = screen.props(dlg)
+    expect(props.get("transient_for") == str(owner), "the dialog \"%s\" belongs to its window (%s)" % (role, props))
+    expect("_NET_WM_WINDOW_TYPE_DIALOG" in props.get("type", "").split(), "the window \"%s\" is typed as a dialog" % role)
+    expect("_NET_WM_STATE_MODAL" in props.get("state", "").split(), "the dialog \"%s\" is modal" % role)
     return dlg
 
 
@@ -456,10 +627,10 @@ def install_past_check_dialog(run, proc, shot_name=None):
     screen = run.screen
     wid, colour = open_options(run, proc)
     screen.click(wid, "InstallNow")
-    dlg = dialog_over(run, wid, rwe2e.INSTALL_CHECK_ROLE, shot_name) if shot_name else \
-        screen.window(rwe2e.INSTALL_CHECK_ROLE, 30)
+    dlg = dialog_over(run, wid, rwe2e.INSTALL_CHECK_DIALOG, shot_name) if shot_name else \
+        screen.window(rwe2e.INSTALL_CHECK_DIALOG, 30)
     screen.click(dlg, "Quitbtn")
-    frame = screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
     return frame, colour
 
@@ -499,9 +670,9 @@ def tour(run):
     time.sleep(0.5)
     run.step("options-custom")
     screen.click(wid, "filepathbtn")
-    browser = dialog_over(run, wid, rwe2e.FOLDER_BROWSER_ROLE, "folder-browser")
+    browser = dialog_over(run, wid, rwe2e.FOLDER_BROWSER, "folder-browser")
     screen.click_at(browser, *rwe2e.FOLDER_BROWSER_CANCEL, what="Cancel")
-    screen.wait_gone(rwe2e.FOLDER_BROWSER_ROLE)
+    screen.wait_gone(rwe2e.FOLDER_BROWSER)
     # The language list opens inside the window, over what lies above or
     # below the combo.
     around_combo = (136, 224, 376, 636)
@@ -515,14 +686,14 @@ def tour(run):
     screen.park_pointer()
     wait_for("the language list to close", lambda: screen.signature(wid, around_combo, 6) == closed, 10, 0.2)
     screen.click(wid, "closebtn")
-    quit_dialog = dialog_over(run, wid, rwe2e.QUIT_DIALOG_ROLE, "quit-dialog")
+    quit_dialog = dialog_over(run, wid, rwe2e.QUIT_DIALOG, "quit-dialog")
     screen.click(quit_dialog, "Cancelbtn", "QuitUI.xml")
-    screen.wait_gone(rwe2e.QUIT_DIALOG_ROLE)
-    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_ROLE), "\"No\" keeps the options window")
+    screen.wait_gone(rwe2e.QUIT_DIALOG)
+    expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_WINDOW), "\"No\" keeps the options window")
 
     # The download window: downloading (two slides), installing, complete.
     screen.click(wid, "InstallNow")
-    frame = screen.window(rwe2e.DOWNLOAD_ROLE, 60)
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
     product = os.path.join(s.downloads, rwe2e.PRODUCT_NAME)
 
@@ -546,11 +717,11 @@ def tour(run):
     time.sleep(0.5)
     run.step("complete")
     screen.click(frame, "closebtn", "DownloadUI.xml")
-    close_dialog = dialog_over(run, frame, rwe2e.CLOSE_DIALOG_ROLE, "close-dialog")
+    close_dialog = dialog_over(run, frame, rwe2e.CLOSE_DIALOG, "close-dialog")
     # Its own close button keeps the window ("Later On" starts the product
     # and ends, "Close" just ends).
     screen.click(close_dialog, "closebtn", "CloseUI.xml")
-    screen.wait_gone(rwe2e.CLOSE_DIALOG_ROLE)
+    screen.wait_gone(rwe2e.CLOSE_DIALOG)
     expect(proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
            "the dialog's close button keeps the complete page")
     screen.click(frame, "StartNow")
@@ -641,7 +812,8 @@ def main():
     args = parser.parse_args()
     stage = rwe2e.Stage(args.stage, args.bin, args.src, shots=args.shots)
     missing = stage.missing_pieces(need_program=True)
-    if args.case in ("close_during_manifest", "close_during_refetch", "window_manager_close") or \
+    if args.case in ("close_during_manifest", "close_during_refetch", "window_manager_close",
+                     "drag_window_manager", "dialog_ownership", "keyboard") or \
             args.case.startswith("screenshot_tour_"):
         missing += [cmd for cmd in ("openbox", "xprop") if not shutil.which(cmd)]
     if missing:

@@ -8,18 +8,25 @@
 //   hold-mutex NAME FILE    takes the named mutex, writes FILE, then sleeps until killed
 //   hold-event NAME FILE    opens the named event, writes FILE, then sleeps until killed
 //   wait-event NAME FILE    opens the named event, writes FILE, then waits for it
-#include <unistd.h>
-
+//   hold-mapping NAME SIZE FILE
+//                           creates or opens the named mapping, writes "created" or
+//                           "existed" to FILE, then sleeps until killed
+//   reg-write KEY PREFIX COUNT
+//                           writes COUNT DWORD values PREFIX<i> = i into the HKLM
+//                           key (default view), then ends with 0
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/FileMapping.h"
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
+#include "platform/Registry.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -55,8 +62,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "pwd" && argc > 2) {
-        char buf[4096];
-        Touch(argv[2], getcwd(buf, sizeof(buf)) != nullptr ? buf : "");
+        std::error_code ec;
+        Touch(argv[2], std::filesystem::current_path(ec).string());
         return 0;
     }
     if (mode == "set-event" && argc > 2) {
@@ -82,6 +89,27 @@ int main(int argc, char** argv) {
         if (!event.Create(platform::FromUtf8(argv[2]))) return 3;
         Touch(argv[3], "waiting");
         return event.Take(platform::INFINITE) == platform::WAIT_OBJECT_0 ? 0 : 4;
+    }
+    if (mode == "hold-mapping" && argc > 4) {
+        platform::CFileMapping mapping;
+        bool bExisted = false;
+        if (!mapping.Create(platform::FromUtf8(argv[2]), std::strtoul(argv[3], nullptr, 10),
+                            &bExisted)) {
+            return 3;
+        }
+        Touch(argv[4], bExisted ? "existed" : "created");
+        SleepForever();
+    }
+    if (mode == "reg-write" && argc > 4) {
+        const auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE,
+                                                        platform::FromUtf8(argv[2]));
+        const std::wstring strPrefix = platform::FromUtf8(argv[3]);
+        const int nCount = std::atoi(argv[4]);
+        for (int i = 0; i < nCount; ++i) {
+            if (!key || !key->SetDword(strPrefix + std::to_wstring(i), static_cast<uint32_t>(i)))
+                return 3;
+        }
+        return 0;
     }
     return 100;
 }

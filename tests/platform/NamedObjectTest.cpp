@@ -1,10 +1,15 @@
+// Named events, mutexes and file mappings between threads and processes,
+// on both targets (the posix segment lifetime itself: FileMappingTest.cpp).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "platform/FileMapping.h"
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
@@ -25,8 +30,28 @@ bool StartChild(platform::CProcess& p, const std::vector<std::string>& args) {
 }
 
 bool WaitForFile(const fs::path& p) {
-    return rwtest::WaitUntil([&] { return fs::exists(p); }, std::chrono::seconds(10));
+    return rwtest::WaitUntil([&] { return fs::exists(p) && fs::file_size(p) > 0; },
+                             std::chrono::seconds(10));
 }
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Starts a child that creates or opens the mapping and holds it until
+// killed; returns what it found ("created", "existed") or why it failed.
+std::string HoldMapping(platform::CProcess& p, const std::string& strName,
+                        const std::string& strFlag) {
+    const fs::path flag = g_machine.Root() / strFlag;
+    if (!StartChild(p, {"hold-mapping", strName, "12", flag.string()})) return "not started";
+    if (!WaitForFile(flag)) return "no answer";
+    return ReadAll(flag);
+}
+
+bool MappingExists(const std::wstring& strName) { return platform::CFileMapping().Open(strName); }
 
 TEST(NamedEvent, AutoResetTakesEachSignalOnce) {
     platform::CNamedEvent a, b;
@@ -125,6 +150,74 @@ TEST(NamedMutex, ADeadOwnerLeavesItAbandonedAndTheNextWaitGetsIt) {
     EXPECT_TRUE(m.Unlock());
     EXPECT_EQ(m.Lock(1000), platform::WAIT_OBJECT_0) << "usable again after an abandoned wait";
     EXPECT_TRUE(m.Unlock());
+}
+
+TEST(FileMapping, ViewsShareMemoryAndKeepTheCreatorsSize) {
+    platform::CFileMapping creator;
+    bool bExisted = true;
+    ASSERT_TRUE(creator.Create(L"fm-share", 12, &bExisted));
+    EXPECT_FALSE(bExisted);
+    EXPECT_EQ(creator.GetSize(), 12u);
+    std::memcpy(creator.GetView(), "ShareMemory", 12);
+
+    platform::CFileMapping opener;
+    ASSERT_TRUE(opener.Open(L"fm-share"));
+#ifdef _WIN32
+    EXPECT_GE(opener.GetSize(), 12u) << "the system keeps a section in whole pages";
+#else
+    EXPECT_EQ(opener.GetSize(), 12u);
+#endif
+    EXPECT_STREQ(static_cast<const char*>(opener.GetView()), "ShareMemory");
+
+    platform::CFileMapping other;
+    ASSERT_TRUE(other.Create(L"fm-share", 4096 * 4, &bExisted));
+    EXPECT_TRUE(bExisted);
+    EXPECT_LT(other.GetSize(), 4096u * 4) << "an existing mapping keeps its creator's size";
+
+    creator.Close();
+    opener.Close();
+    EXPECT_TRUE(MappingExists(L"fm-share"));  // "other" still holds it
+    other.Close();
+    EXPECT_FALSE(MappingExists(L"fm-share"));
+}
+
+TEST(FileMapping, TheNameLivesWhileAnyHolderLives) {
+    platform::CProcess first, second;
+    ASSERT_EQ(HoldMapping(first, "fm-holders", "first"), "created");
+    ASSERT_EQ(HoldMapping(second, "fm-holders", "second"), "existed");
+    ASSERT_TRUE(first.Terminate(9));
+    ASSERT_TRUE(first.Wait(10000));
+    EXPECT_TRUE(MappingExists(L"fm-holders"));
+    ASSERT_TRUE(second.Terminate(9));
+    ASSERT_TRUE(second.Wait(10000));
+    EXPECT_FALSE(MappingExists(L"fm-holders")) << "killed holders leave no name behind";
+    platform::CProcess next;
+    EXPECT_EQ(HoldMapping(next, "fm-holders", "next"), "created");
+    next.Terminate(9);
+    next.Wait(10000);
+}
+
+TEST(FileMapping, NamesAndKinds) {
+    platform::CFileMapping mapping;
+    EXPECT_FALSE(mapping.Create(L"", 12));
+    EXPECT_FALSE(mapping.Create(L"fm-zero", 0));
+    EXPECT_FALSE(mapping.Create(std::wstring(300, L'x'), 12));
+    EXPECT_FALSE(mapping.Open(L"fm never created"));
+
+    // Slashes and "Local\" are fine; "Local\X" is X.
+    ASSERT_TRUE(mapping.Create(L"Local\\fm-a/b%c", 16));
+    platform::CFileMapping same;
+    bool bExisted = false;
+    ASSERT_TRUE(same.Create(L"fm-a/b%c", 16, &bExisted));
+    EXPECT_TRUE(bExisted);
+
+    // A name held by another kind of object is neither a mapping nor a mutex.
+    platform::CNamedEvent event;
+    ASSERT_TRUE(event.Create(L"fm-event"));
+    EXPECT_FALSE(platform::CFileMapping().Create(L"fm-event", 8));
+    EXPECT_FALSE(platform::CFileMapping().Open(L"fm-event"));
+    EXPECT_FALSE(platform::CNamedMutex().Open(L"fm-event"));
+    EXPECT_FALSE(platform::CNamedEvent().Create(L"fm-a/b%c"));
 }
 
 TEST(WaitForObjects, AProcessOrAnEventWhicheverComesFirst) {

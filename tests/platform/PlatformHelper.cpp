@@ -2,9 +2,6 @@
 //   map-hold NAME SIZE   create or open a named mapping; print "created",
 //                        "existed" or "failed"; hold it until stdin closes
 //   map-probe NAME       print "present" or "absent"
-//   reg-write KEY PREFIX COUNT
-//                        write COUNT DWORD values PREFIX<i> = i into the
-//                        HKLM key; print "ok" or "failed <i>"
 // The machine folder comes from the environment, as for the program.
 
 #include <unistd.h>
@@ -14,7 +11,6 @@
 #include <string>
 
 #include "platform/FileMapping.h"
-#include "platform/Registry.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -47,20 +43,6 @@ int main(int argc, char** argv) {
         std::puts(mapping.Open(platform::FromUtf8(argv[2])) ? "present" : "absent");
         return 0;
     }
-    if (strCommand == "reg-write" && argc == 5) {
-        const auto key = platform::CRegistryKey::Create(platform::E_HKEY_LOCAL_MACHINE,
-                                                        platform::FromUtf8(argv[2]));
-        const std::wstring strPrefix = platform::FromUtf8(argv[3]);
-        const int nCount = std::atoi(argv[4]);
-        for (int i = 0; i < nCount; ++i) {
-            if (!key || !key->SetDword(strPrefix + std::to_wstring(i), static_cast<uint32_t>(i))) {
-                std::printf("failed %d\n", i);
-                return 1;
-            }
-        }
-        std::puts("ok");
-        return 0;
-    }
-    std::fprintf(stderr, "usage: %s map-hold|map-probe|reg-write ...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s map-hold|map-probe ...\n", argv[0]);
     return 2;
 }

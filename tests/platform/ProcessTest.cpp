@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -27,9 +25,6 @@ std::string ReadAll(const fs::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
-
-// A host path as one quoted parameter.
-std::wstring Quoted(const fs::path& p) { return L"\"" + platform::FromUtf8(p.string()) + L"\""; }
 
 // Copies the helper under another name into a folder of the test.
 fs::path CopyHelper(const std::string& strName) {
@@ -94,6 +89,40 @@ TEST(Process, SnapshotFindsLongNamesWithBlanksWithoutRegardToCase) {
     EXPECT_TRUE(platform::TerminateProcessById(p.GetId()));
     EXPECT_TRUE(p.Wait(10000));
 }
+
+TEST(Process, StartGivesTheChildItsFolderEnvironmentAndArgumentsUnchanged) {
+    const fs::path workDir = g_machine.Root() / "work dir";
+    fs::create_directories(workDir);
+    const fs::path pwd = g_machine.Root() / "pwd.txt";
+    platform::CProcess p;
+    ASSERT_TRUE(p.Start(RW_CHILD_HELPER, {"child", "pwd", pwd.string()}, workDir.string()));
+    ASSERT_TRUE(p.Wait(10000));
+    EXPECT_EQ(fs::path(ReadAll(pwd)), workDir);
+
+    const fs::path env = g_machine.Root() / "env.txt";
+    platform::CProcess q;
+    ASSERT_TRUE(q.Start(RW_CHILD_HELPER, {"child", "env", "RW_TEST_VALUE", env.string()}, "",
+                        {{"RW_TEST_VALUE", "a b \"c\" d\\"}}));
+    ASSERT_TRUE(q.Wait(10000));
+    EXPECT_EQ(ReadAll(env), "a b \"c\" d\\");
+
+    // Arguments with blanks, quotes and backslashes arrive as they were given.
+    const fs::path args = g_machine.Root() / "args.txt";
+    platform::CProcess r;
+    ASSERT_TRUE(r.Start(RW_CHILD_HELPER,
+                        {"child", "args", args.string(), "", "two words", "say \"hi\"",
+                         "C:\\dir with blank\\", "/DIR=C:\\Program Files\\X"},
+                        ""));
+    ASSERT_TRUE(r.Wait(10000));
+    EXPECT_EQ(ReadAll(args),
+              "\ntwo words\nsay \"hi\"\nC:\\dir with blank\\\n/DIR=C:\\Program Files\\X\n");
+}
+
+// The shell's cases below rest on the Linux stand-in: the drive table, the
+// execute bit of a downloaded file, the machine folder handed to children.
+#ifndef _WIN32
+// A host path as one quoted parameter.
+std::wstring Quoted(const fs::path& p) { return L"\"" + platform::FromUtf8(p.string()) + L"\""; }
 
 TEST(Process, ShellStartMakesTheFileExecutableAndSplitsItsParameters) {
     // A downloaded installer has no execute bit.
@@ -168,5 +197,7 @@ TEST(Process, OpenWebAddressRefusesWhatIsNotAWebPage) {
     EXPECT_EQ(ReadAll(out), "https://example.invalid/a b?x=1&y=$(id)\n");
     unsetenv("BROWSER");
 }
+
+#endif
 
 }  // namespace

@@ -29,9 +29,6 @@
 //   exit_code=N    the code of mode=fail (1 to 255)
 // Exit codes: 0 installed, 1 (or exit_code) failed as told, 2 bad command line, 3 the
 // installation could not be written.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +38,11 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/KnownFolders.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 
@@ -73,12 +73,18 @@ std::map<std::string, std::string> ReadBehaviour(const std::string& strPath) {
 }
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
-    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+    const size_t n = std::strlen(prefix);
+    return s.size() >= n &&
+           platform::EqualsNoCase(platform::FromUtf8(s.substr(0, n)), platform::FromUtf8(prefix));
 }
 
-bool ParseOptions(int argc, char** argv, _tagOptions& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+bool EqualsNoCase(const std::string& s, const char* text) {
+    return platform::EqualsNoCase(platform::FromUtf8(s), platform::FromUtf8(text));
+}
+
+bool ParseOptions(const std::vector<std::string>& vecArgs, _tagOptions& o) {
+    for (size_t i = 1; i < vecArgs.size(); ++i) {
+        const std::string& a = vecArgs[i];
         auto after = [&](const char* p) { return platform::FromUtf8(a.substr(std::strlen(p))); };
         if (StartsWithNoCase(a, "/progress="))
             o.strProgress = after("/progress=");
@@ -90,11 +96,11 @@ bool ParseOptions(int argc, char** argv, _tagOptions& o) {
             o.strLang = after("/LANG=");
         else if (StartsWithNoCase(a, "agreeImprove="))
             o.nAgree = std::atoi(a.c_str() + std::strlen("agreeImprove="));
-        else if (strcasecmp(a.c_str(), "/installnet") == 0)
+        else if (EqualsNoCase(a, "/installnet"))
             o.bInstallNet = true;
-        else if (strcasecmp(a.c_str(), "/VERYSILENT") == 0)
+        else if (EqualsNoCase(a, "/VERYSILENT"))
             o.bVerySilent = true;
-        else if (strcasecmp(a.c_str(), "/NORESTART") == 0)
+        else if (EqualsNoCase(a, "/NORESTART"))
             o.bNoRestart = true;
         else
             return false;
@@ -129,24 +135,25 @@ int RunProduct(const std::string& strSelf, bool bStay) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string strSelf = fs::read_symlink("/proc/self/exe").string();
+    const std::vector<std::string> vecArgs = platform::GetOwnArguments(argc, argv);
+    const std::string strSelf =
+        platform::ToHostPath(platform::GetExecutablePath()).value_or(std::string());
     const std::map<std::string, std::string> behaviour = ReadBehaviour(strSelf + ".behaviour");
     auto setting = [&](const char* key, const std::string& def) {
         auto it = behaviour.find(key);
         return it != behaviour.end() ? it->second : def;
     };
     const std::string strExeName = setting("exe_name", "Corvanta Reelwright.exe");
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--product") == 0 || std::strcmp(argv[i], "--stay") == 0) {
-            return RunProduct(strSelf,
-                              std::strcmp(argv[i], "--stay") == 0 ||
-                                  (i + 1 < argc && std::strcmp(argv[i + 1], "--stay") == 0));
+    for (size_t i = 1; i < vecArgs.size(); ++i) {
+        if (vecArgs[i] == "--product" || vecArgs[i] == "--stay") {
+            return RunProduct(strSelf, vecArgs[i] == "--stay" ||
+                                           (i + 1 < vecArgs.size() && vecArgs[i + 1] == "--stay"));
         }
     }
     if (fs::path(strSelf).filename() == strExeName) return RunProduct(strSelf, false);
 
     _tagOptions o;
-    if (!ParseOptions(argc, argv, o)) {
+    if (!ParseOptions(vecArgs, o)) {
         std::fprintf(stderr, "rw-demo-setup: unexpected command line\n");
         return 2;
     }
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
     strLog += "agreeImprove: " + std::to_string(o.nAgree) + "\n";
     strLog += std::string("installnet: ") + (o.bInstallNet ? "yes" : "no") + "\n";
     strLog += "Folder: " + platform::ToUtf8(o.strDir) + "\n";
-    for (int i = 1; i < argc; ++i) strLog += std::string("Argument: ") + argv[i] + "\n";
+    for (size_t i = 1; i < vecArgs.size(); ++i) strLog += "Argument: " + vecArgs[i] + "\n";
 
     for (int nPercent = 0; nPercent <= 100; nPercent += 10) {
         if (mode == "fail" && nPercent >= nFailAt) {
@@ -188,8 +195,8 @@ int main(int argc, char** argv) {
             const fs::path target = fs::path(*dir) / strExeName;
             fs::remove(target, ec);
             if (!fs::copy_file(strSelf, target, ec)) {
-                std::fprintf(stderr, "rw-demo-setup: cannot write %s: %s\n", target.c_str(),
-                             ec.message().c_str());
+                std::fprintf(stderr, "rw-demo-setup: cannot write %s: %s\n",
+                             target.string().c_str(), ec.message().c_str());
                 return 3;
             }
             fs::permissions(target,

@@ -40,16 +40,17 @@ UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 NETFX_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
 PRODUCT_LINE = "Corvanta Reelwright (demo product) is running."
 
-# The program's windows are found by their role (WM_WINDOW_ROLE), which does
-# not change with the language of their titles, among the windows of the
-# program's class (WM_CLASS instance).
+# The program's windows by their role (WM_WINDOW_ROLE, the class name of the
+# window object), which stays the same in every language while titles are
+# translated.
+OPTIONS_WINDOW = "reelwright-options"
+DOWNLOAD_WINDOW = "reelwright-download"
+INSTALL_CHECK_DIALOG = "reelwright-install-check-dialog"
+QUIT_DIALOG = "reelwright-quit-dialog"
+CLOSE_DIALOG = "reelwright-close-dialog"
+FOLDER_BROWSER = "reelwright-folder-browser"
+# The instance name of the program's WM_CLASS.
 PROGRAM_INSTANCE = "reelwright-setup"
-OPTIONS_ROLE = "reelwright-options"
-DOWNLOAD_ROLE = "reelwright-download"
-INSTALL_CHECK_ROLE = "reelwright-install-check-dialog"
-QUIT_DIALOG_ROLE = "reelwright-quit-dialog"
-CLOSE_DIALOG_ROLE = "reelwright-close-dialog"
-FOLDER_BROWSER_ROLE = "reelwright-folder-browser"
 
 # The program takes its language from the locale variables; a stage runs it
 # in one of these (English unless told otherwise).
@@ -267,7 +268,7 @@ class Stage:
         missing = []
         names = ["rw-signtool", "rw-demo-setup", "rw-framework-peer", "make-test-ca.sh"]
         if need_program:
-            names += ["reelwright-setup", "rw-screenshot"]
+            names += ["reelwright-setup", "rw-screenshot", "rw-xwindows"]
         for name in names:
             if not os.path.exists(self.tool(name)):
                 missing.append(name)
@@ -556,20 +557,15 @@ class Screen:
         r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
         return r.stdout if r.returncode == 0 else None
 
-    def prop(self, wid, name, length=None):
-        """The text of an X property of a window as xprop shows it after
-        the "=" (None when the window or the property is missing)."""
-        args = ["xprop", "-id", str(wid), "-notype"] + (["-len", str(length)] if length else []) + [name]
-        r = subprocess.run(args, env=self.env, capture_output=True, text=True)
-        if r.returncode != 0 or "=" not in r.stdout:
-            return None
-        return r.stdout.split("=", 1)[1].strip()
+    def xwindows(self, *args):
+        r = subprocess.run([self.stage.tool("rw-xwindows")] + [str(a) for a in args], env=self.env,
+                           capture_output=True, text=True)
+        return r.stdout if r.returncode == 0 else None
 
     def windows(self, role):
-        """The program's visible windows with this role."""
-        out = self.xdotool("search", "--onlyvisible", "--classname", "^%s$" % re.escape(PROGRAM_INSTANCE))
-        ids = [int(w) for w in out.split()] if out else []
-        return [w for w in ids if self.prop(w, "WM_WINDOW_ROLE") == '"%s"' % role]
+        """The shown windows of a role, bottom to top."""
+        out = self.xwindows("find", role)
+        return [int(w) for w in out.split()] if out else []
 
     def window(self, role, timeout=30):
         wid = wait_for("the window \"%s\"" % role, lambda: (self.windows(role) or [None])[0], timeout)
@@ -578,6 +574,15 @@ class Screen:
 
     def wait_gone(self, role, timeout=10):
         wait_for("the window \"%s\" to close" % role, lambda: not self.windows(role), timeout)
+
+    def prop(self, wid, name):
+        """The text of an X property of a window as xprop shows it after
+        the "=" (None when the window or the property is missing)."""
+        r = subprocess.run(["xprop", "-id", str(wid), "-notype", name], env=self.env, capture_output=True,
+                           text=True)
+        if r.returncode != 0 or "=" not in r.stdout:
+            return None
+        return r.stdout.split("=", 1)[1].strip()
 
     def title(self, wid):
         """The window's title as text."""
@@ -589,6 +594,22 @@ class Screen:
         r = subprocess.run(["xprop", "-id", str(wid), "-notype", "_NET_WM_ICON"], env=self.env,
                            capture_output=True, text=True)
         return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", r.stdout)]
+
+    def stacking(self):
+        """The shown windows bottom to top, as (id, role)."""
+        out = self.xwindows("stacking") or ""
+        return [(int(line.split()[0]), line.split()[1]) for line in out.splitlines() if line.strip()]
+
+    def props(self, wid):
+        """The owner (transient_for), type and state of a window as the
+        window manager reads them: a dict of strings."""
+        out = self.xwindows("props", wid) or ""
+        return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+    def focus(self):
+        """The window that has the keyboard focus."""
+        out = self.xwindows("focus")
+        return int(out) if out else 0
 
     def geometry(self, wid):
         """Screen rectangle (x, y, width, height) of a window."""
@@ -706,7 +727,7 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     complete page -> "StartNow". Returns when the product has started and
     the program has ended."""
     step = on_step or (lambda name: None)
-    wid = screen.window(OPTIONS_ROLE, 60)
+    wid = screen.window(OPTIONS_WINDOW, 60)
     screen.park_pointer()
     install_colour = wait_for("the options window to be drawn",
                               lambda: screen.button_colour(wid, "InstallNow"), 30)
@@ -715,12 +736,12 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     step("options-window")
     screen.click(wid, "InstallNow")
     if expect_check_dialog:
-        dlg = screen.window(INSTALL_CHECK_ROLE, 30)
+        dlg = screen.window(INSTALL_CHECK_DIALOG, 30)
         screen.park_pointer()
         time.sleep(0.5)
         step("installation-check-dialog")
         screen.click(dlg, "Quitbtn")
-    frame = screen.window(DOWNLOAD_ROLE, 60)
+    frame = screen.window(DOWNLOAD_WINDOW, 60)
     screen.park_pointer()
     time.sleep(1.5)
     step("download-window")

@@ -28,9 +28,6 @@
 //   release=N      release number recorded (default 528040)
 // Exit codes: 0 done, 1 failed as told, 2 bad command line, 3 the
 // section or its objects could not be opened.
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -41,10 +38,14 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/FileMapping.h"
+#include "platform/KnownFolders.h"
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
+#include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 
@@ -105,7 +106,8 @@ void RecordRelease(uint32_t nRelease) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string strSelf = fs::read_symlink("/proc/self/exe").string();
+    const std::string strSelf =
+        platform::ToHostPath(platform::GetExecutablePath()).value_or(std::string());
     const auto behaviour = ReadKeyValues(strSelf + ".behaviour");
     auto setting = [&](const char* key, const std::string& def) {
         auto it = behaviour.find(key);
@@ -117,9 +119,12 @@ int main(int argc, char** argv) {
         static_cast<uint32_t>(std::strtoul(setting("release", "528040").c_str(), nullptr, 10));
     std::ofstream result(strSelf + ".result", std::ios::trunc);
 
+    const std::vector<std::string> vecArgs = platform::GetOwnArguments(argc, argv);
     std::string strPipe;
-    for (int i = 1; i < argc; ++i) {
-        if (strcasecmp(argv[i], "/pipe") == 0 && i + 1 < argc) strPipe = argv[++i];
+    for (size_t i = 1; i < vecArgs.size(); ++i) {
+        if (platform::EqualsNoCase(platform::FromUtf8(vecArgs[i]), L"/pipe") &&
+            i + 1 < vecArgs.size())
+            strPipe = vecArgs[++i];
     }
     if (strPipe.empty()) {
         result << "error=no /pipe\n";
@@ -167,7 +172,7 @@ int main(int argc, char** argv) {
         if (n == 120) {
             if (mode == "die") {
                 result << "died=yes\n" << std::flush;
-                kill(getpid(), SIGKILL);
+                platform::KillCurrentProcess(9);
             }
             // Files in use: ask the caller whether the programs may be closed.
             const std::u16string programs = u"Corvanta Reelwright.exe";
