@@ -29,6 +29,11 @@ bool CreateBorderless(CWindowWnd& wnd, CPaintManagerUI& pm, LPCTSTR pstrLayout,
                       IDialogBuilderCallback* pCallback, INotifyUI* pNotifier) {
     bool bBuilt = WindowChrome::CreateBorderless(wnd.GetHWND(), pm, pstrLayout, pCallback);
     pm.AddNotifier(pNotifier);
+    SetApplicationIcon(wnd);
+    return bBuilt;
+}
+
+void SetApplicationIcon(CWindowWnd& wnd) {
     static const bool s_bIconRegistered = [] {
         std::vector<std::wstring> vecSizes;
         for (int nSize : {16, 32, 48, 64, 128})
@@ -38,7 +43,6 @@ bool CreateBorderless(CWindowWnd& wnd, CPaintManagerUI& pm, LPCTSTR pstrLayout,
     }();
     (void)s_bIconRegistered;
     wnd.SetIcon(ICON_RESOURCE_ID);
-    return bBuilt;
 }
 
 void ApplyTexts(CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames,

@@ -31,6 +31,8 @@ constexpr UINT ICON_RESOURCE_ID = 129;
 // False when the layout built nothing (the window then stays empty).
 bool CreateBorderless(DuiLib::CWindowWnd& wnd, DuiLib::CPaintManagerUI& pm, LPCTSTR pstrLayout,
                       DuiLib::IDialogBuilderCallback* pCallback, DuiLib::INotifyUI* pNotifier);
+// Sets icon 129, the skin's application icon in every size it has.
+void SetApplicationIcon(DuiLib::CWindowWnd& wnd);
 // Sets the translated user data of every listed control as its text; names without
 // a control are skipped. With a title key, the window's title becomes its translation.
 void ApplyTexts(DuiLib::CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames,

@@ -4,6 +4,7 @@
 
 #include "i18n/LanguageManager.h"
 #include "platform/Singleton.h"
+#include "ui/BaseImpi.h"
 #include "ui/FolderList.h"
 
 using namespace DuiLib;
@@ -82,6 +83,7 @@ CDuiString CFolderBrowser::GetSkinFile() { return CDuiString(kLayout); }
 
 void CFolderBrowser::InitWindow() {
     ::SetWindowTextW(GetHWND(), Translate(L"Installation folder of Corvanta Reelwright").c_str());
+    BaseImpi::SetApplicationIcon(*this);
     if (CControlUI* pTitle = m_PaintManager.FindControl(L"title"))
         pTitle->SetText(m_strTitle.c_str());
     for (const wchar_t* pName : {L"okbtn", L"cancelbtn"}) {
