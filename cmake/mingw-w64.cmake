@@ -2,8 +2,9 @@
 #
 # The posix thread model of the compiler is the one with std::thread and
 # std::mutex. Programs link the C and C++ runtimes statically, so that they
-# import system DLLs only and run from any folder. Programs whose entry is
-# wmain or wWinMain ask for -municode through rw_unicode_entry (RwHelpers).
+# import system DLLs only and run from any folder. -municode is not set for
+# all: the test programs have GoogleTest's main; a program whose entry is
+# wmain or wWinMain links with it itself (target_link_options).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -109,30 +109,7 @@ void OnFatalSignal(int nSignal, siginfo_t* pInfo, void*) {
 
 void OnTerminate() {
     // Describe the exception that nobody caught, then end like abort().
-    const char* szType = nullptr;
-    int nStatus = -1;
-    char* szDemangled = nullptr;
-    if (const std::type_info* pType = abi::__cxa_current_exception_type()) {
-        szDemangled = abi::__cxa_demangle(pType->name(), nullptr, nullptr, &nStatus);
-        szType = nStatus == 0 && szDemangled ? szDemangled : pType->name();
-    }
-    const char* szWhat = "";
-    if (std::exception_ptr p = std::current_exception()) {
-        try {
-            std::rethrow_exception(p);
-        } catch (const std::exception& e) {
-            szWhat = e.what();
-        } catch (...) {
-        }
-    }
-    if (szType) {
-        std::snprintf(g_szReason, sizeof g_szReason, "uncaught exception %s%s%s", szType,
-                      *szWhat ? ": " : "", szWhat);
-    } else {
-        std::snprintf(g_szReason, sizeof g_szReason,
-                      "terminate called without an active exception");
-    }
-    std::free(szDemangled);
+    DescribeUncaughtException(g_szReason, sizeof g_szReason);
     _tagCrashInfo info;
     info.m_nSignal = SIGABRT;
     info.m_szReason = g_szReason;

@@ -4,14 +4,15 @@
 // file position, write at an offset, size and reserve, flush to disk, look at,
 // rename over, remove, and a private temporary file.
 //
-// Every path goes through the drive table (Path.h); a path that does not map
-// fails like a missing path (ENOENT). Nothing here throws: every operation
-// returns a CFileError that is empty on success and otherwise names the
-// operation, the path and the system's reason. Free functions are safe from
+// Every path goes through Path.h (on Linux the drive table); a path that does
+// not map fails like a missing path (ENOENT). Nothing here throws: every
+// operation returns a CFileError that is empty on success and otherwise names
+// the operation, the path and the system's reason. Free functions are safe from
 // any thread. A CFile may be shared by threads that write disjoint byte ranges
 // with WriteAt; opening, closing and moving it belong to one thread.
 //
-// The posix implementation is FileOpsPosix.cpp.
+// Implementations: FileOpsPosix.cpp and FileOpsWin32.cpp; shared parts in
+// FileOps.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,16 @@ namespace platform {
 class CFileError {
 public:
     CFileError() = default;
-    // nCode is the system's error number (errno on posix); 0 means success.
-    CFileError(const char* szOperation, std::wstring strPath, int nCode);
+    // nCode is an errno value (ENOENT, ENOSPC, ...) on both targets, so that
+    // callers test one set; 0 means success. nSystemCode is the system's own
+    // error (GetLastError on Windows) whose text GetReason gives, or 0 when
+    // nCode is the system's own (posix).
+    CFileError(const char* szOperation, std::wstring strPath, int nCode, uint32_t nSystemCode = 0);
 
     bool IsError() const { return m_nCode != 0; }
     explicit operator bool() const { return IsError(); }
     int GetCode() const { return m_nCode; }
+    uint32_t GetSystemCode() const { return m_nSystemCode; }
     // "write", "open", "rename", ...
     const char* GetOperation() const { return m_szOperation; }
     const std::wstring& GetPath() const { return m_strPath; }
@@ -47,6 +52,7 @@ private:
     const char* m_szOperation = "";
     std::wstring m_strPath;
     int m_nCode = 0;
+    uint32_t m_nSystemCode = 0;
 };
 
 struct _tagFileInfo {
@@ -77,7 +83,7 @@ public:
     CFileError OpenForWrite(const std::wstring& strPath);
     // Opens an existing file for reading only.
     CFileError OpenForRead(const std::wstring& strPath);
-    bool IsOpen() const { return m_nFd >= 0; }
+    bool IsOpen() const;
     const std::wstring& GetPath() const { return m_strPath; }
 
     // Writes all nCount bytes at nOffset (no shared position: threads may
@@ -109,7 +115,11 @@ public:
 private:
     friend CFileError CreatePrivateTempFile(const std::wstring&, const std::wstring&,
                                             const std::wstring&, CFile&, std::wstring&);
+#ifdef _WIN32
+    void* m_hFile = nullptr;  // HANDLE; null when closed
+#else
     int m_nFd = -1;
+#endif
     std::wstring m_strPath;
 };
 

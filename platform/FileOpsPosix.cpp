@@ -59,11 +59,6 @@ void FillInfo(const struct stat& st, _tagFileInfo& info) {
 
 // [SECTION] CFileError
 
-CFileError::CFileError(const char* szOperation, std::wstring strPath, int nCode)
-    : m_szOperation(szOperation ? szOperation : ""),
-      m_strPath(std::move(strPath)),
-      m_nCode(nCode) {}
-
 std::string CFileError::GetReason() const {
     if (m_nCode == 0) return {};
     char buffer[256];
@@ -71,16 +66,13 @@ std::string CFileError::GetReason() const {
     return ::strerror_r(m_nCode, buffer, sizeof(buffer));
 }
 
-std::string CFileError::Describe() const {
-    if (m_nCode == 0) return {};
-    return std::string(m_szOperation) + " " + ToUtf8(m_strPath) + ": " + GetReason();
-}
-
 bool CFileError::IsNoSpace() const { return m_nCode == ENOSPC || m_nCode == EDQUOT; }
 
 bool CFileError::IsMissing() const { return m_nCode == ENOENT || m_nCode == ENOTDIR; }
 
 // [SECTION] CFile
+
+bool CFile::IsOpen() const { return m_nFd >= 0; }
 
 CFile::~CFile() {
     if (m_nFd >= 0) ::close(m_nFd);

@@ -1,6 +1,13 @@
 #pragma once
-// The special folders of the emulated machine, as the shell would report
-// them. Any thread. Failures give an empty string.
+// The special folders, as the shell reports them. Any thread. Failures give
+// an empty string.
+//
+// Windows (KnownFoldersWin32.cpp): the shell's known folders (Profile,
+// Program Files: the native one, as a 64-bit program sees it), the system's
+// temporary folder (TMP, TEMP, ...; with its trailing backslash) and the
+// module's own path.
+//
+// Linux (KnownFoldersPosix.cpp), the emulated machine:
 //  - profile: the Z: form of $HOME (the user's real home, so the profile's
 //    "Downloads" is the user's ~/Downloads); no trailing backslash.
 //  - temporary folder: the Z: form of $TMPDIR (when it names a folder) or

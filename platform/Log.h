@@ -25,8 +25,16 @@ inline constexpr size_t LOG_ROTATE_BYTES = 4u << 20;
 // Writes one line; a line break inside the text is written as a space.
 void WriteLog(std::string_view strArea, std::string_view strText);
 
+// The C99 printf rules (%zu, %lld) on both targets: mingw-w64's C++ runtime
+// formats with its own C99 printf, which the compiler knows as gnu_printf.
+#ifdef __MINGW32__
+#define RW_LOG_FORMAT __attribute__((format(gnu_printf, 2, 3)))
+#else
+#define RW_LOG_FORMAT __attribute__((format(printf, 2, 3)))
+#endif
+
 // printf-style form of WriteLog.
-void LogF(const char* szArea, const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+void LogF(const char* szArea, const char* szFormat, ...) RW_LOG_FORMAT;
 
 // Windows path of the current log file (in the temporary folder of now).
 std::wstring GetLogPath();

@@ -7,20 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
-#include <vector>
 
-#include "platform/KnownFolders.h"
 #include "platform/Path.h"
 
 namespace platform {
 namespace {
-
-constexpr const wchar_t* LOG_NAME = L"reelwright-setup.log";
 
 // Serialises the lines of this process and the rotation.
 std::mutex g_mtxLog;
@@ -64,8 +59,6 @@ void AppendToFile(const std::string& strLine) {
 
 }  // namespace
 
-std::wstring GetLogPath() { return GetTempFolder() + LOG_NAME; }
-
 void WriteLog(std::string_view strArea, std::string_view strText) {
     std::string strLine = TimeStamp();
     strLine += " [";
@@ -78,20 +71,6 @@ void WriteLog(std::string_view strArea, std::string_view strText) {
     std::lock_guard<std::mutex> lock(g_mtxLog);
     WriteFd(STDERR_FILENO, strLine);
     AppendToFile(strLine);
-}
-
-void LogF(const char* szArea, const char* szFormat, ...) {
-    va_list args;
-    va_start(args, szFormat);
-    va_list copy;
-    va_copy(copy, args);
-    int nLength = std::vsnprintf(nullptr, 0, szFormat, copy);
-    va_end(copy);
-    std::vector<char> buffer(nLength > 0 ? static_cast<size_t>(nLength) + 1 : 1, '\0');
-    if (nLength > 0) std::vsnprintf(buffer.data(), buffer.size(), szFormat, args);
-    va_end(args);
-    WriteLog(szArea,
-             std::string_view(buffer.data(), nLength > 0 ? static_cast<size_t>(nLength) : 0));
 }
 
 }  // namespace platform

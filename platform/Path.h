@@ -1,6 +1,13 @@
 #pragma once
-// Windows paths on a Linux host, through a drive table in the way
-// compatibility layers do it:
+// Host paths of Windows paths.
+//
+// Windows (PathWin32.cpp): a path is what it says; the host path is the
+// Windows path itself in UTF-8, and the Windows path of a host path turns
+// "/" into "\" and makes it absolute. Only an empty path, an embedded zero
+// character or text that is not valid Unicode gives no host path.
+//
+// Linux (PathPosix.cpp): Windows paths on a Linux host, through a drive table
+// in the way compatibility layers do it:
 //   Z:\        is the host root:   Z:\home\ann\Downloads = /home/ann/Downloads
 //   C:\ ... Y:\ are the folders drive_c ... drive_y of the machine folder.
 // Both "\" and "/" separate components; "." and ".." are resolved lexically
@@ -12,7 +19,8 @@
 // relative paths, embedded zero characters, text that is not valid Unicode)
 // give no host path, and callers must treat them like missing paths.
 //
-// Pure apart from creating the machine folder and drive C: on first use.
+// Linux: pure apart from creating the machine folder and drive C: on first
+// use.
 // Thread safety: any thread (see Machine.h about the environment).
 
 #include <optional>

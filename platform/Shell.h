@@ -1,13 +1,21 @@
 // Starting programs the way the shell and the process-creation call do,
 // and opening web addresses in the user's browser.
 //
-// Paths are Windows paths mapped through the drive table (Path.h); a path
-// that does not map fails like a missing file. An installer is started as a
-// program: downloaded files carry no execute bit, so the file is made
-// executable for its owner first. Every child gets RW_MACHINE_DIR in its
-// environment, so it maps the Windows paths it is given onto the same
-// machine. The show command (hidden or normal) has no effect on Linux
-// children and is accepted for the callers' sake. Any thread.
+// Windows (ShellWin32.cpp): programs start through the process-creation
+// call (CProcess) with the arguments quoted for the C runtime; web addresses
+// open with the shell's "open" verb, and only http and https addresses
+// without blanks, quotes or control characters (they must come
+// percent-encoded) are opened.
+//
+// Linux (ShellPosix.cpp): paths are Windows paths mapped through the drive
+// table (Path.h); a path that does not map fails like a missing file. An
+// installer is started as a program: downloaded files carry no execute bit,
+// so the file is made executable for its owner first. Every child gets
+// RW_MACHINE_DIR in its environment, so it maps the Windows paths it is
+// given onto the same machine.
+//
+// The show command (hidden or normal) is accepted for the callers' sake; the
+// children started here have no window of their own to show. Any thread.
 #pragma once
 
 #include <string>

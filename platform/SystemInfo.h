@@ -1,7 +1,9 @@
 #pragma once
-// System information of the emulated machine, as GetNativeSystemInfo and
-// GetSystemInfo report it. The architecture is the host's, unless the
-// machine folder's machine.ini overrides it:
+// System information, as GetNativeSystemInfo and GetSystemInfo report it.
+// Windows (SystemInfoWin32.cpp): those calls themselves; the program is a
+// 64-bit one, so both report the machine's architecture.
+// Linux (SystemInfoPosix.cpp), the emulated machine: the architecture is the
+// host's, unless the machine folder's machine.ini overrides it:
 //     [Machine]
 //     Architecture=x86        ; or a number (0, 9, ...), amd64, x64, ia64, arm, arm64
 //     ProcessorCount=2        ; optional
@@ -27,8 +29,9 @@ struct _tagSystemInfo {
 // The machine's own architecture and processor count (at least 1).
 _tagSystemInfo GetNativeSystemInfo();
 
-// As the emulated (32-bit) program sees it: on a 64-bit machine the
-// architecture reads PROCESSOR_ARCHITECTURE_INTEL; the rest is native.
+// As the program sees it. Linux: the emulated program is a 32-bit one, so
+// on a 64-bit machine the architecture reads PROCESSOR_ARCHITECTURE_INTEL;
+// the rest is native.
 _tagSystemInfo GetSystemInfo();
 
 // True when the native architecture is AMD64, IA64 or ARM64.

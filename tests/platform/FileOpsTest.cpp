@@ -1,8 +1,8 @@
 // The file operations on a real file system: errors that name the operation,
 // the path and the reason; positioned writes from many threads into one
-// file; the space reserve; rename over; the private temporary file.
+// file; the space reserve; rename over; the private temporary file and
+// folders.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -10,6 +10,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/Path.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Utf8.h"
 #include "tests/platform/MachineFixture.h"
 
@@ -165,7 +166,22 @@ TEST_F(FileOpsTest, PrivateTemporaryFilesAreUniqueAndOwnerOnly) {
     ASSERT_FALSE(a.Close());
     std::string strHost = *ToHostPath(strA);
     EXPECT_EQ(ReadFile(strHost), "[free]\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(strHost.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(AccessOf(strHost), "0600");
+}
+
+TEST_F(FileOpsTest, PrivateFoldersAreUniqueOwnerOnlyAndRemovedWhole) {
+    const std::wstring strParent = ToWindowsPath(m_strRoot);
+    const std::wstring strA = CreatePrivateFolder(strParent, L"run-");
+    const std::wstring strB = CreatePrivateFolder(strParent + L"\\", L"run-");
+    ASSERT_FALSE(strA.empty());
+    ASSERT_FALSE(strB.empty());
+    EXPECT_NE(strA, strB);
+    EXPECT_EQ(strA.rfind(strParent + L"\\run-", 0), 0u);
+    EXPECT_EQ(AccessOf(*ToHostPath(strA)), "0700");
+
+    WriteFile(*ToHostPath(strA + L"\\inner\\deep.bin"), "x");
+    EXPECT_TRUE(RemovePrivateFolder(strA));
+    EXPECT_FALSE(PathExists(strA));
+    EXPECT_TRUE(PathExists(strB));
+    EXPECT_TRUE(CreatePrivateFolder(strParent + L"\\absent", L"run-").empty());
 }

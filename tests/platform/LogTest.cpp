@@ -1,12 +1,8 @@
 // The program log: lines from many threads stay whole, carry time, thread
 // and area, the file follows the temporary folder and never grows past the
 // rotation size.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,34 +21,27 @@ class LogTest : public CMachineFixture {
 protected:
     void SetUp() override {
         CMachineFixture::SetUp();
-        const char* szOld = std::getenv("TMPDIR");
-        m_strOldTmp = szOld ? szOld : "";
-        m_bHadTmp = szOld != nullptr;
         m_strTmp = m_strRoot + "/tmp";
         std::filesystem::create_directories(m_strTmp);
-        ::setenv("TMPDIR", m_strTmp.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_bHadTmp)
-            ::setenv("TMPDIR", m_strOldTmp.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        CMachineFixture::TearDown();
+        PointTempFolderAt(m_strTmp);
     }
     std::vector<std::string> Lines(const std::string& strFile) {
-        std::ifstream in(strFile);
+        std::istringstream in(ReadFile(strFile));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    std::string m_strTmp, m_strOldTmp;
-    bool m_bHadTmp = false;
+    static uint64_t SizeOf(const std::string& strFile) {
+        std::error_code ec;
+        return std::filesystem::file_size(strFile, ec);
+    }
+    std::string m_strTmp;
 };
 
 }  // namespace
 
 TEST_F(LogTest, LinesFromManyThreadsStayWholeInTheTemporaryFolder) {
-    EXPECT_EQ(*platform::ToHostPath(platform::GetLogPath()), m_strTmp + "/reelwright-setup.log");
+    EXPECT_EQ(platform::GetLogPath(), platform::ToWindowsPath(m_strTmp + "/reelwright-setup.log"));
     constexpr int nThreads = 6, nLines = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < nThreads; ++t) {
@@ -83,20 +72,24 @@ TEST_F(LogTest, TheFileIsRotatedBeforeItGrowsPastTheLimit) {
     const std::string strPayload(1000, 'x');
     const size_t nLines = 2 * platform::LOG_ROTATE_BYTES / strPayload.size() + 100;
     // Megabytes of filler on stderr would only bury the test's own output.
-    const int nStderr = ::dup(STDERR_FILENO);
-    const int nNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(nNull, STDERR_FILENO);
-    for (size_t i = 0; i < nLines; ++i) platform::WriteLog("fill", strPayload);
-    platform::WriteLog("fill", "the last line");
-    ::dup2(nStderr, STDERR_FILENO);
-    ::close(nNull);
-    ::close(nStderr);
-    struct stat st {};
-    ASSERT_EQ(::stat(strFile.c_str(), &st), 0);
-    EXPECT_LE(static_cast<size_t>(st.st_size), platform::LOG_ROTATE_BYTES);
-    ASSERT_EQ(::stat((strFile + ".1").c_str(), &st), 0);
-    EXPECT_LE(static_cast<size_t>(st.st_size), platform::LOG_ROTATE_BYTES);
+    WithoutStderr([&] {
+        for (size_t i = 0; i < nLines; ++i) platform::WriteLog("fill", strPayload);
+        platform::WriteLog("fill", "the last line");
+    });
+    ASSERT_TRUE(std::filesystem::exists(strFile));
+    EXPECT_LE(SizeOf(strFile), platform::LOG_ROTATE_BYTES);
+    ASSERT_TRUE(std::filesystem::exists(strFile + ".1"));
+    EXPECT_LE(SizeOf(strFile + ".1"), platform::LOG_ROTATE_BYTES);
     std::vector<std::string> lines = Lines(strFile);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("fill: the last line"), std::string::npos);
+}
+
+TEST_F(LogTest, FormatsWithTheC99Rules) {
+    platform::LogF("test", "%zu|%lld|%llu|%s|%5.1f", size_t{18446744073709551615u},
+                   static_cast<long long>(-9000000000), 18000000000ull, "text", 2.7);
+    const std::vector<std::string> lines = Lines(m_strTmp + "/reelwright-setup.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("test: 18446744073709551615|-9000000000|18000000000|text|  2.7"))
+        << lines[0];
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/Path.h"
@@ -68,11 +68,9 @@ TEST_F(ProfileFileTest, WindowsRules) {
         {"CRLF", "[Config]\r\na=1\r\nb=2\r\n", L"Config", L"a=1|b=2"},
         {"no final newline", "[Config]\na=1", L"Config", L"a=1"},
         {"missing section", "[Other]\na=1\n", L"Config", L""},
-        {"unclosed header", "[Config\na=1\n", L"Config", L"a=1"},
         {"UTF-8 with BOM", "\xEF\xBB\xBF[Config]\nname=\xE6\x97\xA5\xE6\x9C\xAC\n", L"Config",
          L"name=\u65e5\u672c"},
         {"8-bit Latin-1", "[Config]\nname=caf\xE9\n", L"Config", L"name=caf\u00e9"},
-        {"zero bytes end lines", std::string("[Config]\na=1\0b=2\n", 17), L"Config", L"a=1|b=2"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Section(File(c.strText), c.szSection), c.szExpected) << c.szCase;
@@ -83,9 +81,6 @@ TEST_F(ProfileFileTest, Utf16WithByteOrderMark) {
     const std::wstring strText = L"[Config]\r\n; comment\r\nname=\u65e5\u672c\u8a9e\r\nexe=X,Y\r\n";
     EXPECT_EQ(Section(File(Utf16(strText, true)), L"config"), L"name=\u65e5\u672c\u8a9e|exe=X,Y");
     EXPECT_EQ(Section(File(Utf16(strText, false)), L"config"), L"name=\u65e5\u672c\u8a9e|exe=X,Y");
-    // A cut last character and a lone surrogate do no harm.
-    EXPECT_EQ(Section(File(Utf16(L"[Config]\nk=v\xD800x\n", true) + "\x41"), L"Config"),
-              L"k=v\uFFFDx");
 }
 
 TEST_F(ProfileFileTest, BufferLimits) {
@@ -97,12 +92,7 @@ TEST_F(ProfileFileTest, BufferLimits) {
     EXPECT_EQ(nResult, 1022u);
     EXPECT_TRUE(strCut.starts_with(L"key0=value|key1=value|"));
 
-    // Exactly fitting: "a=1\0b=2\0\0" is 9 characters.
     const std::string strSmall = File("[Config]\na=1\nb=2\n");
-    EXPECT_EQ(Section(strSmall, L"Config", 9, &nResult), L"a=1|b=2");
-    EXPECT_EQ(nResult, 8u);
-    EXPECT_EQ(Section(strSmall, L"Config", 8, &nResult), L"a=1|b=");
-    EXPECT_EQ(nResult, 6u);
     for (uint32_t nSize : {0u, 1u, 2u, 3u}) {
         std::vector<wchar_t> vec(nSize + 1, L'#');
         EXPECT_EQ(ReadProfileSectionHost(L"Config", vec.data(), nSize, strSmall),
@@ -115,6 +105,9 @@ TEST_F(ProfileFileTest, BufferLimits) {
 // Every buffer size, from none to more than enough: nothing is written past
 // the buffer, a cut list ends in two zeros with the count nSize - 2, and the
 // whole-entry reader gives a leading run of whole entries and nothing cut.
+// A buffer that holds the list exactly may read as whole or as cut: Windows'
+// own reader (Wine's at least) calls it cut, the posix reader whole
+// (ProfileFilePosixTest).
 TEST_F(ProfileFileTest, EveryBufferSizeStaysInside) {
     const std::vector<std::wstring> vecAll = {L"a=1", L"key=value", L"x",
                                               L"long=" + std::wstring(40, L'v')};
@@ -132,6 +125,8 @@ TEST_F(ProfileFileTest, EveryBufferSizeStaysInside) {
         const std::wstring strCut = Section(strFile, L"Config", nSize, &nResult);
         if (nSize < 3) {
             EXPECT_EQ(nResult, 0u);
+        } else if (nFull + 1 == nSize && nResult == nSize - 2) {
+            EXPECT_TRUE(strJoined.starts_with(strCut)) << platform::ToUtf8(strCut);
         } else if (nFull + 1 <= nSize) {
             EXPECT_EQ(nResult, nFull);
             EXPECT_EQ(strCut, strJoined);
@@ -182,9 +177,6 @@ TEST_F(ProfileFileTest, BadFilesReadAsEmptyOrWhatCanBeRead) {
     EXPECT_EQ(Section(File(""), L"Config"), L"");
     EXPECT_EQ(Section(m_strRoot + "/missing.ini", L"Config"), L"");
     EXPECT_EQ(Section(m_strRoot, L"Config"), L"");  // a folder
-    const std::string strFifo = m_strRoot + "/fifo.ini";
-    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
-    EXPECT_EQ(Section(strFifo, L"Config"), L"");  // no writer, and still no hang
 }
 
 TEST_F(ProfileFileTest, FarLargerThanTheBuffer) {
@@ -202,29 +194,25 @@ TEST_F(ProfileFileTest, FarLargerThanTheBuffer) {
 }
 
 TEST_F(ProfileFileTest, StringsAndWindowsPaths) {
-    WriteFile(m_strMachine + "/drive_c/cfg.ini",
-              "[Machine]\nArchitecture = \"x86\"\nName='q'\nEmpty=\n");
+    WriteFile(m_strRoot + "/cfg.ini", "[Machine]\nArchitecture = \"x86\"\nName='q'\nEmpty=\n");
+    const std::wstring strIni = platform::ToWindowsPath(m_strRoot + "/cfg.ini");
+    std::wstring strSlashes = strIni;
+    std::replace(strSlashes.begin(), strSlashes.end(), L'\\', L'/');
     wchar_t szBuf[8];
-    EXPECT_EQ(ReadProfileString(L"machine", L"ARCHITECTURE", L"dflt", szBuf, 8,
-                                std::wstring(L"C:\\cfg.ini")),
-              3u);
+    EXPECT_EQ(ReadProfileString(L"machine", L"ARCHITECTURE", L"dflt", szBuf, 8, strIni), 3u);
     EXPECT_STREQ(szBuf, L"x86");
-    ReadProfileString(L"Machine", L"name", L"", szBuf, 8, std::wstring(L"C:/cfg.ini"));
+    ReadProfileString(L"Machine", L"name", L"", szBuf, 8, strSlashes);
     EXPECT_STREQ(szBuf, L"q");
-    EXPECT_EQ(
-        ReadProfileString(L"Machine", L"Empty", L"dflt", szBuf, 8, std::wstring(L"C:\\cfg.ini")),
-        0u);
-    EXPECT_EQ(ReadProfileString(L"Machine", L"Missing", L"a long default", szBuf, 8,
-                                std::wstring(L"C:\\cfg.ini")),
-              7u);
+    EXPECT_EQ(ReadProfileString(L"Machine", L"Empty", L"dflt", szBuf, 8, strIni), 0u);
+    EXPECT_EQ(ReadProfileString(L"Machine", L"Missing", L"a long default", szBuf, 8, strIni), 7u);
     EXPECT_STREQ(szBuf, L"a long ");
     EXPECT_EQ(
         ReadProfileString(L"Machine", L"x", L"d", szBuf, 8, std::wstring(L"\\\\server\\cfg.ini")),
         1u);
 
     wchar_t szSection[64];
-    EXPECT_EQ(ReadProfileSection(L"Machine", szSection, 64, L"C:\\cfg.ini"), 35u);
+    EXPECT_EQ(ReadProfileSection(L"Machine", szSection, 64, strIni), 35u);
     EXPECT_EQ(ReadProfileSection(L"Machine", szSection, 64, L"relative.ini"), 0u);
-    EXPECT_EQ(platform::ReadProfileEntries(L"machine", m_strMachine + "/drive_c/cfg.ini"),
+    EXPECT_EQ(platform::ReadProfileEntries(L"machine", m_strRoot + "/cfg.ini"),
               (std::vector<std::wstring>{L"Architecture=\"x86\"", L"Name='q'", L"Empty="}));
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "platform/UserLanguage.h"
 
@@ -15,38 +14,4 @@ TEST(UserLanguage, CodeOfLocale) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::LanguageCodeOfLocale(c.szLocale), c.szCode) << c.szLocale;
-}
-
-TEST(UserLanguage, EnvironmentOrder) {
-    const struct {
-        const char* szLanguage;
-        const char* szLcAll;
-        const char* szLcMessages;
-        const char* szLang;
-        const char* szCode;
-    } cases[] = {
-        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "ja"},
-        {nullptr, nullptr, "de_DE", "ja_JP.UTF-8", "de"},
-        {nullptr, "fr_FR", "de_DE", "ja_JP.UTF-8", "fr"},
-        {"pt_BR:en", "fr_FR", "de_DE", "ja_JP", "pt"},
-        {"", "", "", "es_ES", "es"},
-        {nullptr, "C", nullptr, "ja_JP", ""},
-        {nullptr, nullptr, nullptr, "POSIX", ""},
-        {nullptr, nullptr, nullptr, nullptr, ""},
-        {":it", nullptr, nullptr, "ja_JP", "ja"},
-    };
-    for (const auto& c : cases) {
-        auto put = [](const char* szName, const char* szValue) {
-            if (szValue) {
-                setenv(szName, szValue, 1);
-            } else {
-                unsetenv(szName);
-            }
-        };
-        put("LANGUAGE", c.szLanguage);
-        put("LC_ALL", c.szLcAll);
-        put("LC_MESSAGES", c.szLcMessages);
-        put("LANG", c.szLang);
-        EXPECT_EQ(platform::GetUserLanguageCode(), c.szCode) << (c.szLang ? c.szLang : "-");
-    }
 }

@@ -1,3 +1,5 @@
+// The posix dump: a text of the reason, the signal, the back trace and the
+// memory map.
 #include <gtest/gtest.h>
 
 #include "platform/CrashDump.h"
