@@ -49,7 +49,7 @@ void DestroyIfLeft(HWND hWnd) {
 
 void RunOptionsWindow() {
     auto* pMain = new CMainWindow();
-    pMain->Create(nullptr, L"Online installation", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
+    pMain->Create(nullptr, L"Corvanta Reelwright Setup", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
     const HWND hWnd = pMain->GetHWND();
     pMain->CenterWindow();
     pMain->ShowWindow(true, true);
@@ -65,7 +65,7 @@ void RunDownloadWindow() {
     static CDownloadFrame* s_pFrame = nullptr;
     s_pFrame = new CDownloadFrame();
     CDownloadFrame* pFrame = s_pFrame;
-    pFrame->Create(nullptr, L"Online Download", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
+    pFrame->Create(nullptr, L"Corvanta Reelwright Setup", TOP_LEVEL_STYLE, 0, 0, 0, 650, 520);
     _tagPoint pt = CSingleton<CInstallPublic>::GetInstance()->GetWindowOrigin();
     ::SetWindowPos(pFrame->GetHWND(), nullptr, pt.x, pt.y, 650, 400,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -16,6 +16,7 @@
 #include "engine/FStream.h"
 #include "engine/FileName.h"
 #include "installers/OLInteractFactory.h"
+#include "platform/Log.h"
 #include "platform/Singleton.h"
 
 // [SECTION] Lifetime
@@ -358,6 +359,27 @@ void CMsgManager::OnRunnerProgress(const std::wstring& name, const double& perce
 
 // [SECTION] Install thread
 
+bool CMsgManager::RetryInstall() {
+    if (m_bShutdown || m_nPhase == PHASE_INSTALLING) return false;
+    std::vector<std::wstring> vecPaths;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxRunners);
+        if (!m_queRunners.empty()) return false;
+        vecPaths = m_vecInstalled;
+    }
+    if (vecPaths.empty()) return false;
+    platform::LogF("install", "installation runs again from the %zu downloaded installer(s)",
+                   vecPaths.size());
+    for (const std::wstring& path : vecPaths) CreateRunner(path);
+    StartInstall();
+    return true;
+}
+
+_tagInstallFailure CMsgManager::GetInstallFailure() const {
+    std::lock_guard<std::mutex> lock(m_mtxFailure);
+    return m_installFailure;
+}
+
 void CMsgManager::StartInstall() {
     if (m_bShutdown) return;
     {
@@ -381,7 +403,14 @@ void CMsgManager::InstallLoop() {
     // Each runner follows a progress file in a private folder of its own, so
     // nothing of an earlier run can be read as progress, and a file of that
     // name in the temporary folder belongs to someone else.
+    {
+        std::lock_guard<std::mutex> lock(m_mtxFailure);
+        m_installFailure = _tagInstallFailure{};
+    }
+    std::vector<std::wstring> vecInstalled;
     bool bRunnerFailed = false;
+    _tagInstallFailure failedRun;  // the first runner that failed
+    _tagInstallFailure reported;   // the first reason any runner gave
     for (;;) {
         std::unique_ptr<IOLInteract> runner;
         {
@@ -390,11 +419,19 @@ void CMsgManager::InstallLoop() {
             runner = std::move(m_queRunners.front());
             m_queRunners.pop_front();
         }
+        vecInstalled.push_back(runner->GetInstaller());
         runner->Run();
         runner->Wait();
+        const _tagInstallFailure failure = runner->GetFailure();
+        if (runner->HasFailed() && !bRunnerFailed) failedRun = failure;
+        if (reported.nKind == E_INSTALL_FAILURE::None) reported = failure;
         bRunnerFailed = bRunnerFailed || runner->HasFailed();
     }
 
+    {
+        std::lock_guard<std::mutex> lock(m_mtxRunners);
+        m_vecInstalled = std::move(vecInstalled);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mtxTick);
         m_nPhase = PHASE_FINISHED;
@@ -407,6 +444,10 @@ void CMsgManager::InstallLoop() {
     // earlier installation.
     const bool bInstalled =
         !bRunnerFailed && !pContext->GetDefaultExeName().empty() && CFileUtil::IsExistingFile(exe);
+    if (!bInstalled) {
+        std::lock_guard<std::mutex> lock(m_mtxFailure);
+        m_installFailure = failedRun.nKind != E_INSTALL_FAILURE::None ? failedRun : reported;
+    }
     m_sigStep(std::map<std::wstring, std::wstring>(),
               bInstalled ? MSG_STEP_INSTALL_DONE : MSG_STEP_INSTALL_FAILED);
 }

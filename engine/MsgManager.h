@@ -106,6 +106,17 @@ public:
     // Enters PHASE_INSTALLING and runs the queued runners on the install
     // thread (an earlier install thread is joined first).
     void StartInstall();
+    // Runs the installation of this batch again from the files already on
+    // the disk (nothing is downloaded): queues a new runner for every
+    // installer file that the last installation ran, in the same order, and
+    // starts the install thread. False when there is none, or while an
+    // installation runs. The window's thread, after MSG_STEP_INSTALL_FAILED.
+    bool RetryInstall();
+    // Why the last installation failed: the first runner that failed, else
+    // a refusal or failed start that a runner reported; kind None when no
+    // runner said why (the product is missing after runners that ended
+    // well). Any thread.
+    _tagInstallFailure GetInstallFailure() const;
     int32_t GetPhase() const { return m_nPhase; }
 
     // Why the last download of this batch failed, for the window: the
@@ -183,9 +194,11 @@ private:
     std::mutex m_mtxFinished;        // serialises OnRangeFinished
     bool m_bMergeStarted = false;    // guarded by m_mtxFinished; never cleared
     bool m_bMonitorStarted = false;  // guarded by m_mtxFinished
-    std::mutex m_mtxRunners;         // guards m_queRunners
+    std::mutex m_mtxRunners;         // guards m_queRunners and m_vecInstalled
     std::deque<std::unique_ptr<IOLInteract>> m_queRunners;
-    mutable std::mutex m_mtxFailure;  // guards m_lastFailure
+    std::vector<std::wstring> m_vecInstalled;  // installer files the last installation ran
+    _tagInstallFailure m_installFailure;       // guarded by m_mtxFailure
+    mutable std::mutex m_mtxFailure;           // guards m_lastFailure
     _tagFailure m_lastFailure;
 
     // A tick and the switch to merging never interleave, so that no download

@@ -24,7 +24,11 @@ bool CCInnosetupOLInteract::Run() {
         CSingleton<CInstallPublic>::GetInstance()->IsNetFrameFlagSet()) {
         return false;
     }
-    if (!IsInstallerTrusted()) return false;
+    m_failure = _tagInstallFailure{};
+    if (!IsInstallerTrusted()) {
+        SetFailure(E_INSTALL_FAILURE::Refused);
+        return false;
+    }
     const std::wstring strCommandLine =
         L"\"" + m_strInstaller + L"\" /q /verysilent /norestart /pipe TheSectionName";
     platform::CProcess process;
@@ -34,6 +38,7 @@ bool CCInnosetupOLInteract::Run() {
     if (!platform::StartCommandLine(strCommandLine, L"", process, &strReason)) {
         platform::LogF("install", "framework installer %s not started: %s", strInstaller.c_str(),
                        strReason.c_str());
+        SetFailure(E_INSTALL_FAILURE::NotStarted);
         return false;
     }
     MmioChainer::Run(process, *this);

@@ -149,7 +149,11 @@ void CConfigOLInteract::RemoveProgressFolder() {
 
 bool CConfigOLInteract::Run() {
     m_bFailed = true;
-    if (!IsInstallerTrusted()) return false;
+    m_failure = _tagInstallFailure{};
+    if (!IsInstallerTrusted()) {
+        SetFailure(E_INSTALL_FAILURE::Refused);
+        return false;
+    }
 
     TerminateFirstProcessNamed(L"Corvanta Reelwright.exe");
 
@@ -167,6 +171,7 @@ bool CConfigOLInteract::Run() {
     if (m_strProgressFolder.empty()) {
         platform::LogF("install", "product installer not started: no private progress folder in %s",
                        platform::ToUtf8(strParent).c_str());
+        SetFailure(E_INSTALL_FAILURE::NotStarted);
         return false;
     }
     m_strProgressFile = m_strProgressFolder + L"\\progress.txt";
@@ -183,6 +188,7 @@ bool CConfigOLInteract::Run() {
                                   &strReason)) {
         platform::LogF("install", "product installer %s not started: %s", strInstaller.c_str(),
                        strReason.c_str());
+        SetFailure(E_INSTALL_FAILURE::NotStarted);
     }
     m_bPollStop = false;
     m_pollThread = std::thread(&CConfigOLInteract::PollLoop, this);
@@ -190,6 +196,7 @@ bool CConfigOLInteract::Run() {
         process.Wait(platform::INFINITE);
         uint32_t nExitCode = 1;
         if (process.GetExitCode(nExitCode) && nExitCode == 0) m_bFailed = false;
+        if (m_bFailed) SetFailure(E_INSTALL_FAILURE::ExitCode, nExitCode);
         platform::LogF("install", "product installer %s ended with exit code %u",
                        strInstaller.c_str(), static_cast<unsigned>(nExitCode));
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "context/InstallPublic.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
 #include "platform/TrustCheck.h"
@@ -29,11 +30,17 @@ const std::wstring& IOLInteract::GetReportName() const {
     return m_strDisplayName.empty() ? m_strInstaller : m_strDisplayName;
 }
 
+void IOLInteract::SetFailure(E_INSTALL_FAILURE nKind, uint32_t nExitCode) {
+    m_failure.nKind = nKind;
+    m_failure.nExitCode = nExitCode;
+    m_failure.strInstaller = m_strInstaller;
+}
+
 bool IOLInteract::IsInstallerTrusted() const {
     const std::string strName = platform::ToUtf8(m_strInstaller);
     const auto host = platform::ToHostPath(m_strInstaller);
     if (!host) {
-        std::fprintf(stderr, "installer %s: path does not map; not started\n", strName.c_str());
+        platform::LogF("install", "installer %s: path does not map; not started", strName.c_str());
         return false;
     }
     std::string strRoots;
@@ -43,8 +50,8 @@ bool IOLInteract::IsInstallerTrusted() const {
     }
     std::string strReason;
     if (!platform::VerifyFileTrust(*host, strRoots, &strReason)) {
-        std::fprintf(stderr, "installer %s is not trusted (%s); not started\n", strName.c_str(),
-                     strReason.c_str());
+        platform::LogF("install", "installer %s is not trusted (%s); not started", strName.c_str(),
+                       strReason.c_str());
         return false;
     }
     return true;

@@ -38,4 +38,8 @@ std::optional<std::string> ToHostPath(std::wstring_view strWindowsPath);
 // from the current folder. Empty when the host path is not valid UTF-8.
 std::wstring ToWindowsPath(std::string_view strHostPath);
 
+// A path as the user knows it on this system, for messages: the host path of a
+// Windows path that maps, else the Windows path as given.
+std::wstring ToDisplayPath(std::wstring_view strWindowsPath);
+
 }  // namespace platform

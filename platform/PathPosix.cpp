@@ -93,4 +93,10 @@ std::wstring ToWindowsPath(std::string_view strHostPath) {
     return strOut;
 }
 
+std::wstring ToDisplayPath(std::wstring_view strWindowsPath) {
+    if (std::optional<std::string> host = ToHostPath(strWindowsPath))
+        return platform::FromUtf8(*host);
+    return std::wstring(strWindowsPath);
+}
+
 }  // namespace platform

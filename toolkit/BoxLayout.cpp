@@ -1,6 +1,7 @@
 #include "toolkit/BoxLayout.h"
 
 #include <algorithm>
+#include <string>
 
 namespace DuiLib {
 
@@ -62,6 +63,9 @@ void CBoxLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     if (nVisible > 1) nFixed += (nVisible - 1) * m_iChildPadding;
     int nRemaining = std::max(0, ax.Main(szAvail) - nFixed);
     int nPos = ax.MainLead(rcInset);
+    // Children that all have their own size leave room, which the alignment places.
+    if (nAdjustable == 0 && m_eChildAlign != ALIGN_LEAD)
+        nPos += m_eChildAlign == ALIGN_CENTER ? nRemaining / 2 : nRemaining;
     PlaceChildren([&](CControlUI* p) {
         RECT pad = p->GetPadding();
         SIZE sz = p->EstimateSize(szAvail);
@@ -83,6 +87,22 @@ void CBoxLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         p->SetPos(ax.Rect(nMainLead, nCrossLead, nMainLead + nMain, nCrossLead + nCross), false);
         nPos += nMain + ax.MainLead(pad) + ax.MainTrail(pad) + m_iChildPadding;
     });
+}
+
+void CBoxLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
+    const std::wstring strName = pstrName ? pstrName : L"";
+    if (strName == L"childalign" || strName == L"childvalign") {
+        const std::wstring strValue = pstrValue ? pstrValue : L"";
+        if (strValue == L"center")
+            m_eChildAlign = ALIGN_CENTER;
+        else if (strValue == L"right" || strValue == L"bottom")
+            m_eChildAlign = ALIGN_TRAIL;
+        else
+            m_eChildAlign = ALIGN_LEAD;
+        NeedUpdate();
+        return;
+    }
+    CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
 }  // namespace DuiLib

@@ -2,7 +2,9 @@
 // or top to bottom. Along the axis, children with a fixed size get it and the others
 // share what is left equally, within their minimum and maximum; across it, each child
 // fills the inset rectangle unless it has a size of its own. childpadding separates
-// the children; floating children keep their own position. CHorizontalLayoutUI and
+// the children; floating children keep their own position. When every child has a
+// size of its own, childalign ("center", "right"; "bottom" for the vertical form)
+// places the group along the axis. CHorizontalLayoutUI and
 // CVerticalLayoutUI (HorizontalLayout.h, VerticalLayout.h) are its two named forms.
 // UI thread only.
 #pragma once
@@ -19,9 +21,12 @@ public:
 
     E_AXIS GetAxis() const { return m_eAxis; }
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+    void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
 
 private:
+    enum E_ALIGN { ALIGN_LEAD, ALIGN_CENTER, ALIGN_TRAIL };
     E_AXIS m_eAxis;
+    E_ALIGN m_eChildAlign = ALIGN_LEAD;
 };
 
 }  // namespace DuiLib

@@ -58,7 +58,8 @@ SIZE CLabelUI::EstimateSize(SIZE szAvailable) {
     HFONT hFont = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
     if (m_bAutoCalcWidth) {
         SIZE szText = MeasureTextSingleLine(m_sText.Str(), hFont);
-        sz.cx = szText.cx + m_rcTextPadding.left + m_rcTextPadding.right;
+        // One pixel of slack: a line exactly as wide as its box may still be ellipsized.
+        sz.cx = szText.cx + 1 + m_rcTextPadding.left + m_rcTextPadding.right;
     }
     (void)szAvailable;
     return sz;

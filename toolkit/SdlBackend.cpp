@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -16,6 +18,7 @@
 #include "toolkit/WindowSystem.h"
 #include "toolkit/X11Desktop.h"
 #include "toolkit/X11ErrorFilter.h"
+#include "toolkit/X11Properties.h"
 
 namespace DuiLib::Backend {
 
@@ -98,6 +101,22 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h) {
     }
     SDL_FreeSurface(pMask);
 }
+// The application's names for the desktop; by default the program's file name.
+std::string g_strInstance;  // UI thread only
+std::string g_strClass;     // UI thread only
+
+void DefaultIdentity() {
+    if (!g_strInstance.empty()) return;
+    char szPath[4096];
+    const ssize_t n = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
+    std::string strName = n > 0 ? std::string(szPath, static_cast<size_t>(n)) : std::string();
+    strName = strName.substr(strName.find_last_of('/') + 1);
+    if (strName.empty()) strName = "toolkit";
+    g_strInstance = strName;
+    g_strClass = strName;
+    g_strClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(g_strClass[0])));
+}
+
 std::atomic<uint32_t> g_nWakeEvent{0};
 std::atomic<bool> g_bReady{false};
 
@@ -386,6 +405,9 @@ void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc
         if (hWnd->m_hOwner)
             X11Desktop::SetOwner(pWindow, static_cast<SDL_Window*>(hWnd->m_hOwner->m_pNative));
     }
+    // Before the window is first mapped, so the window manager sees it from the start.
+    DefaultIdentity();
+    SetX11Identity(pWindow, g_strInstance, g_strClass, std::string());
     return pWindow;
 }
 
@@ -413,6 +435,15 @@ void SetNativeBounds(void* pNative, const RECT& rc) {
 void SetNativeTitle(void* pNative, const std::wstring& strTitle) {
     if (pNative)
         SDL_SetWindowTitle(static_cast<SDL_Window*>(pNative), WideToUtf8(strTitle).c_str());
+}
+
+void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages) {
+    if (pNative) SetX11Icon(static_cast<SDL_Window*>(pNative), vecImages);
+}
+
+void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass) {
+    g_strInstance = strInstance;
+    g_strClass = strClass;
 }
 
 void SetNativeRole(void* pNative, const std::wstring& strRole) {

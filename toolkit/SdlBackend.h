@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "toolkit/WinDef.h"
 
@@ -25,6 +26,10 @@ void SetNativeTitle(void* pNative, const std::wstring& strTitle);
 void SetNativeRole(void* pNative, const std::wstring& strRole);
 // Marks an owned window modal for the desktop (best before it is first shown).
 void SetNativeModal(void* pNative, bool bModal);
+// The pictures of the window's icon, one per size (cairo surfaces, kept by the caller).
+void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages);
+// The application's instance and class names for windows created from now on.
+void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass);
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate);
 void MinimizeNativeWindow(void* pNative);
 void RestoreNativeWindow(void* pNative);

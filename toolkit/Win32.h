@@ -21,9 +21,13 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // Creates a top-level window (hwndOwner may be null) and sends it WM_CREATE, with
 // lpParam reachable through GetWindowUserData. With WS_VISIBLE the window shows
-// after WM_CREATE. Returns null when WM_CREATE answers -1.
-HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int y, int cx, int cy,
-                     HWND hwndOwner, WNDPROC fnProc, void* pUserData);
+// after WM_CREATE. Returns null when WM_CREATE answers -1. The class name (may be
+// null) stays with the window for its life: the display learns it as the window's
+// role, a name that does not change with the language of the title.
+HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT dwStyle, int x,
+                     int y, int cx, int cy, HWND hwndOwner, WNDPROC fnProc, void* pUserData);
+// The class name the window was created with.
+std::wstring GetClassNameString(HWND hWnd);
 void* GetWindowUserData(HWND hWnd);
 void SetWindowUserData(HWND hWnd, void* pUserData);
 BOOL DestroyWindow(HWND hWnd);

@@ -24,8 +24,8 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, UINT dwStyle, UINT dw
 
 HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, UINT dwStyle, UINT dwExStyle, int x,
                         int y, int cx, int cy, HMENU) {
-    HWND hWnd =
-        ::CreateWindowExW(dwExStyle, pstrName, dwStyle, x, y, cx, cy, hwndParent, __WndProc, this);
+    HWND hWnd = ::CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy,
+                                  hwndParent, __WndProc, this);
     // WM_CREATE has set m_hWnd already; a failed creation leaves it null.
     return ::IsWindow(hWnd) ? hWnd : nullptr;
 }

@@ -8,8 +8,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <map>
 
+#include "toolkit/ResourceCache.h"
 #include "toolkit/SdlBackend.h"
+#include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
 
 using namespace DuiLib;
@@ -335,9 +338,29 @@ BOOL SetForegroundWindow(HWND hWnd) {
     return TRUE;
 }
 
+namespace {
+std::map<UINT, std::vector<std::wstring>> g_mapIconImages;  // UI thread only
+}  // namespace
+
+void RegisterIconResource(UINT nResId, const std::vector<std::wstring>& vecImageNames) {
+    g_mapIconImages[nResId] = vecImageNames;
+}
+
+void SetApplicationIdentity(const std::wstring& strInstance, const std::wstring& strClass) {
+    Backend::SetApplicationIdentity(DuiLib::WideToUtf8(strInstance), DuiLib::WideToUtf8(strClass));
+}
+
 BOOL SetWindowIconResource(HWND hWnd, UINT nResId) {
     if (!IsLiveWindow(hWnd)) return FALSE;
     hWnd->m_nIconRes = nResId;
+    auto it = g_mapIconImages.find(nResId);
+    if (it == g_mapIconImages.end()) return TRUE;
+    std::vector<cairo_surface_t*> vecImages;
+    for (const std::wstring& strName : it->second) {
+        const DuiLib::TImageInfo* pImage = DuiLib::CResourceCache::GetImage(strName.c_str());
+        if (pImage && pImage->pSurface) vecImages.push_back(pImage->pSurface);
+    }
+    Backend::SetNativeIcon(hWnd->m_pNative, vecImages);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "toolkit/WinDef.h"
 
@@ -47,10 +48,19 @@ HWND GetFocus();
 HWND SetActiveWindow(HWND hWnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hWnd);
-// Sets the window's icon from a numbered resource of the program; the toolkit
-// keeps the number (there are no icon resources on this platform).
+// Sets the window's icon from a numbered resource of the program: the pictures
+// registered for the number (there are no icon resources on this platform), every
+// size at once so the desktop picks the one it shows. The number is kept also
+// when nothing is registered for it.
 BOOL SetWindowIconResource(HWND hWnd, UINT nResId);
 UINT GetWindowIconResource(HWND hWnd);
+// The pictures of an icon number: image names of the resource folder, one per
+// size; missing pictures are left out.
+void RegisterIconResource(UINT nResId, const std::vector<std::wstring>& vecImageNames);
+// The application's names for the desktop (WM_CLASS on X11: instance and class)
+// for the windows created from now on. By default the program's file name, and
+// the same with a capital first letter.
+void SetApplicationIdentity(const std::wstring& strInstance, const std::wstring& strClass);
 
 // Painting: the whole client area is one back buffer that WM_PAINT fills.
 BOOL InvalidateRect(HWND hWnd, const RECT* pRect, BOOL bErase);

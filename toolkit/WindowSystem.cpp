@@ -101,8 +101,8 @@ HWND FindWindowOfNative(void* pNative) {
 
 // [creation] ------------------------------------------------------------------
 
-HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int y, int cx, int cy,
-                     HWND hwndOwner, WNDPROC fnProc, void* pUserData) {
+HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT dwStyle, int x,
+                     int y, int cx, int cy, HWND hwndOwner, WNDPROC fnProc, void* pUserData) {
     if (!fnProc) return nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mtxWindows);
@@ -116,6 +116,7 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int
     hWnd->m_fnProc = fnProc;
     hWnd->m_pUserData = pUserData;
     hWnd->m_hOwner = IsLiveWindow(hwndOwner) ? hwndOwner : nullptr;
+    hWnd->m_strClass = pstrClass ? pstrClass : L"";
     hWnd->m_strTitle = pstrTitle ? pstrTitle : L"";
     hWnd->m_nStyle = dwStyle & ~WS_VISIBLE;
     hWnd->m_nExStyle = dwExStyle;
@@ -135,6 +136,10 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrTitle, UINT dwStyle, int x, int
     SendSize(hWnd);
     if (dwStyle & WS_VISIBLE) ShowWindow(hWnd, SW_SHOW);
     return hWnd;
+}
+
+std::wstring GetClassNameString(HWND hWnd) {
+    return IsLiveWindow(hWnd) ? hWnd->m_strClass : std::wstring();
 }
 
 void* GetWindowUserData(HWND hWnd) { return IsLiveWindow(hWnd) ? hWnd->m_pUserData : nullptr; }

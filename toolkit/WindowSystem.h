@@ -49,6 +49,7 @@ struct HWND__ {
     WNDPROC m_fnProc = nullptr;
     void* m_pUserData = nullptr;
     HWND m_hOwner = nullptr;
+    std::wstring m_strClass;
     std::wstring m_strTitle;
     UINT m_nStyle = 0;
     UINT m_nExStyle = 0;

@@ -26,11 +26,24 @@ bool CreateBorderless(CWindowWnd& wnd, CPaintManagerUI& pm, LPCTSTR pstrLayout,
                       IDialogBuilderCallback* pCallback, INotifyUI* pNotifier) {
     bool bBuilt = WindowChrome::CreateBorderless(wnd.GetHWND(), pm, pstrLayout, pCallback);
     pm.AddNotifier(pNotifier);
-    wnd.SetIcon(ICON_RESOURCE_ID);
+    SetApplicationIcon(wnd);
     return bBuilt;
 }
 
-void ApplyTexts(CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames) {
+void SetApplicationIcon(CWindowWnd& wnd) {
+    static const bool s_bIconRegistered = [] {
+        std::vector<std::wstring> vecSizes;
+        for (int nSize : {16, 32, 48, 64, 128})
+            vecSizes.push_back(L"AppIcon_" + std::to_wstring(nSize) + L".png");
+        ::RegisterIconResource(ICON_RESOURCE_ID, vecSizes);
+        return true;
+    }();
+    (void)s_bIconRegistered;
+    wnd.SetIcon(ICON_RESOURCE_ID);
+}
+
+void ApplyTexts(CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames,
+                const std::wstring& strTitleKey) {
     FollowCatalogueLanguage();
     CLanguageManager* pLanguage = CSingleton<CLanguageManager>::GetInstance();
     for (const std::wstring& strName : vecNames) {
@@ -39,6 +52,8 @@ void ApplyTexts(CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames) 
         std::wstring strKey = pControl->GetUserData().Str();
         pControl->SetText(pLanguage->Translate(strKey).c_str());
     }
+    if (!strTitleKey.empty() && pm.GetPaintWindow())
+        ::SetWindowTextW(pm.GetPaintWindow(), pLanguage->Translate(strTitleKey).c_str());
 }
 
 LRESULT NcHitTest(CPaintManagerUI& pm, LPARAM lParam, E_HITTEST_VARIANT eVariant) {
@@ -57,7 +72,7 @@ void CBaseImpi::AddTextControl(const std::wstring& strName) {
     m_vecTextControls.push_back(strName);
 }
 
-void CBaseImpi::ApplyTexts() { BaseImpi::ApplyTexts(m_pm, m_vecTextControls); }
+void CBaseImpi::ApplyTexts() { BaseImpi::ApplyTexts(m_pm, m_vecTextControls, m_strTitleKey); }
 
 bool CBaseImpi::RunCreationProcedure(CWindowWnd& wnd, LPCTSTR pstrLayout,
                                      IDialogBuilderCallback* pCallback, INotifyUI* pNotifier) {
@@ -89,7 +104,7 @@ void CBaseImpiEx::AddTextControl(const std::wstring& strName) {
 }
 
 void CBaseImpiEx::ApplyTexts() {
-    if (m_pPaintManager) BaseImpi::ApplyTexts(*m_pPaintManager, m_vecTextControls);
+    if (m_pPaintManager) BaseImpi::ApplyTexts(*m_pPaintManager, m_vecTextControls, m_strTitleKey);
 }
 
 bool CBaseImpiEx::RunCreationProcedure(CWindowWnd& wnd, LPCTSTR pstrLayout,

@@ -31,9 +31,12 @@ constexpr UINT ICON_RESOURCE_ID = 129;
 // False when the layout built nothing (the window then stays empty).
 bool CreateBorderless(DuiLib::CWindowWnd& wnd, DuiLib::CPaintManagerUI& pm, LPCTSTR pstrLayout,
                       DuiLib::IDialogBuilderCallback* pCallback, DuiLib::INotifyUI* pNotifier);
+// Sets icon 129, the skin's application icon in every size it has.
+void SetApplicationIcon(DuiLib::CWindowWnd& wnd);
 // Sets the translated user data of every listed control as its text; names without
-// a control are skipped.
-void ApplyTexts(DuiLib::CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames);
+// a control are skipped. With a title key, the window's title becomes its translation.
+void ApplyTexts(DuiLib::CPaintManagerUI& pm, const std::vector<std::wstring>& vecNames,
+                const std::wstring& strTitleKey = std::wstring());
 // The toolkit's hit test (WindowChrome.h) over the whole window below the caption's
 // top, with the class list of the variant.
 LRESULT NcHitTest(DuiLib::CPaintManagerUI& pm, LPARAM lParam, E_HITTEST_VARIANT eVariant);
@@ -43,6 +46,8 @@ LRESULT NcHitTest(DuiLib::CPaintManagerUI& pm, LPARAM lParam, E_HITTEST_VARIANT 
 class CBaseImpi {
 public:
     void AddTextControl(const std::wstring& strName);
+    // The catalogue key of the window's title, translated by ApplyTexts.
+    void SetTitleKey(const std::wstring& strKey) { m_strTitleKey = strKey; }
     void ApplyTexts();
 
     // WM_CREATE steps 1 to 5 for this window; the window runs its own step after it.
@@ -55,6 +60,7 @@ public:
     LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
     std::vector<std::wstring> m_vecTextControls;
+    std::wstring m_strTitleKey;
     DuiLib::CPaintManagerUI m_pm;
 };
 
@@ -63,6 +69,8 @@ public:
     explicit CBaseImpiEx(DuiLib::CPaintManagerUI* pPaintManager) : m_pPaintManager(pPaintManager) {}
 
     void AddTextControl(const std::wstring& strName);
+    // The catalogue key of the dialog's title, translated by ApplyTexts.
+    void SetTitleKey(const std::wstring& strKey) { m_strTitleKey = strKey; }
     void ApplyTexts();
 
     bool RunCreationProcedure(DuiLib::CWindowWnd& wnd, LPCTSTR pstrLayout,
@@ -73,5 +81,6 @@ public:
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
     std::vector<std::wstring> m_vecTextControls;
+    std::wstring m_strTitleKey;
     DuiLib::CPaintManagerUI* m_pPaintManager = nullptr;
 };

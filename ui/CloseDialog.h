@@ -8,7 +8,7 @@
 
 class CCloseDialog : public CConfirmDialog {
 protected:
-    LPCTSTR GetWindowClassName() const override { return L"CloseDialog"; }
+    LPCTSTR GetWindowClassName() const override { return L"reelwright-close-dialog"; }
     DuiLib::CDuiString GetSkinFile() override { return L"CloseUI.xml"; }
     void InitDialogContent() override;
 };

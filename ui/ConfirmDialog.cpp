@@ -11,9 +11,8 @@ CConfirmDialog::CConfirmDialog() : CBaseImpiEx(&m_PaintManager) {
         AddTextControl(pstrName);
 }
 
-UINT CConfirmDialog::ShowCentredOver(HWND hOwner, LPCTSTR pstrClassName, UINT dwStyle, int cx,
-                                     int cy) {
-    Create(hOwner, pstrClassName, dwStyle, 0, 0, 0, cx, cy);
+UINT CConfirmDialog::ShowCentredOver(HWND hOwner, LPCTSTR pstrTitle, UINT dwStyle, int cx, int cy) {
+    Create(hOwner, pstrTitle, dwStyle, 0, 0, 0, cx, cy);
     RECT rc{};
     ::GetWindowRect(hOwner, &rc);
     int x = rc.left + (rc.right - rc.left - cx) / 2;

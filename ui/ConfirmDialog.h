@@ -18,10 +18,11 @@ class CConfirmDialog : public DuiLib::WindowImplBase, public CBaseImpiEx {
 public:
     CConfirmDialog();
 
-    // Creates the dialog owned by hOwner (class name, style and size as given), puts
-    // it in the middle of the owner's window rectangle and runs it modally. Returns
-    // the modal result; the answer the caller wants is the context's result.
-    UINT ShowCentredOver(HWND hOwner, LPCTSTR pstrClassName, UINT dwStyle, int cx, int cy);
+    // Creates the dialog owned by hOwner (first title, style and size as given; the
+    // dialog then takes its translated title), puts it in the middle of the owner's
+    // window rectangle and runs it modally. Returns the modal result; the answer
+    // the caller wants is the context's result.
+    UINT ShowCentredOver(HWND hOwner, LPCTSTR pstrTitle, UINT dwStyle, int cx, int cy);
 
     void OnFinalMessage(HWND hWnd) override;
     void Notify(DuiLib::TNotifyUI& msg) override;

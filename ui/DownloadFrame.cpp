@@ -9,13 +9,17 @@
 #include "engine/DownloadPlan.h"
 #include "engine/FileName.h"
 #include "engine/MsgManager.h"
+#include "i18n/LanguageManager.h"
 #include "installers/NetFx.h"
+#include "platform/Log.h"
+#include "platform/Path.h"
 #include "platform/Shell.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
 #include "ui/CloseDialog.h"
 #include "ui/Download.h"
 #include "ui/DownloadUI.h"
+#include "ui/FailureText.h"
 #include "ui/Slideshow.h"
 #include "ui/WebPageOpener.h"
 
@@ -31,6 +35,14 @@ constexpr int CLOSE_DIALOG_HEIGHT = 242;
 constexpr int STAGE_RUNNING = 1;
 constexpr int STAGE_FAILED = 3;
 
+CLanguageManager& Languages() { return *CSingleton<CLanguageManager>::GetInstance(); }
+
+std::wstring Translate(const wchar_t* pKey) { return Languages().Translate(pKey); }
+
+void SetControlText(CPaintManagerUI& pm, const wchar_t* pName, const std::wstring& strText) {
+    if (CControlUI* p = pm.FindControl(pName)) p->SetText(strText.c_str());
+}
+
 // Shows or hides a control of the layout when it has one.
 void ShowControl(CPaintManagerUI& pm, const wchar_t* pName, bool bShow) {
     if (CControlUI* p = pm.FindControl(pName)) p->SetVisible(bShow);
@@ -41,6 +53,7 @@ void ShowControl(CPaintManagerUI& pm, const wchar_t* pName, bool bShow) {
 // ---- Construction and messages ---------------------------------------------
 
 CDownloadFrame::CDownloadFrame() {
+    SetTitleKey(L"Corvanta Reelwright Setup");
     for (const wchar_t* pName :
          {L"DownloadLable", L"Download_PageNomal_Title", L"Download_PageNomal_Text",
           L"Download_PageOffline_Title", L"Download_PageOffline_Text", L"Download_PageOver_Title",
@@ -342,6 +355,7 @@ constexpr _tagPageControl kRunningControls[] = {
     {L"Title", false},
     {L"AnimLayout", true},
     {L"Download_Page_Offline", false},
+    {L"Download_Page_Error", false},
     {L"minbtn", true},
     {L"closebtn", false},
 };
@@ -352,6 +366,7 @@ constexpr _tagPageControl kOverControls[] = {
     {L"Title", true},
     {L"AnimLayout", false},
     {L"Download_Page_Offline", false},
+    {L"Download_Page_Error", false},
     {L"Download_Page_Over", true},
     {L"StartNow", true},
     {L"minbtn", false},
@@ -386,6 +401,21 @@ void ApplyPage(CPaintManagerUI& pm, const _tagPage& page) {
 void CDownloadFrame::ShowOfflinePage() {
     Context().SetStage(STAGE_FAILED);
     Manager().StopAll();
+    // A Downloads folder that is full or cannot be written is no network problem:
+    // the user is told which folder and how much space the download needs there.
+    const _tagFailure failure = Manager().GetLastFailure();
+    if (failure.nKind == E_FAILURE_KIND::Disk) {
+        SetControlText(m_pm, L"Download_PageOffline_Title",
+                       Translate(L"The download could not be saved"));
+        SetControlText(m_pm, L"Download_PageOffline_Text",
+                       FailureText::DiskFailure(platform::ToDisplayPath(failure.strFolder),
+                                                failure.nNeededBytes,
+                                                Languages().GetCurrentLanguage(), Translate));
+    } else {
+        SetControlText(m_pm, L"Download_PageOffline_Title", Translate(L"Download failed"));
+        SetControlText(m_pm, L"Download_PageOffline_Text",
+                       Translate(L"Please check the network connection."));
+    }
     ApplyPage(m_pm, kOfflinePage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
@@ -402,6 +432,17 @@ void CDownloadFrame::RestartDownload() {
     ::SetTimer(GetHWND(), ID_TIMER_SLIDESHOW, SLIDESHOW_INTERVAL_MS, nullptr);
 }
 
+void CDownloadFrame::RetryInstall() {
+    // The installers are on the disk already: only the installation runs again.
+    if (!Manager().RetryInstall()) return;
+    Context().SetStage(STAGE_RUNNING);
+    ApplyPage(m_pm, kRunningPage);
+    ResetPanel();
+    ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
+    NextSlide();
+    ::SetTimer(GetHWND(), ID_TIMER_SLIDESHOW, SLIDESHOW_INTERVAL_MS, nullptr);
+}
+
 void CDownloadFrame::ShowOverPage() {
     m_bCompletePage = true;
     ApplyPage(m_pm, kOverPage);
@@ -410,6 +451,10 @@ void CDownloadFrame::ShowOverPage() {
 
 void CDownloadFrame::ShowErrorPage() {
     Context().SetStage(STAGE_FAILED);
+    SetControlText(
+        m_pm, L"Download_PageError_Text",
+        FailureText::InstallFailure(Manager().GetInstallFailure(),
+                                    platform::ToDisplayPath(platform::GetLogPath()), Translate));
     ApplyPage(m_pm, kErrorPage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }
@@ -438,9 +483,7 @@ void CDownloadFrame::Notify(TNotifyUI& msg) {
     } else if (strName == L"Restartdownload") {
         RestartDownload();
     } else if (strName == L"RestartInstall") {
-        m_nExitCode = 0;
-        Manager().StopMonitor();
-        EndWithResult();
+        RetryInstall();
     } else if (strName == L"Offlinedownload" || strName == L"OfflinedownloadInstall") {
         OpenManualDownloadPage();
     } else if (strName == L"StartNow") {
@@ -471,7 +514,7 @@ void CDownloadFrame::OnCloseButton() {
 
 int CDownloadFrame::ShowCloseDialog() {
     auto* pDialog = new CCloseDialog();
-    pDialog->ShowCentredOver(GetHWND(), L"CCloseDialog", UI_WNDSTYLE_DIALOG, CLOSE_DIALOG_WIDTH,
+    pDialog->ShowCentredOver(GetHWND(), L"", UI_WNDSTYLE_DIALOG, CLOSE_DIALOG_WIDTH,
                              CLOSE_DIALOG_HEIGHT);
     delete pDialog;
     return Context().GetResult();

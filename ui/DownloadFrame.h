@@ -5,7 +5,9 @@
 // on only reacts: records and steps of the orchestrator become progress-panel
 // updates and page changes (running, network failure, complete, installation
 // failure), the slideshow runs meanwhile, and the buttons retry, open the
-// manual-download page, end the installer or start the product.
+// manual-download page, end the installer or start the product. The failure pages
+// say why: the installation's reason with the program's log, or the Downloads
+// folder that could not take the download.
 //
 // Threads: the window, its messages, timers and controls belong to the UI
 // thread. OnManifest runs on the orchestrator's manifest thread and the three
@@ -64,6 +66,8 @@ public:
     void RestartDownload();
     void ShowOverPage();
     void ShowErrorPage();
+    // The installation-failure page's Retry: installs again from the downloaded files.
+    void RetryInstall();
     void OpenManualDownloadPage();
     void LaunchProduct();
     int ShowCloseDialog();
@@ -79,7 +83,7 @@ public:
     int GetExitCode() const { return m_nExitCode; }
 
 protected:
-    LPCTSTR GetWindowClassName() const override { return L"DownloadFrame"; }
+    LPCTSTR GetWindowClassName() const override { return L"reelwright-download"; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 

@@ -4,6 +4,7 @@
 
 #include "i18n/LanguageManager.h"
 #include "platform/Singleton.h"
+#include "ui/BaseImpi.h"
 #include "ui/FolderList.h"
 
 using namespace DuiLib;
@@ -60,8 +61,7 @@ CFolderBrowser::CFolderBrowser(std::wstring strTitle, std::wstring strStart)
 std::optional<std::wstring> CFolderBrowser::Browse(HWND hOwner, const std::wstring& strTitle,
                                                    const std::wstring& strStartFolder) {
     CFolderBrowser dlg(strTitle, strStartFolder);
-    if (!dlg.Create(hOwner, L"FolderBrowser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440))
-        return std::nullopt;
+    if (!dlg.Create(hOwner, L"", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440)) return std::nullopt;
     dlg.CenterWindow();
     dlg.ShowModal();
     return dlg.m_optResult;
@@ -82,6 +82,8 @@ bool CFolderBrowser::HasForbiddenCharacter(const std::wstring& strText) {
 CDuiString CFolderBrowser::GetSkinFile() { return CDuiString(kLayout); }
 
 void CFolderBrowser::InitWindow() {
+    ::SetWindowTextW(GetHWND(), Translate(L"Installation folder of Corvanta Reelwright").c_str());
+    BaseImpi::SetApplicationIcon(*this);
     if (CControlUI* pTitle = m_PaintManager.FindControl(L"title"))
         pTitle->SetText(m_strTitle.c_str());
     for (const wchar_t* pName : {L"okbtn", L"cancelbtn"}) {

@@ -46,7 +46,7 @@ public:
 protected:
     CFolderBrowser(std::wstring strTitle, std::wstring strStart);
     DuiLib::CDuiString GetSkinFile() override;
-    LPCTSTR GetWindowClassName() const override { return L"FolderBrowser"; }
+    LPCTSTR GetWindowClassName() const override { return L"reelwright-folder-browser"; }
     void InitWindow() override;
     DuiLib::CControlUI* CreateControl(LPCTSTR pstrClass) override;
     void Notify(DuiLib::TNotifyUI& msg) override;

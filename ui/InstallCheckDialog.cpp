@@ -14,5 +14,6 @@ void CInstallCheckDialog::InitDialogContent() {
         std::wstring(DuiLib::CPaintManagerUI::GetInstancePath().Str()) + L"skin_anima\\lang");
     if (!strCode.empty()) DuiLib::CPaintManagerUI::SetTextLanguage(strCode);
     SetMessageImage(L"file='Sigh.png'");
+    SetTitleKey(L"Previous installation of Corvanta Reelwright");
     ApplyTexts();
 }

@@ -9,7 +9,7 @@
 
 class CInstallCheckDialog : public CConfirmDialog {
 protected:
-    LPCTSTR GetWindowClassName() const override { return L"CInstallCheckDialog"; }
+    LPCTSTR GetWindowClassName() const override { return L"reelwright-install-check-dialog"; }
     DuiLib::CDuiString GetSkinFile() override { return L"InstallCheckUI.xml"; }
     void InitDialogContent() override;
 };

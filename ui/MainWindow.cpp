@@ -40,6 +40,7 @@ CLanguageManager* Languages() { return CSingleton<CLanguageManager>::GetInstance
 // ---- Window procedure and creation ------------------------------------------
 
 CMainWindow::CMainWindow() {
+    SetTitleKey(L"Corvanta Reelwright Setup");
     for (LPCTSTR pstrName :
          {L"InstallNow", L"LicenseTps", L"LicenseClick", L"LicenseAnd", L"PrivacyClick",
           L"CustomInstall", L"Language", L"InstallationPath", L"Experience", L"filepathtip"})
@@ -449,7 +450,7 @@ void CMainWindow::OnInstallNow() {
     }
     if (pContext->FindPreviousInstallWow64() || pContext->FindPreviousInstallNative()) {
         auto pDialog = std::make_unique<CInstallCheckDialog>();
-        pDialog->Create(m_hWnd, L"CInstallCheckDialog", DIALOG_STYLE, 0, 0, 0, 650, 520);
+        pDialog->Create(m_hWnd, L"", DIALOG_STYLE, 0, 0, 0, 650, 520);
         pDialog->CenterWindow();
         pDialog->ShowModal();
         if (pContext->GetResult() != 1) return;
@@ -488,7 +489,7 @@ void CMainWindow::EndSession() {
 
 bool CMainWindow::ConfirmQuit() {
     auto pDialog = std::make_unique<CQuitDialog>();
-    pDialog->ShowCentredOver(m_hWnd, L"CQuitDialog", DIALOG_STYLE, 454, 242);
+    pDialog->ShowCentredOver(m_hWnd, L"", DIALOG_STYLE, 454, 242);
     return Context()->GetResult() == 1;
 }
 

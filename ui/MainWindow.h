@@ -42,7 +42,7 @@ public:
     static constexpr int CUSTOM_AREA_HEIGHT = 120;
 
 protected:
-    LPCTSTR GetWindowClassName() const override { return L"MainFrame"; }
+    LPCTSTR GetWindowClassName() const override { return L"reelwright-options"; }
     UINT GetClassStyle() const override {
         return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
     }

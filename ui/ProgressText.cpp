@@ -16,13 +16,14 @@ struct NumberStyle {
     const wchar_t* pUnits[4];
 };
 
-const NumberStyle kEnglishStyle{L'.', L"", {L"B/s", L"KB/s", L"MB/s", L"GB/s"}};
+// Units of size; a speed adds "/s".
+const NumberStyle kEnglishStyle{L'.', L"", {L"B", L"KB", L"MB", L"GB"}};
 
 const NumberStyle& StyleOf(const std::string& strLanguage) {
-    static const NumberStyle kGerman{L',', L"\u00A0", {L"B/s", L"KB/s", L"MB/s", L"GB/s"}};
-    static const NumberStyle kFrench{L',', L"\u00A0", {L"o/s", L"Ko/s", L"Mo/s", L"Go/s"}};
-    static const NumberStyle kSpanish{L',', L"\u00A0", {L"B/s", L"KB/s", L"MB/s", L"GB/s"}};
-    static const NumberStyle kItalian{L',', L"", {L"B/s", L"KB/s", L"MB/s", L"GB/s"}};
+    static const NumberStyle kGerman{L',', L"\u00A0", {L"B", L"KB", L"MB", L"GB"}};
+    static const NumberStyle kFrench{L',', L"\u00A0", {L"o", L"Ko", L"Mo", L"Go"}};
+    static const NumberStyle kSpanish{L',', L"\u00A0", {L"B", L"KB", L"MB", L"GB"}};
+    static const NumberStyle kItalian{L',', L"", {L"B", L"KB", L"MB", L"GB"}};
     const std::string strBare = strLanguage.substr(0, 2);
     if (strBare == "de") return kGerman;
     if (strBare == "fr") return kFrench;
@@ -38,11 +39,10 @@ std::wstring ReplaceFirst(std::wstring strText, const std::wstring& strWhat,
     return strText.replace(nAt, strWhat.size(), strWith);
 }
 
-}  // namespace
-
-std::wstring FormatSpeed(double dBytesPerSecond, const std::string& strLanguage) {
+// An amount in the largest unit below 1000 of it, one decimal below 10 units.
+std::wstring FormatAmount(double dBytes, const std::string& strLanguage) {
     const NumberStyle& style = StyleOf(strLanguage);
-    double dValue = std::isfinite(dBytesPerSecond) && dBytesPerSecond > 0.0 ? dBytesPerSecond : 0.0;
+    double dValue = std::isfinite(dBytes) && dBytes > 0.0 ? dBytes : 0.0;
     int nUnit = 0;
     while (nUnit < 3 && dValue >= 1000.0) {
         dValue /= 1024.0;
@@ -59,6 +59,16 @@ std::wstring FormatSpeed(double dBytesPerSecond, const std::string& strLanguage)
         std::swprintf(buf, 64, L"%.0f", dValue);
     }
     return std::wstring(buf) + L"\u00A0" + style.pUnits[nUnit];
+}
+
+}  // namespace
+
+std::wstring FormatSpeed(double dBytesPerSecond, const std::string& strLanguage) {
+    return FormatAmount(dBytesPerSecond, strLanguage) + L"/s";
+}
+
+std::wstring FormatSize(uint64_t nBytes, const std::string& strLanguage) {
+    return FormatAmount(static_cast<double>(nBytes), strLanguage);
 }
 
 std::wstring FormatPercent(int nPercent, const std::string& strLanguage) {

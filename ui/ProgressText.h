@@ -39,6 +39,9 @@ Texts Compose(const Figures& figures, const std::string& strLanguage, const Tran
 // A speed as "850 KB/s" or "1,5 MB/s" (one decimal below 10 units).
 std::wstring FormatSpeed(double dBytesPerSecond, const std::string& strLanguage);
 
+// A size as "850 KB" or "1,5 GB", the units of FormatSpeed.
+std::wstring FormatSize(uint64_t nBytes, const std::string& strLanguage);
+
 // A percent in the language's way ("57%", "57 %").
 std::wstring FormatPercent(int nPercent, const std::string& strLanguage);
 

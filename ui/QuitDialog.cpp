@@ -1,6 +1,7 @@
 #include "ui/QuitDialog.h"
 
 void CQuitDialog::InitDialogContent() {
+    SetTitleKey(L"Quit Corvanta Reelwright Setup");
     ApplyTexts();
     SetMessageImage(L"file='inquiry.png'");
 }

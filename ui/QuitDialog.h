@@ -7,7 +7,7 @@
 
 class CQuitDialog : public CConfirmDialog {
 protected:
-    LPCTSTR GetWindowClassName() const override { return L"CQuitDialog"; }
+    LPCTSTR GetWindowClassName() const override { return L"reelwright-quit-dialog"; }
     DuiLib::CDuiString GetSkinFile() override { return L"QuitUI.xml"; }
     void InitDialogContent() override;
 };

@@ -1,9 +1,12 @@
 #include "ui/Slideshow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "i18n/LanguageManager.h"
 #include "platform/Singleton.h"
+#include "toolkit/Label.h"
+#include "toolkit/TextLayout.h"
 #include "ui/AnimLayout.h"
 
 using namespace DuiLib;
@@ -14,6 +17,7 @@ namespace {
 
 constexpr int SLIDE_COUNT = 3;
 constexpr int TEXT_LINE_OFFSET = 40;
+constexpr int TITLE_LINE_HEIGHT = 30;  // the title's one line; the text starts 10 below it
 
 const _tagSlide g_slides[SLIDE_COUNT] = {
     {L"Quick Start, No Hassle",
@@ -34,13 +38,14 @@ const _tagSlide g_slides[SLIDE_COUNT] = {
 
 int g_nCounter = 0;
 
-// Places a control's top-left corner at client (x, y) with its size kept. A
-// floating control's pos (relative to its parent) moves too, so that the next
-// layout pass keeps the place.
-void MoveTo(CControlUI* pControl, int x, int y) {
+// Places a control's top-left corner at client (x, y) with its width kept and the
+// given height (-1: kept). A floating control's pos (relative to its parent) moves
+// too, so that the next layout pass keeps the place.
+void MoveTo(CControlUI* pControl, int x, int y, int nHeight = -1) {
     if (CPaintManagerUI* pm = pControl->GetManager()) pm->UpdateLayout();
     const RECT& rcOld = pControl->GetPos();
-    RECT rc{x, y, x + (rcOld.right - rcOld.left), y + (rcOld.bottom - rcOld.top)};
+    if (nHeight < 0) nHeight = rcOld.bottom - rcOld.top;
+    RECT rc{x, y, x + (rcOld.right - rcOld.left), y + nHeight};
     if (pControl->IsFloat()) {
         RECT rcFloat = pControl->GetFloatPos();
         int nParentX = 0;
@@ -50,7 +55,7 @@ void MoveTo(CControlUI* pControl, int x, int y) {
             nParentY = pParent->GetPos().top;
         }
         const int w = rcFloat.right - rcFloat.left;
-        const int h = rcFloat.bottom - rcFloat.top;
+        const int h = nHeight;
         wchar_t buf[80];
         std::swprintf(buf, 80, L"%d,%d,%d,%d", x - nParentX, y - nParentY, x - nParentX + w,
                       y - nParentY + h);
@@ -75,12 +80,25 @@ void SetCounter(int nCounter) { g_nCounter = nCounter; }
 
 void SetCaption(CPaintManagerUI& pm, const std::wstring& strTitle, const std::wstring& strText,
                 const int& x, const int& y) {
+    // A title too long for one line takes two, and the text moves down by the
+    // extra height.
+    int nExtra = 0;
     if (CControlUI* pTitle = pm.FindControl(L"Download_PageAnima_Title")) {
-        MoveTo(pTitle, x, y);
+        const RECT rcLayout = pTitle->GetFloatPos();
+        int nHeight = TITLE_LINE_HEIGHT;
+        if (auto* pLabel = static_cast<CLabelUI*>(pTitle->GetInterface(L"Label"))) {
+            const RECT rcPad = pLabel->GetTextPadding();
+            const int nWidth = rcLayout.right - rcLayout.left - rcPad.left - rcPad.right;
+            const SIZE sz =
+                MeasureText(strTitle, pm.GetFont(pLabel->GetFont()), nWidth, DT_WORDBREAK);
+            nHeight = std::max(nHeight, static_cast<int>(sz.cy) + rcPad.top + rcPad.bottom);
+        }
+        nExtra = nHeight - TITLE_LINE_HEIGHT;
+        MoveTo(pTitle, x, y, nHeight);
         pTitle->SetText(strTitle.c_str());
     }
     if (CControlUI* pText = pm.FindControl(L"Download_PageAnima_Text")) {
-        MoveTo(pText, x, y + TEXT_LINE_OFFSET);
+        MoveTo(pText, x, y + TEXT_LINE_OFFSET + nExtra);
         pText->SetText(strText.c_str());
     }
 }

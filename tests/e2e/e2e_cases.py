@@ -15,6 +15,7 @@ import filecmp
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -23,6 +24,10 @@ import rwe2e  # noqa: E402
 from rwe2e import Failure, log, wait_for  # noqa: E402
 
 SKIP = 77
+
+
+class Skipped(Exception):
+    """What a case needs cannot be made on this machine; the message says what."""
 # Below CTest's time-out, so that a case that hangs still stops its nginx,
 # Xvfb and program (nginx runs as a daemon that CTest would not end).
 CASE_BUDGET_S = 330
@@ -40,6 +45,7 @@ class Run:
         self.xvfb = None
         self.wm = None
         self.procs = []
+        self.cleanups = []
 
     def __enter__(self):
         return self
@@ -47,6 +53,8 @@ class Run:
     def __exit__(self, *exc):
         for proc in self.procs:
             rwe2e.stop_process(proc)
+        for cleanup in reversed(self.cleanups):
+            cleanup()
         if self.wm:
             self.wm.stop()
         if self.xvfb:
@@ -172,6 +180,57 @@ def case_network_failure(run):
     screen.click(frame, "StartNow")
     wait_for("the program to end", lambda: proc.poll() is not None, 30)
     expect(proc.returncode == 0, "the program ends with code 0 after StartNow")
+    run.check_installed()
+
+
+def tiny_downloads(run):
+    """Makes the Downloads folder too small for the download: a 1 MiB tmpfs
+    when this user may mount one (undone when the run ends), else a folder
+    this user cannot write. Returns a function that gives the folder room
+    again; None when neither can be made here."""
+    s = run.stage
+    if os.geteuid() == 0:
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", s.downloads],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            log("note: no tmpfs here (%s)" % r.stderr.strip())
+            return None
+        run.cleanups.append(lambda: subprocess.run(["umount", "-l", s.downloads], capture_output=True))
+        return lambda: subprocess.run(["mount", "-o", "remount,size=64m", s.downloads], check=True)
+    os.chmod(s.downloads, 0o555)
+    run.cleanups.append(lambda: os.chmod(s.downloads, 0o755))
+    return lambda: os.chmod(s.downloads, 0o755)
+
+
+def case_disk_failure(run):
+    """A Downloads folder that cannot take the download ends on the disk
+    message with Retry (not the network's), and Retry downloads once the
+    folder has room."""
+    run.setup(framework_installed=True)
+    s = run.stage
+    give_room = tiny_downloads(run)
+    if give_room is None:
+        raise Skipped("neither a small tmpfs nor an unwritable folder can be made here")
+    proc = run.start()
+    screen = run.screen
+    wid, colour = open_options(run, proc)
+    screen.click(wid, "InstallNow")
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
+    screen.park_pointer()
+    wait_for("the failure page", lambda: screen.shows_button(frame, "Restartdownload", colour), 60, 0.5)
+    time.sleep(0.5)
+    run.step("disk-failure-page")
+    expect(proc.poll() is None, "the program is still running on the failure page")
+    program_log = s.program_log()
+    expect("disk" in program_log and ("No space left" in program_log or "Permission denied" in program_log),
+           "the program's log says the disk failed")
+    give_room()
+    screen.click(frame, "Restartdownload")
+    wait_for("the complete page", lambda: proc.poll() is None and screen.shows_button(frame, "StartNow", colour),
+             180, 0.5)
+    run.step("complete-page")
+    screen.click(frame, "StartNow")
+    wait_for("the program to end", lambda: proc.poll() is not None, 30)
     run.check_installed()
 
 
@@ -531,11 +590,27 @@ def open_options(run, proc):
     return wid, colour
 
 
+def expect_named_window(screen, wid, what):
+    """The window's title is a translated one that names the product (never a
+    class or role name), and the window carries the program's class and
+    icon in several sizes."""
+    title = screen.title(wid) or ""
+    expect("Corvanta Reelwright" in title, "the %s's title names the product (%r)" % (what, title))
+    wm_class = screen.prop(wid, "WM_CLASS") or ""
+    expect(wm_class == '"%s", "Reelwright-setup"' % rwe2e.PROGRAM_INSTANCE,
+           "the %s's WM_CLASS is the program's instance and class (%s)" % (what, wm_class))
+    sizes = screen.icon_sizes(wid)
+    expect((16, 16) in sizes and (32, 32) in sizes and (128, 128) in sizes,
+           "the %s carries the application icon in several sizes (%s)" % (what, sizes))
+    return title
+
+
 def dialog_over(run, owner, role, name):
-    """Waits for the dialog of a role over owner and saves both; returns the
-    dialog."""
+    """Waits for the dialog of a role over owner, checks its title, class and
+    icon, and saves both; returns the dialog."""
     screen = run.screen
     dlg = wait_for("the dialog \"%s\"" % role, lambda: (screen.windows(role) or [None])[0], 30)
+    expect_named_window(screen, dlg, role)
     screen.park_pointer()
     time.sleep(0.5)
     log("screenshot " + screen.shot(name, [owner, dlg]))
@@ -570,7 +645,7 @@ def tour(run):
     s = run.stage
     # 6 MiB at 256 KiB/s: the download (24 s) outlasts the slideshow's first
     # change (8 s) with room to spare.
-    run.setup(framework_installed=True, limit_rate="256k")
+    run.setup(framework_installed=True, limit_rate="256k", window_manager=True)
     screen = run.screen
     s.write_behaviour(SLOW_INSTALL)
     # A few folders on drive C, as a machine has, for the folder browser.
@@ -581,6 +656,9 @@ def tour(run):
     proc = run.start()
     wid, colour = open_options(run, proc)
     expect(screen.geometry(wid)[3] == 520, "the options window opens collapsed")
+    options_title = expect_named_window(screen, wid, "options window")
+    if s.lang != "en":
+        expect(options_title != "Corvanta Reelwright Setup", "the options window's title is translated")
     run.step("options")
     origin = screen.origin(wid)
     screen.click(wid, "CustomInstall")
@@ -662,20 +740,34 @@ def tour(run):
     screen.click(frame, "closebtn", "DownloadUI.xml")
     wait_for("the program to end after Close", lambda: proc.poll() is not None, 30)
 
-    # The third run, with the host back and an installer that fails. The
-    # outcome is judged by the product's executable, so the earlier
-    # installation's folder goes first (its uninstall entry stays).
+    # The third run, with the host back and an installer that fails with an
+    # exit code of its own. The outcome is judged by the product's
+    # executable, so the earlier installation's folder goes first (its
+    # uninstall entry stays).
     s.restart_host()
-    s.write_behaviour("mode=fail\n")
+    s.write_behaviour("mode=fail\nexit_code=5\n")
     shutil.rmtree(os.path.dirname(s.installed_exe()))
     proc = run.start("third.log")
     frame, colour = install_past_check_dialog(run, proc)
+    expect_named_window(screen, frame, "download window")
     wait_for("the installation-failure page", lambda: proc.poll() is None and screen.signature(
         frame, PAGE_ART) != offline_art and screen.shows_button(frame, "RestartInstall", colour), 60, 0.5)
     time.sleep(0.5)
     run.step("installation-failure")
+    expect("ended with exit code 5" in s.program_log("third.log"), "the program's log has the exit code")
+    # Retry installs again from the downloaded installer, which now works.
+    installer = os.path.join(s.downloads, rwe2e.PRODUCT_NAME)
+    written = os.stat(installer).st_mtime_ns
+    s.write_behaviour(SLOW_INSTALL)
     screen.click(frame, "RestartInstall")
-    wait_for("the program to end after Quit", lambda: proc.poll() is not None, 30)
+    wait_for("the complete page after Retry", lambda: proc.poll() is None and
+             screen.shows_button(frame, "StartNow", colour), 120, 0.5)
+    time.sleep(0.5)
+    run.step("complete-after-retry")
+    expect(os.stat(installer).st_mtime_ns == written, "Retry installs without downloading again")
+    expect(os.path.exists(s.installed_exe()), "the product is installed after Retry")
+    screen.click(frame, "StartNow")
+    wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
 
 
 # The language of a tour is the end of its name.
@@ -683,7 +775,27 @@ def case_screenshot_tour_en(run):
     tour(run)
 
 
+def case_screenshot_tour_de(run):
+    tour(run)
+
+
+def case_screenshot_tour_fr(run):
+    tour(run)
+
+
+def case_screenshot_tour_es(run):
+    tour(run)
+
+
+def case_screenshot_tour_it(run):
+    tour(run)
+
+
 def case_screenshot_tour_ja(run):
+    tour(run)
+
+
+def case_screenshot_tour_zh_CN(run):
     tour(run)
 
 
@@ -701,7 +813,8 @@ def main():
     stage = rwe2e.Stage(args.stage, args.bin, args.src, shots=args.shots)
     missing = stage.missing_pieces(need_program=True)
     if args.case in ("close_during_manifest", "close_during_refetch", "window_manager_close",
-                     "drag_window_manager", "dialog_ownership", "keyboard"):
+                     "drag_window_manager", "dialog_ownership", "keyboard") or \
+            args.case.startswith("screenshot_tour_"):
         missing += [cmd for cmd in ("openbox", "xprop") if not shutil.which(cmd)]
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
@@ -712,10 +825,14 @@ def main():
     signal.signal(signal.SIGALRM, out_of_time)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     signal.alarm(CASE_BUDGET_S)
-    lang = args.case.rsplit("_", 1)[1] if args.case.startswith("screenshot_tour_") else "en"
+    tour_prefix = "screenshot_tour_"
+    lang = args.case[len(tour_prefix):] if args.case.startswith(tour_prefix) else "en"
     with Run(args, lang) as run:
         try:
             CASES[args.case](run)
+        except Skipped as e:
+            print("SKIPPED: " + str(e))
+            return SKIP
         except Failure as e:
             if run.xvfb:
                 print("screenshot at failure: " + run.screen.shot("failure"))

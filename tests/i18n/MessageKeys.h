@@ -7,7 +7,7 @@
 
 namespace rwtest {
 
-inline constexpr std::array<std::string_view, 49> kProgramKeys = {
+inline constexpr std::array<std::string_view, 60> kProgramKeys = {
     "Install Now",
     "I have read and accept",
     "EULA",
@@ -64,6 +64,18 @@ inline constexpr std::array<std::string_view, 49> kProgramKeys = {
     "Download stalled, waiting for data...",
     "Select the path:",
     "A folder name cannot contain \" < > | ? * or control characters.",
+    "Corvanta Reelwright Setup",
+    "Quit Corvanta Reelwright Setup",
+    "Close Corvanta Reelwright Setup",
+    "Previous installation of Corvanta Reelwright",
+    "Installation folder of Corvanta Reelwright",
+    "The installer was not run because its signature could not be verified.",
+    "The installer could not be started.",
+    "The installer ended with exit code %s.",
+    "Details are in the log: %s",
+    "The download could not be saved",
+    "The folder %1 has too little free space or cannot be written to. The download needs %2 there. "
+    "Free up space or check the folder, then click Retry.",
 };
 
 // The languages with a catalogue; English is the keys themselves.

@@ -2,13 +2,18 @@
 // pixels, read back from the X server, show the gallery's controls where the toolkit
 // painted them, and the window's corners are cut. The screenshot is kept as
 // gallery_x11.png beside the test programs.
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "GalleryWindow.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above: last.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -96,6 +101,110 @@ TEST(GalleryX11Test, TheScreenShowsTheGalleryWithItsRoundedOutline) {
             return Near(shot.At(ptInstall.x - 70, ptInstall.y - 12), 0x3D7BFF, 4);
         },
         10000));
+    XCloseDisplay(pDisplay);
+    ::DestroyWindow(wnd);
+    std::filesystem::remove_all(dir);
+}
+
+// The top-level window whose WM_WINDOW_ROLE is strRole, or 0.
+Window WindowWithRole(Display* pDisplay, const std::string& strRole) {
+    Window root = 0;
+    Window parent = 0;
+    Window* pChildren = nullptr;
+    unsigned nChildren = 0;
+    if (!XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &root, &parent, &pChildren, &nChildren))
+        return 0;
+    Window found = 0;
+    const Atom atomRole = XInternAtom(pDisplay, "WM_WINDOW_ROLE", False);
+    for (unsigned i = 0; i < nChildren && !found; ++i) {
+        Atom type = 0;
+        int nFormat = 0;
+        unsigned long nItems = 0;
+        unsigned long nAfter = 0;
+        unsigned char* pData = nullptr;
+        if (XGetWindowProperty(pDisplay, pChildren[i], atomRole, 0, 256, False, XA_STRING, &type,
+                               &nFormat, &nItems, &nAfter, &pData) == Success &&
+            pData) {
+            if (std::string(reinterpret_cast<char*>(pData), nItems) == strRole)
+                found = pChildren[i];
+            XFree(pData);
+        }
+    }
+    if (pChildren) XFree(pChildren);
+    return found;
+}
+
+// Writes a square PNG of the size in one colour.
+void WriteIcon(const std::filesystem::path& path, int nSize) {
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nSize, nSize);
+    cairo_t* cr = cairo_create(pSurface);
+    cairo_set_source_rgba(cr, 0.36, 0.24, 0.96, 1.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(pSurface, path.c_str());
+    cairo_surface_destroy(pSurface);
+}
+
+// What a desktop reads to name and show a window: the class (instance and
+// class), the role a tool finds it by whatever its title, and every icon size.
+TEST(GalleryX11Test, AWindowCarriesItsClassRoleAndIconSizes) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::filesystem::path dir = rwtest::MakeGalleryFolder("x11-identity");
+    CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
+    std::vector<std::wstring> vecIcons;
+    for (int nSize : {16, 32, 48}) {
+        WriteIcon(dir / ("icon_" + std::to_string(nSize) + ".png"), nSize);
+        vecIcons.push_back(L"icon_" + std::to_wstring(nSize) + L".png");
+    }
+    vecIcons.push_back(L"missing.png");
+    ::RegisterIconResource(901, vecIcons);
+    ::SetApplicationIdentity(L"rw-gallery", L"Rw-gallery");
+    rwtest::CTestWindow wnd(L"Gallery.xml");
+    ASSERT_NE(wnd.CreateAt(100, 100, 650, 520), nullptr);
+    ::SetWindowIconResource(wnd, 901);
+    Display* pDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(pDisplay, nullptr);
+    Window xWindow = 0;
+    ASSERT_TRUE(UITest::PumpUntil(
+        [&] {
+            XSync(pDisplay, False);
+            return (xWindow = WindowWithRole(pDisplay, "TestWindow")) != 0;
+        },
+        10000));
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(pDisplay, xWindow, &hint));
+    EXPECT_STREQ(hint.res_name, "rw-gallery");
+    EXPECT_STREQ(hint.res_class, "Rw-gallery");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    Atom type = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0;
+    unsigned long nAfter = 0;
+    unsigned char* pData = nullptr;
+    ASSERT_EQ(
+        XGetWindowProperty(pDisplay, xWindow, XInternAtom(pDisplay, "_NET_WM_ICON", False), 0,
+                           1 << 20, False, XA_CARDINAL, &type, &nFormat, &nItems, &nAfter, &pData),
+        Success);
+    ASSERT_NE(pData, nullptr);
+    const auto* pValues = reinterpret_cast<const unsigned long*>(pData);
+    std::vector<std::pair<unsigned long, unsigned long>> vecSizes;
+    unsigned long nPixel = 0;
+    for (unsigned long i = 0; i + 2 <= nItems;) {
+        const unsigned long w = pValues[i];
+        const unsigned long h = pValues[i + 1];
+        vecSizes.emplace_back(w, h);
+        if (vecSizes.size() == 1) nPixel = pValues[i + 2];
+        i += 2 + w * h;
+    }
+    XFree(pData);
+    const std::vector<std::pair<unsigned long, unsigned long>> vecExpected = {
+        {16, 16}, {32, 32}, {48, 48}};
+    EXPECT_EQ(vecSizes, vecExpected) << "every picture that exists, in order";
+    EXPECT_EQ(nPixel & 0xFFFFFFFFu, 0xFF5C3DF5u) << "straight ARGB";
+
     XCloseDisplay(pDisplay);
     ::DestroyWindow(wnd);
     std::filesystem::remove_all(dir);

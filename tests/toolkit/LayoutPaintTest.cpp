@@ -3,12 +3,14 @@
 // and the window's rounded outline.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <filesystem>
 
 #include "TestWindow.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/RenderEngine.h"
+#include "toolkit/TextLayout.h"
 #include "toolkit/Win32.h"
 
 using namespace DuiLib;
@@ -166,6 +168,84 @@ TEST_F(LayoutPaintTest, HorizontalAndVerticalLayoutsAreTheSameBoxOnTransposedAxe
     EXPECT_EQ(rc.bottom - rc.top, 290);  // the minimum wins over the room
     ::DestroyWindow(wndH);
     ::DestroyWindow(wndV);
+}
+
+// A row of buttons that grow with their texts (within their limits) stays centred;
+// a text that still does not fit is drawn ellipsized and recorded, one that fits is not.
+TEST_F(LayoutPaintTest, ButtonsGrowWithTheirTextsAndTextsThatDoNotFitAreRecorded) {
+    CTestWindow wnd(
+        L"<Window><Font id=\"0\" name=\"Noto Sans\" size=\"15\" default=\"true\"/>"
+        L"<VerticalLayout><HorizontalLayout name=\"row\" height=\"60\" inset=\"24,8,24,8\" "
+        L"childpadding=\"24\" childalign=\"center\">"
+        L"<Button name=\"short\" text=\"OK\" autocalcwidth=\"true\" minwidth=\"100\" "
+        L"maxwidth=\"260\" height=\"44\" textpadding=\"16,0,16,0\" endellipsis=\"true\"/>"
+        L"<Button name=\"long\" text=\"T\u00E9l\u00E9charger manuellement\" "
+        L"autocalcwidth=\"true\" minwidth=\"100\" maxwidth=\"260\" height=\"44\" "
+        L"textpadding=\"16,0,16,0\" endellipsis=\"true\"/>"
+        L"<Button name=\"capped\" text=\"A text far too long for the widest this button may be\" "
+        L"autocalcwidth=\"true\" minwidth=\"100\" maxwidth=\"120\" height=\"44\" "
+        L"textpadding=\"16,0,16,0\" endellipsis=\"true\"/>"
+        L"</HorizontalLayout></VerticalLayout></Window>");
+    ASSERT_NE(wnd.CreateAt(0, 0, 650, 100), nullptr);
+    wnd.m_pm.UpdateLayout();
+    const RECT rcShort = wnd.Find(L"short")->GetPos();
+    const RECT rcLong = wnd.Find(L"long")->GetPos();
+    const RECT rcCapped = wnd.Find(L"capped")->GetPos();
+    EXPECT_EQ(rcShort.right - rcShort.left, 100) << "the minimum holds a short text";
+    const SIZE szLong =
+        MeasureTextSingleLine(L"T\u00E9l\u00E9charger manuellement", wnd.m_pm.GetFont(-1));
+    EXPECT_GT(rcLong.right - rcLong.left, 100);
+    EXPECT_GE(rcLong.right - rcLong.left, szLong.cx + 32) << "text and padding";
+    EXPECT_EQ(rcCapped.right - rcCapped.left, 120) << "the maximum holds";
+    // The group is centred between the insets.
+    EXPECT_NEAR(rcShort.left - 24, 626 - rcCapped.right, 1);
+    EXPECT_EQ(rcLong.left, rcShort.right + 24);
+
+    ClearCutTexts();
+    UITest::CaptureWindow(wnd);
+    const std::vector<TCutText> vecCuts = GetCutTexts();
+    ASSERT_EQ(vecCuts.size(), 1u);
+    EXPECT_EQ(vecCuts[0].strText, L"A text far too long for the widest this button may be");
+    EXPECT_TRUE(vecCuts[0].bEllipsized);
+    EXPECT_EQ(vecCuts[0].rc.right - vecCuts[0].rc.left, 120 - 32);
+    ::DestroyWindow(wnd);
+}
+
+// Wrapped Japanese text breaks between words: a katakana word never splits, at
+// whatever width the line ends near it.
+TEST_F(LayoutPaintTest, JapaneseLinesNeverBreakInsideAKatakanaWord) {
+    const std::wstring strText =
+        L"\u5199\u771F\u3001\u52D5\u753B\u3001\u30C6\u30AD\u30B9\u30C8\u3001"
+        L"\u30A8\u30D5\u30A7\u30AF\u30C8\u3001\u30A2\u30CB\u30E1\u30FC\u30B7\u30E7\u30F3"
+        L"\u3092\u91CD\u306D\u3066\u7DE8\u96C6\u3067\u304D\u307E\u3059\u3002";
+    const std::string strWord = "\u30A8\u30D5\u30A7\u30AF\u30C8";              // effect
+    const std::string strLong = "\u30A2\u30CB\u30E1\u30FC\u30B7\u30E7\u30F3";  // animation
+    HFONT hFont = CreateUIFont(L"Noto Sans CJK JP", 13, false, false, false);
+    SetTextLanguage("ja");
+    for (int nWidth = 60; nWidth <= 300; nWidth += 3) {
+        PangoLayout* pLayout = CreateTextLayout(nullptr, strText, hFont, nWidth, DT_WORDBREAK);
+        const char* pText = pango_layout_get_text(pLayout);
+        for (GSList* p = pango_layout_get_lines_readonly(pLayout); p; p = p->next) {
+            auto* pLine = static_cast<PangoLayoutLine*>(p->data);
+            const std::string strLine(pText + pLine->start_index,
+                                      static_cast<size_t>(pLine->length));
+            for (const std::string& strKept : {strWord, strLong}) {
+                // A line may hold the whole word or none of it, never a part at its edge.
+                for (size_t n = 1; n < strKept.size(); ++n) {
+                    const bool bHeadAtEnd =
+                        strLine.size() >= n &&
+                        strLine.compare(strLine.size() - n, n, strKept, 0, n) == 0 &&
+                        (strKept[n] & 0xC0) != 0x80;
+                    if (bHeadAtEnd && strLine.find(strKept) == std::string::npos &&
+                        p->next != nullptr) {
+                        ADD_FAILURE() << "split at width " << nWidth << ": " << strLine;
+                    }
+                }
+            }
+        }
+        g_object_unref(pLayout);
+    }
+    SetTextLanguage("");
 }
 
 TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre) {

@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "context/FileUtil.h"
 #include "i18n/LanguageManager.h"
+#include "platform/Log.h"
+#include "platform/Path.h"
+#include "platform/Utf8.h"
 #include "tests/support/ContentHostClient.h"
 #include "tests/ui/DownloadFrameFixture.h"
+#include "toolkit/TextLayout.h"
 #include "ui/AnimLayout.h"
+#include "ui/FailureText.h"
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
@@ -184,8 +190,8 @@ TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowSt
         << "StartNow ends the loop without destroying the window";
 }
 
-TEST_P(FrameLanguageTest, FailingInstallerShowsTheFailurePageAndQuitEndsTheInstaller) {
-    const unsigned nSize = PlaceReusableSetup("mode=fail\nfail_at=30\n");
+TEST_P(FrameLanguageTest, FailingInstallerShowsItsExitCodeAndTheLogAndRetryInstallsAgain) {
+    const unsigned nSize = PlaceReusableSetup("mode=fail\nfail_at=30\nexit_code=7\n");
     CreateFrame();
     DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, nSize}});
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Error"); }, 60000));
@@ -194,11 +200,60 @@ TEST_P(FrameLanguageTest, FailingInstallerShowsTheFailurePageAndQuitEndsTheInsta
     EXPECT_TRUE(Visible(L"RestartInstall"));
     EXPECT_FALSE(Visible(L"Download_Page_Over"));
     EXPECT_EQ(Background(), L"file='InstallFaild.png'");
+    CLanguageManager& lang = *CSingleton<CLanguageManager>::GetInstance();
+    const std::wstring strText = Find(L"Download_PageError_Text")->GetText().Str();
+    const std::wstring strReason = lang.Translate(L"The installer ended with exit code %s.");
+    EXPECT_NE(strText.find(strReason.substr(0, strReason.find(L"%s")) + L"7"), std::wstring::npos)
+        << platform::ToUtf8(strText);
+    EXPECT_NE(strText.find(platform::ToDisplayPath(platform::GetLogPath())), std::wstring::npos)
+        << platform::ToUtf8(strText);
+    EXPECT_EQ(std::wstring(Find(L"RestartInstall")->GetText().Str()), lang.Translate(L"Retry"));
     Screenshot("failure");
-    Ctx().SetResult(7);
+
+    // The installer works now: Retry runs it again from the same file, without a download.
+    const fs::path setup = m_world.Downloads() / kSetupName;
+    const auto tWritten = fs::last_write_time(setup);
+    rwtest::WriteFile(m_world.Downloads() / (std::string(kSetupName) + ".behaviour"),
+                      "step_ms=20\n");
     Click(L"RestartInstall");
-    EXPECT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
-    EXPECT_EQ(Ctx().GetResult(), 0);
+    bool bSawRunningPage = false;
+    ASSERT_TRUE(Pump(
+        [&] {
+            bSawRunningPage =
+                bSawRunningPage || (Visible(L"AnimLayout") && Phase() == PHASE_INSTALLING);
+            return Visible(L"Download_Page_Over");
+        },
+        60000));
+    EXPECT_TRUE(bSawRunningPage) << "the running page shows while installing again";
+    EXPECT_FALSE(Visible(L"Download_Page_Error"));
+    EXPECT_TRUE(fs::exists(InstallDir() / "Corvanta Reelwright.exe"));
+    EXPECT_EQ(fs::last_write_time(setup), tWritten);
+    for (const auto& entry : fs::directory_iterator(m_world.Downloads()))
+        EXPECT_NE(entry.path().extension(), ".rwpart") << entry.path();
+}
+
+TEST_P(FrameLanguageTest, RefusedInstallerSaysItsSignatureCouldNotBeVerified) {
+    const unsigned nSize = PlaceReusableSetup("");
+    // One byte changed in the middle: same size and time, so it is reused, but
+    // its signature no longer verifies.
+    const fs::path setup = m_world.Downloads() / kSetupName;
+    {
+        std::fstream f(setup, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(nSize / 2);
+        const char c = static_cast<char>(f.get());
+        f.seekp(nSize / 2);
+        f.put(static_cast<char>(c ^ 0x5A));
+    }
+    ASSERT_TRUE(CFileUtil::SetFileWriteTime(platform::ToWindowsPath(setup.string()), SERVER_TIME));
+    CreateFrame();
+    DeliverManifest({{m_strClosedUrl + "/rw/" + kSetupName, nSize}});
+    ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Error"); }, 60000));
+    const std::wstring strText = Find(L"Download_PageError_Text")->GetText().Str();
+    EXPECT_EQ(strText.find(CSingleton<CLanguageManager>::GetInstance()->Translate(
+                  L"The installer was not run because its signature could not be verified.")),
+              0u)
+        << platform::ToUtf8(strText);
+    EXPECT_FALSE(fs::exists(InstallDir() / "Corvanta Reelwright.exe"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrameLanguageTest, ::testing::Values("en", "ja"));
@@ -338,3 +393,61 @@ TEST_F(FrameTest, AltF4OnTheCompletePageAsksAndADismissedDialogKeepsTheWindow) {
 }
 
 }  // namespace
+
+// Every page of the window in every language: no text is cut (ellipsized or
+// clipped) by the toolkit, the failure pages with the longest texts they show.
+class FrameTextFitTest : public FrameLanguageTest {
+protected:
+    // The texts cut while the window paints now, as lines for a failure message.
+    std::string CutTexts(const char* pPage) {
+        ClearCutTexts();
+        m_pFrame->m_pm.UpdateLayout();
+        UITest::CaptureWindow(m_pFrame->GetHWND());
+        std::string strCuts;
+        for (const TCutText& cut : GetCutTexts())
+            strCuts += std::string(pPage) + ": \"" + platform::ToUtf8(cut.strText) + "\" needs " +
+                       std::to_string(cut.szText.cx) + "x" + std::to_string(cut.szText.cy) +
+                       " in " + std::to_string(cut.rc.right - cut.rc.left) + "x" +
+                       std::to_string(cut.rc.bottom - cut.rc.top) + "\n";
+        return strCuts;
+    }
+};
+
+TEST_P(FrameTextFitTest, EveryPageShowsItsTextsWhole) {
+    CreateFrame();
+    ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
+    std::string strCuts;
+    for (int nSlide = 1; nSlide <= 3; ++nSlide) {
+        m_pFrame->NextSlide();
+        strCuts += CutTexts(("slide " + std::to_string(nSlide)).c_str());
+    }
+    CLanguageManager& lang = *CSingleton<CLanguageManager>::GetInstance();
+    auto translate = [&](const wchar_t* pKey) { return lang.Translate(pKey); };
+    m_pFrame->ShowOfflinePage();
+    strCuts += CutTexts("network failure");
+    Find(L"Download_PageOffline_Title")
+        ->SetText(translate(L"The download could not be saved").c_str());
+    Find(L"Download_PageOffline_Text")
+        ->SetText(FailureText::DiskFailure(L"/home/annemarie.lindqvist/Downloads", 1610612736,
+                                           lang.GetCurrentLanguage(), translate)
+                      .c_str());
+    strCuts += CutTexts("disk failure");
+    m_pFrame->ShowErrorPage();
+    const std::wstring strLog = L"/home/annemarie.lindqvist/.cache/tmp/reelwright-setup.log";
+    for (E_INSTALL_FAILURE nKind : {E_INSTALL_FAILURE::None, E_INSTALL_FAILURE::Refused,
+                                    E_INSTALL_FAILURE::NotStarted, E_INSTALL_FAILURE::ExitCode}) {
+        _tagInstallFailure failure;
+        failure.nKind = nKind;
+        failure.nExitCode = 2147483647;
+        Find(L"Download_PageError_Text")
+            ->SetText(FailureText::InstallFailure(failure, strLog, translate).c_str());
+        strCuts += CutTexts(("installation failure " + std::to_string(int(nKind))).c_str());
+    }
+    Screenshot("failure-longest");
+    m_pFrame->ShowOverPage();
+    strCuts += CutTexts("complete");
+    EXPECT_EQ(strCuts, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrameTextFitTest,
+                         ::testing::Values("en", "de", "fr", "es", "it", "ja", "zh_CN"));

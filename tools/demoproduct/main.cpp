@@ -16,7 +16,7 @@
 //
 // A text file beside the installer, named like it plus ".behaviour", with
 // key=value lines, changes what it does (for tests):
-//   mode=ok|fail|stall|stop-early  fail: ends with code 1 at fail_at percent,
+//   mode=ok|fail|stall|stop-early  fail: ends with exit_code (default 1) at fail_at percent,
 //                                  installs nothing; stall: stops writing
 //                                  at stall_at and sleeps until killed;
 //                                  stop-early: installs, but ends at
@@ -26,7 +26,8 @@
 //                  "Corvanta Reelwright.exe", as the skin's Config.ini says)
 //   fail_at / stall_at / stop_at = percent (defaults 40 / 50 / 60)
 //   no_mkdir=1     does not create the installation folder itself
-// Exit codes: 0 installed, 1 failed as told, 2 bad command line, 3 the
+//   exit_code=N    the code of mode=fail (1 to 255)
+// Exit codes: 0 installed, 1 (or exit_code) failed as told, 2 bad command line, 3 the
 // installation could not be written.
 #include <chrono>
 #include <cstdio>
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
         if (mode == "fail" && nPercent >= nFailAt) {
             WriteProgress(*progress, nPercent);
             std::fprintf(stderr, "rw-demo-setup: failing at %d%% as told\n", nPercent);
-            return 1;
+            const int nCode = std::atoi(setting("exit_code", "1").c_str());
+            return nCode >= 1 && nCode <= 255 ? nCode : 1;
         }
         if (mode == "stall" && nPercent >= nStallAt) {
             WriteProgress(*progress, nPercent);

@@ -43,12 +43,14 @@ PRODUCT_LINE = "Corvanta Reelwright (demo product) is running."
 # The program's windows by their role (WM_WINDOW_ROLE, the class name of the
 # window object), which stays the same in every language while titles are
 # translated.
-OPTIONS_WINDOW = "MainFrame"
-DOWNLOAD_WINDOW = "DownloadFrame"
-INSTALL_CHECK_DIALOG = "CInstallCheckDialog"
-QUIT_DIALOG = "CQuitDialog"
-CLOSE_DIALOG = "CloseDialog"
-FOLDER_BROWSER = "FolderBrowser"
+OPTIONS_WINDOW = "reelwright-options"
+DOWNLOAD_WINDOW = "reelwright-download"
+INSTALL_CHECK_DIALOG = "reelwright-install-check-dialog"
+QUIT_DIALOG = "reelwright-quit-dialog"
+CLOSE_DIALOG = "reelwright-close-dialog"
+FOLDER_BROWSER = "reelwright-folder-browser"
+# The instance name of the program's WM_CLASS.
+PROGRAM_INSTANCE = "reelwright-setup"
 
 # The program takes its language from the locale variables; a stage runs it
 # in one of these (English unless told otherwise).
@@ -66,7 +68,10 @@ POINTS = {
     "filepathbtn": (593, 524),       # 42 x 32 at the right end of the custom area
     "closebtn": (626, 20),           # (610,4)-(642,36) in the 220-pixel header
     "StartNow": (325, 402),          # (225,380)-(425,424) of DownloadUI.xml
-    "Restartdownload": (437, 402),   # (337,10)-(537,54) in a container at y 370
+    # The failure pages' buttons sit in centred rows (y 370) and grow with
+    # their text: the second button of a row always holds this point.
+    "Restartdownload": (437, 402),
+    "RestartInstall": (437, 402),
     "Quitbtn": (562, 475),           # (510,458)-(614,492) of InstallCheckUI.xml
 }
 # A point on the filled part of the 200 x 44 primary buttons, left of their
@@ -75,7 +80,9 @@ POINTS = {
 BUTTON_PROBE = {
     "InstallNow": (235, 274),
     "StartNow": (235, 402),
-    "Restartdownload": (347, 402),
+    # Below the text of the row's second button, on its fill.
+    "Restartdownload": (437, 419),
+    "RestartInstall": (437, 419),
 }
 
 
@@ -267,7 +274,7 @@ class Stage:
                 missing.append(name)
         if need_program and not os.path.isdir(self.tool("skin_anima")):
             missing.append("skin_anima")
-        for cmd in ["nginx", "openssl", "curl"] + (["Xvfb", "xdotool"] if need_program else []):
+        for cmd in ["nginx", "openssl", "curl"] + (["Xvfb", "xdotool", "xprop"] if need_program else []):
             if not shutil.which(cmd) and not os.path.exists("/usr/sbin/" + cmd):
                 missing.append(cmd)
         return missing
@@ -275,6 +282,9 @@ class Stage:
     def fresh(self):
         """Removes what an earlier run left and makes the folders anew."""
         self.stop_host()
+        # A small file system a killed run left on Downloads goes first.
+        if os.path.ismount(self.downloads):
+            subprocess.run(["umount", "-l", self.downloads], capture_output=True)
         if os.path.isdir(self.root):
             shutil.rmtree(self.root)
         for sub in ("www", "signing", "machine", "home", "tmp", "app", "shots"):
@@ -564,6 +574,26 @@ class Screen:
 
     def wait_gone(self, role, timeout=10):
         wait_for("the window \"%s\" to close" % role, lambda: not self.windows(role), timeout)
+
+    def prop(self, wid, name):
+        """The text of an X property of a window as xprop shows it after
+        the "=" (None when the window or the property is missing)."""
+        r = subprocess.run(["xprop", "-id", str(wid), "-notype", name], env=self.env, capture_output=True,
+                           text=True)
+        if r.returncode != 0 or "=" not in r.stdout:
+            return None
+        return r.stdout.split("=", 1)[1].strip()
+
+    def title(self, wid):
+        """The window's title as text."""
+        r = subprocess.run(["xdotool", "getwindowname", str(wid)], env=self.env, capture_output=True)
+        return r.stdout.decode("utf-8", "replace").rstrip("\n") if r.returncode == 0 else None
+
+    def icon_sizes(self, wid):
+        """The sizes of the icons in _NET_WM_ICON, in their order."""
+        r = subprocess.run(["xprop", "-id", str(wid), "-notype", "_NET_WM_ICON"], env=self.env,
+                           capture_output=True, text=True)
+        return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", r.stdout)]
 
     def stacking(self):
         """The shown windows bottom to top, as (id, role)."""
