@@ -538,8 +538,7 @@ def case_keyboard(run):
     expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_WINDOW), "Escape in the quit dialog answers no")
     # Tab and Shift+Tab bring the focus back to "Install Now", now with its ring.
     before = screen.signature(wid, INSTALL_NOW_EDGE, 6)
-    screen.key(wid, "Tab", "the options window")
-    screen.key(wid, "shift+Tab", "the options window")
+    screen.key(wid, "Tab shift+Tab", "the options window")
     wait_for("the focus ring on Install Now", lambda: screen.signature(wid, INSTALL_NOW_EDGE, 6) != before, 10, 0.2)
     run.step("options-focus-ring")
     screen.key(wid, "Return", "the options window")
