@@ -29,8 +29,9 @@ double DisplayScaleOfResources(std::string_view strResources);
 
 // The process's scale (1 until the display decides it).
 double GetDisplayScale();
-// Sets the scale for windows made from now on; the display calls it once when it
-// starts, unless a caller set it first (tests that want a given scale).
+// Sets the scale; the display calls it once when it starts, unless a caller set it
+// first. It is the process's: windows made at another scale must be gone before
+// it changes (tests and benchmarks that compare scales).
 void SetDisplayScale(double dScale);
 bool IsDisplayScaleSet();
 // A length in layout pixels as screen pixels, and the other way (rounded down, so
