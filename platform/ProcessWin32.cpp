@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "platform/CommandLine.h"
+#include "platform/Utf8.h"
 
 // The system's headers come last: their macros take the names of the
 // platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
@@ -17,15 +18,13 @@
 namespace platform {
 namespace {
 
-std::wstring Widen(const std::string& str) {
-    if (str.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, str.data(),
-                                      static_cast<int>(str.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, str.data(), static_cast<int>(str.size()),
-                        out.data(), n);
-    return out;
+// The wide form of a UTF-8 text for the system. False for text that is not
+// UTF-8 or holds a zero character: such a name, argument or value is
+// refused, never passed on changed or cut.
+bool WideForSystem(const std::string& str, std::wstring& strWide) {
+    strWide = FromUtf8(str);
+    if (strWide.empty() && !str.empty()) return false;
+    return strWide.find(L'\0') == std::wstring::npos;
 }
 
 int ErrnoOf(DWORD nError) {
@@ -60,28 +59,31 @@ bool AppendProgramName(const std::wstring& strName, std::wstring& strLine) {
 
 // This process's environment with vecEnv laid over it (names compare
 // without regard to case, as Windows does), as a block for CreateProcessW.
-std::wstring MakeEnvironmentBlock(const std::vector<std::pair<std::string, std::string>>& vecEnv) {
+bool MakeEnvironmentBlock(const std::vector<std::pair<std::string, std::string>>& vecEnv,
+                          std::wstring& strBlock) {
     std::vector<std::wstring> vecEntries;
     if (wchar_t* pBlock = GetEnvironmentStringsW()) {
         for (const wchar_t* p = pBlock; *p != L'\0'; p += wcslen(p) + 1) vecEntries.emplace_back(p);
         FreeEnvironmentStringsW(pBlock);
     }
     for (const auto& [strName, strValue] : vecEnv) {
-        const std::wstring strWideName = Widen(strName);
+        std::wstring strWideName, strWideValue;
+        if (!WideForSystem(strName, strWideName) || !WideForSystem(strValue, strWideValue))
+            return false;
         std::erase_if(vecEntries, [&](const std::wstring& e) {
             // Entries such as "=C:=C:\" start with '='; the name is what precedes the next '='.
             const size_t nEq = e.find(L'=', 1);
             return nEq != std::wstring::npos && EqualsNoCase(e.substr(0, nEq), strWideName);
         });
-        vecEntries.push_back(strWideName + L'=' + Widen(strValue));
+        vecEntries.push_back(strWideName + L'=' + strWideValue);
     }
-    std::wstring strBlock;
+    strBlock.clear();
     for (const std::wstring& e : vecEntries) {
         strBlock += e;
         strBlock += L'\0';
     }
     strBlock += L'\0';
-    return strBlock;
+    return true;
 }
 
 // Wine runs its own service programs (the service manager, device host,
@@ -125,21 +127,23 @@ bool CProcess::Start(const std::string& strProgram, const std::vector<std::strin
         if (pnError != nullptr) *pnError = nError;
         return false;
     };
-    const std::wstring strWideProgram = Widen(strProgram);
-    if (strWideProgram.empty()) return fail(ENOENT);
+    std::wstring strWideProgram;
+    if (!WideForSystem(strProgram, strWideProgram) || strWideProgram.empty()) return fail(ENOENT);
 
     std::wstring strLine;
-    const std::wstring strArg0 = vecArgs.empty() ? strWideProgram : Widen(vecArgs.front());
+    std::wstring strArg0 = strWideProgram;
+    if (!vecArgs.empty() && !WideForSystem(vecArgs.front(), strArg0)) return fail(EINVAL);
     if (!AppendProgramName(strArg0, strLine)) return fail(EINVAL);
     for (size_t i = 1; i < vecArgs.size(); ++i) {
-        const std::wstring strArg = Widen(vecArgs[i]);
-        if (strArg.empty() && !vecArgs[i].empty()) return fail(EINVAL);  // not UTF-8
+        std::wstring strArg;
+        if (!WideForSystem(vecArgs[i], strArg)) return fail(EINVAL);
         strLine += L' ';
         strLine += QuoteArgument(strArg);
     }
-    const std::wstring strWideDir = Widen(strWorkDir);
+    std::wstring strWideDir;
+    if (!WideForSystem(strWorkDir, strWideDir)) return fail(ENOENT);
     std::wstring strEnv;
-    if (!vecEnv.empty()) strEnv = MakeEnvironmentBlock(vecEnv);
+    if (!vecEnv.empty() && !MakeEnvironmentBlock(vecEnv, strEnv)) return fail(EINVAL);
 
     STARTUPINFOW si{};
     si.cb = sizeof(si);

@@ -6,9 +6,9 @@
 #include <cwctype>
 #include <vector>
 
-#include "platform/CommandLine.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
+#include "platform/ShellStart.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -29,8 +29,10 @@ bool MapFolder(const std::wstring& strDir, std::string& strHost) {
     return true;
 }
 
-bool StartMapped(const std::wstring& strProgram, const std::vector<std::wstring>& vecArgs,
-                 const std::wstring& strDir, CProcess& process, std::string* pstrReason) {
+}  // namespace
+
+bool StartShellProgram(const std::wstring& strProgram, const std::vector<std::string>& vecArgs,
+                       const std::wstring& strDir, CProcess& process, std::string* pstrReason) {
     const std::string strName = ToUtf8(strProgram);
     auto host = ToHostPath(strProgram);
     if (!host) return Fail(pstrReason, "program path does not map: " + strName);
@@ -44,30 +46,12 @@ bool StartMapped(const std::wstring& strProgram, const std::vector<std::wstring>
     if (!MapFolder(strDir, strHostDir))
         return Fail(pstrReason, "folder does not map: " + ToUtf8(strDir));
     std::vector<std::string> argv{*host};
-    for (const std::wstring& a : vecArgs) argv.push_back(ToUtf8(a));
+    argv.insert(argv.end(), vecArgs.begin(), vecArgs.end());
     int nError = 0;
     if (!process.Start(*host, argv, strHostDir, {{kMachineDirEnv, GetMachineDir()}}, &nError)) {
         return Fail(pstrReason, "cannot start " + strName + ": " + std::strerror(nError));
     }
     return true;
-}
-
-}  // namespace
-
-bool ShellStartFile(const std::wstring& strFile, const std::wstring& strParams,
-                    const std::wstring& strDir, int nShow, CProcess& process,
-                    std::string* pstrReason) {
-    (void)nShow;
-    return StartMapped(strFile, SplitParameters(strParams), strDir, process, pstrReason);
-}
-
-bool StartCommandLine(const std::wstring& strCommandLine, const std::wstring& strDir,
-                      CProcess& process, std::string* pstrReason) {
-    std::vector<std::wstring> vecArgs = SplitCommandLine(strCommandLine);
-    if (vecArgs.empty()) return Fail(pstrReason, "empty command line");
-    const std::wstring strProgram = vecArgs.front();
-    vecArgs.erase(vecArgs.begin());
-    return StartMapped(strProgram, vecArgs, strDir, process, pstrReason);
 }
 
 bool OpenWebAddress(const std::wstring& strUrl) {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/CommandLine.h"
+#include "platform/ShellStart.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -21,8 +21,10 @@ bool Fail(std::string* pstrReason, const std::string& strWhy) {
     return false;
 }
 
-bool StartProgram(const std::wstring& strProgram, const std::vector<std::wstring>& vecArgs,
-                  const std::wstring& strDir, CProcess& process, std::string* pstrReason) {
+}  // namespace
+
+bool StartShellProgram(const std::wstring& strProgram, const std::vector<std::string>& vecArgs,
+                       const std::wstring& strDir, CProcess& process, std::string* pstrReason) {
     const std::string strName = ToUtf8(strProgram);
     if (strName.empty() || strProgram.find(L'\0') != std::wstring::npos)
         return Fail(pstrReason, "program path is not usable");
@@ -31,13 +33,19 @@ bool StartProgram(const std::wstring& strProgram, const std::vector<std::wstring
         return Fail(pstrReason, "program not found: " + strName);
     if (nAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return Fail(pstrReason, "program is not a file: " + strName);
+    // A folder that is not Unicode is refused, not taken for this process's.
+    const std::string strHostDir = ToUtf8(strDir);
+    if (strHostDir.empty() && !strDir.empty())
+        return Fail(pstrReason, "folder for " + strName + " is not usable");
     std::vector<std::string> argv{strName};
-    for (const std::wstring& a : vecArgs) argv.push_back(ToUtf8(a));
+    argv.insert(argv.end(), vecArgs.begin(), vecArgs.end());
     int nError = 0;
-    if (!process.Start(strName, argv, ToUtf8(strDir), {}, &nError))
+    if (!process.Start(strName, argv, strHostDir, {}, &nError))
         return Fail(pstrReason, "cannot start " + strName + ": " + std::strerror(nError));
     return true;
 }
+
+namespace {
 
 bool StartsWithNoCase(const std::wstring& str, const wchar_t* szPrefix) {
     const size_t n = std::wcslen(szPrefix);
@@ -51,22 +59,6 @@ bool StartsWithNoCase(const std::wstring& str, const wchar_t* szPrefix) {
 }
 
 }  // namespace
-
-bool ShellStartFile(const std::wstring& strFile, const std::wstring& strParams,
-                    const std::wstring& strDir, int nShow, CProcess& process,
-                    std::string* pstrReason) {
-    (void)nShow;
-    return StartProgram(strFile, SplitParameters(strParams), strDir, process, pstrReason);
-}
-
-bool StartCommandLine(const std::wstring& strCommandLine, const std::wstring& strDir,
-                      CProcess& process, std::string* pstrReason) {
-    std::vector<std::wstring> vecArgs = SplitCommandLine(strCommandLine);
-    if (vecArgs.empty()) return Fail(pstrReason, "empty command line");
-    const std::wstring strProgram = vecArgs.front();
-    vecArgs.erase(vecArgs.begin());
-    return StartProgram(strProgram, vecArgs, strDir, process, pstrReason);
-}
 
 bool OpenWebAddress(const std::wstring& strUrl) {
     if (!StartsWithNoCase(strUrl, L"http://") && !StartsWithNoCase(strUrl, L"https://"))

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Utf8.h"
+
 // The system's headers come last: their macros take the names of the
 // platform's constants (WAIT_OBJECT_0, REG_SZ, ...), declared above.
 #include <windows.h>
@@ -24,17 +26,6 @@ namespace {
 bool Fail(std::string* pstrReason, const std::string& strWhy) {
     if (pstrReason != nullptr) *pstrReason = strWhy;
     return false;
-}
-
-std::wstring Widen(const std::string& str) {
-    if (str.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, str.data(),
-                                      static_cast<int>(str.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, str.data(), static_cast<int>(str.size()),
-                        out.data(), n);
-    return out;
 }
 
 std::string Hex(uint32_t n) {
@@ -63,7 +54,11 @@ using UniqueCert = std::unique_ptr<const CERT_CONTEXT, CertFree>;
 std::vector<std::vector<BYTE>> ReadPemCertificates(const std::string& strPemFile) {
     std::vector<std::vector<BYTE>> vecOut;
     if (strPemFile.empty()) return vecOut;
-    HANDLE h = CreateFileW(Widen(strPemFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    // A name that is not UTF-8 names no file: no extra roots, so nothing more
+    // is trusted.
+    const std::wstring strWidePem = FromUtf8(strPemFile);
+    if (strWidePem.empty() || strWidePem.find(L'\0') != std::wstring::npos) return vecOut;
+    HANDLE h = CreateFileW(strWidePem.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return vecOut;
     std::string strText;
@@ -228,8 +223,10 @@ bool CheckSignerChain(const CERT_CONTEXT* pSigner, HCERTSTORE hExtra, const std:
 
 bool VerifyFileTrust(const std::string& strHostFile, const std::string& strExtraRootsPem,
                      std::string* pstrReason) {
-    const std::wstring strFile = Widen(strHostFile);
-    if (strFile.empty()) return Fail(pstrReason, "cannot open " + strHostFile);
+    // A name that is not UTF-8 (or holds a zero) is refused, never changed.
+    const std::wstring strFile = FromUtf8(strHostFile);
+    if (strFile.empty() || strFile.find(L'\0') != std::wstring::npos)
+        return Fail(pstrReason, "cannot open " + strHostFile);
     // Nobody may change the file while it is checked.
     HANDLE hHold = CreateFileW(strFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
