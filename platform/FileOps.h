@@ -108,6 +108,11 @@ public:
     // do. A hint: where the system cannot do it, nothing happens and no
     // error is returned.
     CFileError StartWriteBack(uint64_t nOffset, uint64_t nCount);
+    // Waits until the given bytes, whose write-back was started, are on the
+    // disk. A writer that is faster than the disk waits here for its older
+    // bytes, so that the part still to be written stays small. A hint like
+    // StartWriteBack.
+    CFileError FinishWriteBack(uint64_t nOffset, uint64_t nCount);
     // Flushes the file's data to the disk.
     CFileError Flush();
     CFileError Close();
@@ -138,6 +143,10 @@ CFileError RemoveFile(const std::wstring& strPath);
 CFileError CreateFolder(const std::wstring& strPath);
 // Bytes available to this user on the volume of the folder.
 CFileError GetFreeSpace(const std::wstring& strFolder, uint64_t& nFree);
+// Reads the whole file at the path into bytes when it is a file of at most
+// nMaxSize bytes: a folder fails with EISDIR, a larger file with EFBIG. On
+// any failure bytes is left empty.
+CFileError ReadSmallFile(const std::wstring& strPath, uint64_t nMaxSize, std::string& bytes);
 // The path in the form that C libraries (libcurl, OpenSSL) open; empty when
 // it does not map.
 std::string PathForLibrary(const std::wstring& strPath);
