@@ -7,6 +7,8 @@
 #   wine-prefix.sh trust <build folder> <cert.pem>...
 #                                         add CA certificates to the prefix's
 #                                         LocalMachine ROOT store
+#   wine-prefix.sh forget <build folder> <cert.pem>...
+#                                         remove them from it again
 #   wine-prefix.sh run <build folder> <command>...
 #                                         start, run the command, stop (also
 #                                         when the command fails)
@@ -52,6 +54,17 @@ trust() {
     wine reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\$thumb" \
       /v Blob /t REG_BINARY /d "$blob" /f </dev/null >>"$wine_dir/prefix.log" 2>&1 ||
       die "could not add $pem to the prefix's ROOT store (see $wine_dir/prefix.log)"
+  done
+}
+
+# Removes each PEM certificate that trust added (absent ones are no error).
+forget() {
+  local pem thumb
+  for pem in "$@"; do
+    [ -f "$pem" ] || continue
+    thumb="$(openssl x509 -in "$pem" -outform DER | sha1sum | cut -c1-40 | tr a-f A-F)"
+    wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\$thumb" \
+      /f </dev/null >>"$wine_dir/prefix.log" 2>&1 || true
   done
 }
 
@@ -106,6 +119,11 @@ case "$cmd" in
     [ $# -ge 1 ] || usage
     [ -f "$WINEPREFIX/system.reg" ] || die "no prefix in $WINEPREFIX (start it first)"
     trust "$@"
+    ;;
+  forget)
+    [ $# -ge 1 ] || usage
+    [ -f "$WINEPREFIX/system.reg" ] || die "no prefix in $WINEPREFIX (start it first)"
+    forget "$@"
     ;;
   run)
     [ $# -ge 1 ] || usage
