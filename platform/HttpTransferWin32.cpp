@@ -37,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 // Pieces of the body waiting for the sink, at most: memory stays small.
 constexpr size_t QUEUED_PIECES = 2;
 constexpr size_t DEFAULT_PIECE = 64 * 1024;
+// How long after our own limit WinHTTP's receive limit ends a call.
+constexpr int BACKSTOP_MS = 5000;
 
 class CInternetHandle {
 public:
@@ -247,13 +249,15 @@ public:
             WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &nProtocols,
                              sizeof(nProtocols));
         }
-        // Stalls are ended here (low-speed limit, Stop); WinHTTP's own
-        // receive limit is only a backstop behind them.
+        // The time limits and Stop are kept by Follow; WinHTTP's own receive
+        // limit is a backstop a while behind them, so that a limit always
+        // ends the exchange as a time-out, and a left reader ends in time.
         const int nConnect =
             request.nConnectTimeoutMs > 0 ? static_cast<int>(request.nConnectTimeoutMs) : 60000;
-        int nReceive = request.nTimeoutMs > 0 ? static_cast<int>(request.nTimeoutMs) : 0;
+        int nReceive =
+            request.nTimeoutMs > 0 ? static_cast<int>(request.nTimeoutMs) + BACKSTOP_MS : 0;
         if (request.nLowSpeedTimeS > 0) {
-            const int nStall = static_cast<int>(request.nLowSpeedTimeS * 1000 + 5000);
+            const int nStall = static_cast<int>(request.nLowSpeedTimeS * 1000) + BACKSTOP_MS;
             nReceive = nReceive > 0 && nReceive < nStall ? nReceive : nStall;
         }
         WinHttpSetTimeouts(session.Get(), nConnect, nConnect, nConnect, nReceive);

@@ -1,5 +1,6 @@
-// rw_fetch <url> <CA file>: downloads url into $HOME/Downloads the way the
-// installer does (header request, reuse of a complete earlier file, range
+// rw_fetch <url> <CA file> [<profile folder>]: downloads url into the
+// profile's Downloads folder (the given one, else the system's: $HOME on
+// Linux) the way the installer does (header request, reuse of a complete earlier file, range
 // jobs per processor, merge) and exits 0 when the final file is complete.
 // The benchmark's engine peer, and the program the tests kill mid-way.
 
@@ -17,6 +18,7 @@
 #include "engine/FileName.h"
 #include "engine/RemoteFile.h"
 #include "platform/HttpTransfer.h"
+#include "platform/KnownFolders.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
@@ -25,13 +27,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: rw_fetch <url> <CA file>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: rw_fetch <url> <CA file> [<profile folder>]\n");
         return 2;
     }
     std::string url = argv[1];
+    if (argc == 4) platform::SetProfileFolderForTests(platform::FromUtf8(argv[3]));
     // A skin folder whose configuration trusts the given CA.
-    fs::path exe = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "fetch-exe";
+    fs::path exe = argc == 4
+                       ? fs::u8path(argv[3]) / "fetch-exe"
+                       : fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "fetch-exe";
     fs::create_directories(exe / "skin_anima");
     fs::copy_file(argv[2], exe / "skin_anima" / "ca.pem", fs::copy_options::overwrite_existing);
     std::ofstream(exe / "skin_anima" / "Config.ini") << "[Settings]\ntrust_file=ca.pem\n";
