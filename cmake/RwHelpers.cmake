@@ -11,10 +11,12 @@ function(rw_add_library name)
 endfunction()
 
 # rw_add_gtest(<name> LABELS <labels>... SOURCES <files>... LIBS <targets>...
-#              [FIXTURES <fixture names>...] [TIMEOUT <seconds>])
-# A GoogleTest executable whose cases CTest lists one by one.
+#              [FIXTURES <fixture names>...] [RESOURCE_LOCK <resources>...]
+#              [TIMEOUT <seconds>])
+# A GoogleTest executable whose cases CTest lists one by one. Cases of
+# programs that name the same resource never run at the same time.
 function(rw_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;LIBS;FIXTURES;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(NOT ARG_TIMEOUT)
@@ -27,6 +29,9 @@ function(rw_add_gtest name)
   set(props LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   if(RW_TEST_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${RW_TEST_ENVIRONMENT}")
