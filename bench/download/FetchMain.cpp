@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
@@ -32,11 +33,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string url = argv[1];
-    if (argc == 4) platform::SetProfileFolderForTests(platform::FromUtf8(argv[3]));
-    // A skin folder whose configuration trusts the given CA.
-    fs::path exe = argc == 4
-                       ? fs::u8path(argv[3]) / "fetch-exe"
-                       : fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "fetch-exe";
+    // A skin folder whose configuration trusts the given CA, in the profile.
+    fs::path exe = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "fetch-exe";
+    if (argc == 4) {
+        const std::wstring strProfile = platform::FromUtf8(argv[3]);
+        const std::optional<std::string> strHost = platform::ToHostPath(strProfile);
+        if (!strHost) {
+            std::fprintf(stderr, "rw_fetch: no such profile folder %s\n", argv[3]);
+            return 2;
+        }
+        platform::SetProfileFolderForTests(strProfile);
+        exe = fs::u8path(*strHost) / "fetch-exe";
+    }
     fs::create_directories(exe / "skin_anima");
     fs::copy_file(argv[2], exe / "skin_anima" / "ca.pem", fs::copy_options::overwrite_existing);
     std::ofstream(exe / "skin_anima" / "Config.ini") << "[Settings]\ntrust_file=ca.pem\n";
