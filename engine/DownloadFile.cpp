@@ -16,6 +16,11 @@ namespace {
 // The transfer's read buffer. Larger chunks mean fewer write calls per
 // segment.
 constexpr size_t TRANSFER_BUFFER = 512 * 1024;
+// The body arrives in pieces of one TLS record (16 KiB); they are gathered
+// into writes of this size, a sixty-fourth of the system calls.
+constexpr size_t WRITE_PIECE = 1024 * 1024;
+// Gathered bytes older than this are written at the next progress call.
+constexpr auto PENDING_AGE = std::chrono::milliseconds(250);
 
 using namespace platform;
 
@@ -272,6 +277,10 @@ void CDownloadFile::DoAttempt() {
         // An answer without a body never reached the sink.
         if (facts.nCurlCode == TRANSFER_OK && !m_bAnswerChecked)
             m_nAnswerError = CheckAnswer(answer);
+        // What was gathered belongs to the checked answer, however the
+        // exchange ended.
+        WritePending();
+        m_pPending.reset();
         m_pTarget->Stored(m_nGeneration, m_nStart, m_nDownloaded, true);
     } else {
         facts.nCurlCode = failure.nCurlCode;
@@ -417,14 +426,41 @@ int CDownloadFile::CheckAnswer(const _tagHttpAnswer& answer) {
 }
 
 bool CDownloadFile::OnBody(const _tagHttpAnswer& answer, const char* pData, size_t nCount) {
-    size_t n = nCount;
     if (m_bStop) return false;
     if (!m_bAnswerChecked) m_nAnswerError = CheckAnswer(answer);
     if (m_nAnswerError != 0) return false;
-    uint32_t nDownloaded = m_nDownloaded;
-    if (nDownloaded >= m_nLength) return false;
+    const uint64_t nReceived = static_cast<uint64_t>(m_nDownloaded) + m_nPending;
+    if (nReceived >= m_nLength) return false;
     // Bytes beyond the segment belong to the next job (or to no one).
-    if (n > m_nLength - nDownloaded) n = m_nLength - nDownloaded;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(nCount, m_nLength - nReceived));
+    const bool bLast = nReceived + n == m_nLength;
+    if (m_nPending == 0 && (n >= WRITE_PIECE || bLast)) {
+        if (!WriteStored(pData, n)) return false;
+    } else {
+        if (!m_pPending) m_pPending = std::make_unique<char[]>(WRITE_PIECE);
+        while (n != 0) {
+            const size_t nTake = std::min(n, WRITE_PIECE - m_nPending);
+            if (m_nPending == 0) m_tPendingSince = std::chrono::steady_clock::now();
+            std::memcpy(m_pPending.get() + m_nPending, pData, nTake);
+            m_nPending += nTake;
+            pData += nTake;
+            n -= nTake;
+            if (m_nPending == WRITE_PIECE && !WritePending()) return false;
+        }
+        if (bLast && !WritePending()) return false;
+    }
+    // Refusing the chunk that completes the segment ends the transfer.
+    return !bLast;
+}
+
+bool CDownloadFile::WritePending() {
+    const size_t n = m_nPending;
+    m_nPending = 0;
+    return n == 0 || WriteStored(m_pPending.get(), n);
+}
+
+bool CDownloadFile::WriteStored(const char* pData, size_t n) {
+    const uint32_t nDownloaded = m_nDownloaded;
     const uint64_t nOffset = static_cast<uint64_t>(m_nStart) + nDownloaded;
     bool bStale = false;
     CFileError error;
@@ -439,15 +475,18 @@ bool CDownloadFile::OnBody(const _tagHttpAnswer& answer, const char* pData, size
     // resume point.
     m_nDownloaded = nDownloaded + static_cast<uint32_t>(n);
     m_pTarget->Stored(m_nGeneration, m_nStart, m_nDownloaded, false);
-    if (n == 0) return false;
-    // Refusing the chunk that completes the segment ends the transfer.
-    return nDownloaded + n != m_nLength;
+    return true;
 }
 
 bool CDownloadFile::OnProgress(uint64_t nReceived, uint64_t nExpected, double dSpeed) {
     // Called at least once a second even when nothing arrives, so a stop
     // request ends a stalled transfer without waiting for its time-out.
     if (m_bStop) return false;
+    // Gathered bytes of a slow or stalled answer reach the file, the record
+    // and the progress without waiting for a whole write piece.
+    if (m_nPending != 0 && std::chrono::steady_clock::now() - m_tPendingSince > PENDING_AGE &&
+        !WritePending())
+        return false;
     if (nReceived == 0) return true;
     m_dSpeed = dSpeed;
     if (m_fnProgress) {

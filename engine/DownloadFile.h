@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <boost/function.hpp>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -115,6 +116,11 @@ private:
     // The attempt's sink (worker thread): stores a piece of the body; false
     // ends the exchange.
     bool OnBody(const platform::_tagHttpAnswer& answer, const char* pData, size_t nCount);
+    // Writes what OnBody gathered, then empties the buffer; false when the
+    // write failed (m_writeError or m_bStale says why).
+    bool WritePending();
+    // Writes n bytes behind the stored ones and counts them as stored.
+    bool WriteStored(const char* pData, size_t n);
     // False when the exchange must end (Stop).
     bool OnProgress(uint64_t nReceived, uint64_t nExpected, double dSpeed);
 
@@ -144,7 +150,10 @@ private:
     int m_nAnswerError = 0;
     _tagAnswerCheck m_answer;
     platform::CFileError m_writeError;
-    bool m_bStale = false;       // a write found the file started over
+    std::unique_ptr<char[]> m_pPending;  // body gathered for one write, allocated per attempt
+    size_t m_nPending = 0;
+    std::chrono::steady_clock::time_point m_tPendingSince;  // arrival of the oldest gathered byte
+    bool m_bStale = false;                                  // a write found the file started over
     std::string m_strValidator;  // of the measured file, sent as If-Range
     uint32_t m_nGeneration = 0;  // of the working file this attempt writes for
     int32_t m_nAttempt = 0;      // attempts since the last Start
