@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::string_view image = rwfuzz::AsText(pData, nSize);
     if (!CCatalogueFile::IsSoundImage(image)) return 0;
     const std::string strHost = rwfuzz::WriteScratchFile("lang/de/LC_MESSAGES/de.mo", image);
-    RW_FUZZ_CHECK(CCatalogueFile::IsSoundFile(strHost));
+    RW_FUZZ_CHECK(CCatalogueFile::IsSoundFile(platform::ToWindowsPath(strHost)));
     CLanguageManager manager;
     manager.SetLocale("de", platform::ToWindowsPath(rwfuzz::ScratchFolder() + "/lang"));
     for (const wchar_t* pKey : {L"Retry", L"Quit", L"Install Now", L""})

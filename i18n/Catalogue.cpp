@@ -7,10 +7,10 @@
 #include "i18n/MoWords.h"
 #include "platform/Utf8.h"
 
-std::shared_ptr<const CCatalogue> CCatalogue::FromFile(const std::string& strHostPath,
+std::shared_ptr<const CCatalogue> CCatalogue::FromFile(const std::wstring& strPath,
                                                        std::string& strReason) {
     std::string image;
-    if (!CCatalogueFile::ReadSoundFile(strHostPath, image)) {
+    if (!CCatalogueFile::ReadSoundFile(strPath, image)) {
         strReason = "not a readable, well-formed catalogue";
         return nullptr;
     }

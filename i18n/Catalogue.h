@@ -17,9 +17,9 @@
 
 class CCatalogue {
 public:
-    // The catalogue in the file at strHostPath (which passes
+    // The catalogue in the file at strPath (a Windows path; the file passes
     // CCatalogueFile's check), or nullptr and why not in strReason.
-    static std::shared_ptr<const CCatalogue> FromFile(const std::string& strHostPath,
+    static std::shared_ptr<const CCatalogue> FromFile(const std::wstring& strPath,
                                                       std::string& strReason);
     // The same from a catalogue's bytes.
     static std::shared_ptr<const CCatalogue> FromImage(std::string image, std::string& strReason);

@@ -1,18 +1,15 @@
 #include "i18n/CatalogueFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 #include "i18n/MoWords.h"
+#include "platform/FileOps.h"
 
 namespace {
 
 constexpr uint64_t kHeaderSize = 28;
-constexpr off_t kMaxFileSize = 16L * 1024 * 1024;
+constexpr uint64_t kMaxFileSize = 16ull * 1024 * 1024;
 // Bounds of the header's plural expression. Real ones are a line of a few
 // dozen characters with a handful of nested parts (the longest, for Arabic,
 // about 100 characters and 6 levels).
@@ -91,24 +88,14 @@ bool CCatalogueFile::IsSoundImage(std::string_view image) {
     return true;
 }
 
-bool CCatalogueFile::ReadSoundFile(const std::string& strHostPath, std::string& image) {
-    image.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath.c_str(), "rb"), &std::fclose);
-    struct stat status {};
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    const off_t nSize = status.st_size;
-    if (nSize > kMaxFileSize) return false;
-    image.assign(static_cast<size_t>(nSize), '\0');
-    if (nSize > 0 && std::fread(image.data(), 1, image.size(), file.get()) != image.size()) {
-        image.clear();
-        return false;
-    }
+bool CCatalogueFile::ReadSoundFile(const std::wstring& strPath, std::string& image) {
+    if (platform::ReadSmallFile(strPath, kMaxFileSize, image)) return false;
     if (IsSoundImage(image)) return true;
     image.clear();
     return false;
 }
 
-bool CCatalogueFile::IsSoundFile(const std::string& strHostPath) {
+bool CCatalogueFile::IsSoundFile(const std::wstring& strPath) {
     std::string image;
-    return ReadSoundFile(strHostPath, image);
+    return ReadSoundFile(strPath, image);
 }

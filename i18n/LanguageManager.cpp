@@ -1,13 +1,12 @@
 #include "i18n/LanguageManager.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <vector>
 
 #include "i18n/Catalogue.h"
+#include "platform/FileOps.h"
 #include "platform/KnownFolders.h"
 #include "platform/Path.h"
 #include "platform/UserLanguage.h"
@@ -16,7 +15,7 @@
 namespace {
 
 // Language.ini is a short list; anything beyond this is not a language list.
-constexpr long kMaxLanguageListSize = 64 * 1024;
+constexpr uint64_t kMaxLanguageListSize = 64 * 1024;
 
 const std::string kCrLf = "\r\n";
 
@@ -46,31 +45,31 @@ bool IsCatalogueCode(const std::string& strCode, std::string& strLanguage,
 
 // The catalogue files tried for a code, in this order: the folder of
 // language and country first, then the folder of the language.
-std::vector<std::string> CatalogueCandidates(const std::string& strFolder,
-                                             const std::string& strCode,
-                                             const std::string& strLanguage,
-                                             const std::string& strCountry) {
-    std::vector<std::string> vecPaths;
-    const std::string strFile = "/LC_MESSAGES/" + strCode + ".mo";
+std::vector<std::wstring> CatalogueCandidates(const std::wstring& strFolder,
+                                              const std::string& strCode,
+                                              const std::string& strLanguage,
+                                              const std::string& strCountry) {
+    std::vector<std::wstring> vecPaths;
+    const std::wstring strFile = L"\\LC_MESSAGES\\" + platform::FromUtf8(strCode) + L".mo";
     if (!strCountry.empty())
-        vecPaths.push_back(strFolder + "/" + strLanguage + "_" + strCountry + strFile);
-    vecPaths.push_back(strFolder + "/" + strLanguage + strFile);
+        vecPaths.push_back(strFolder + L"\\" + platform::FromUtf8(strLanguage + "_" + strCountry) +
+                           strFile);
+    vecPaths.push_back(strFolder + L"\\" + platform::FromUtf8(strLanguage) + strFile);
     return vecPaths;
 }
 
 // The catalogue of the first candidate that exists; nullptr when none
 // exists or when that one is damaged (a later candidate does not stand in
 // for a damaged one).
-std::shared_ptr<const CCatalogue> LoadFirstCatalogue(const std::vector<std::string>& vecCandidates,
+std::shared_ptr<const CCatalogue> LoadFirstCatalogue(const std::vector<std::wstring>& vecCandidates,
                                                      const std::string& strCode) {
-    for (const std::string& strPath : vecCandidates) {
-        struct stat status {};
-        if (::stat(strPath.c_str(), &status) != 0) continue;
+    for (const std::wstring& strPath : vecCandidates) {
+        if (!platform::PathExists(strPath)) continue;
         std::string strReason;
         std::shared_ptr<const CCatalogue> pCatalogue = CCatalogue::FromFile(strPath, strReason);
         if (!pCatalogue)
-            std::cerr << "catalogue of language " << strCode << " at " << strPath << ": "
-                      << strReason << "; texts stay English\n";
+            std::cerr << "catalogue of language " << strCode << " at " << platform::ToUtf8(strPath)
+                      << ": " << strReason << "; texts stay English\n";
         return pCatalogue;
     }
     return nullptr;
@@ -92,21 +91,15 @@ void CLanguageManager::LoadLanguageList() {
 }
 
 void CLanguageManager::LoadLanguageList(const std::wstring& strIniPath) {
-    const std::optional<std::string> strHostPath = platform::ToHostPath(strIniPath);
-    if (!strHostPath) return;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(strHostPath->c_str(), "rb"),
-                                               &std::fclose);
-    struct stat status {};
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    const off_t nSize = status.st_size;
-    if (nSize <= 0) return;
-    if (nSize > kMaxLanguageListSize) {
-        std::cerr << "language list " << *strHostPath << " is larger than " << kMaxLanguageListSize
-                  << " bytes; not read\n";
+    std::string strText;
+    const platform::CFileError error =
+        platform::ReadSmallFile(strIniPath, kMaxLanguageListSize, strText);
+    if (error.GetCode() == EFBIG) {
+        std::cerr << "language list " << platform::ToUtf8(strIniPath) << " is larger than "
+                  << kMaxLanguageListSize << " bytes; not read\n";
         return;
     }
-    std::string strText(static_cast<size_t>(nSize), '\0');
-    if (std::fread(strText.data(), 1, strText.size(), file.get()) != strText.size()) return;
+    if (error || strText.empty()) return;
     strText.resize(strText.find('\0') == std::string::npos ? strText.size() : strText.find('\0'));
     ParseLanguageList(strText);
 }
@@ -179,11 +172,13 @@ void CLanguageManager::SetLocale(const std::string& strCode,
     std::string strLanguage;
     std::string strCountry;
     const bool bValidCode = IsCatalogueCode(strCode, strLanguage, strCountry);
-    const std::optional<std::string> strFolder = platform::ToHostPath(strCatalogueFolder);
+    // A folder that names no place on this system (empty, not Unicode) has
+    // no catalogues.
+    const bool bFolderMaps = platform::ToHostPath(strCatalogueFolder).has_value();
     std::shared_ptr<const CCatalogue> pCatalogue;
-    if (bValidCode && strFolder)
+    if (bValidCode && bFolderMaps)
         pCatalogue = LoadFirstCatalogue(
-            CatalogueCandidates(*strFolder, strCode, strLanguage, strCountry), strCode);
+            CatalogueCandidates(strCatalogueFolder, strCode, strLanguage, strCountry), strCode);
     // A code that cannot name a locale still switches the language: its texts
     // are the English keys.
     if (!bValidCode) {

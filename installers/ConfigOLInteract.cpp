@@ -1,20 +1,16 @@
 #include "installers/ConfigOLInteract.h"
 
-#include <fcntl.h>
-#include <locale.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cwctype>
 
 #include "context/FileUtil.h"
 #include "context/InstallPublic.h"
 #include "platform/CommandLine.h"
+#include "platform/FileOps.h"
 #include "platform/Log.h"
-#include "platform/Path.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
@@ -23,45 +19,32 @@
 
 namespace {
 
-// Copies a file to a new file; fails when the target exists (as CopyFileW
-// with bFailIfExists).
-bool CopyNewFile(const std::string& strFrom, const std::string& strTo) {
-    const int in = open(strFrom.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const int out = open(strTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool bOk = true;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(in, buf, sizeof(buf));
-        if (n < 0) bOk = false;
-        if (n <= 0) break;
-        if (write(out, buf, static_cast<size_t>(n)) != n) {
-            bOk = false;
-            break;
-        }
-    }
-    close(in);
-    return close(out) == 0 && bOk;
+// Copies a file to a new file in the run's private folder: an older copy is
+// removed first, so the copy holds exactly the bytes the source held.
+bool CopyNewFile(const std::wstring& strFrom, const std::wstring& strTo) {
+    platform::CFile source;
+    if (source.OpenForRead(strFrom)) return false;
+    platform::RemoveFile(strTo);
+    platform::CFile copy;
+    if (copy.OpenForWrite(strTo) || copy.SetSize(0)) return false;
+    uint64_t nCopied = 0;
+    return !copy.CopyFrom(source, 0, nCopied) && !copy.Close();
 }
 
 // Reads at most 128 bytes from the start of the file into strText, cut at
 // the first zero byte. Returns the count of bytes read (0 also when the
 // file cannot be opened).
-size_t ReadHead(const std::string& strPath, std::string& strText) {
+size_t ReadHead(const std::wstring& strPath, std::string& strText) {
     strText.clear();
-    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    platform::CFile file;
+    if (file.OpenForRead(strPath)) return 0;
     char buf[128];
-    const ssize_t n = read(fd, buf, sizeof(buf));
-    close(fd);
-    strText.assign(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    size_t nRead = 0;
+    if (file.ReadAt(0, buf, sizeof(buf), nRead)) return 0;
+    strText.assign(buf, nRead);
     const size_t zero = strText.find('\0');
     if (zero != std::string::npos) strText.resize(zero);
-    return n > 0 ? static_cast<size_t>(n) : 0;
+    return nRead;
 }
 
 }  // namespace
@@ -117,11 +100,24 @@ std::optional<double> CConfigOLInteract::ParseLeadingNumber(const std::string& s
             i = j;
         }
     }
-    // A locale set by the language step must not turn "57.9" into 57.
-    static const locale_t s_cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    const std::string strNumber = strText.substr(nStart, i - nStart);
-    const double dValue = strtod_l(strNumber.c_str(), nullptr, s_cLocale);
-    if (!std::isfinite(dValue)) return std::nullopt;
+    // from_chars reads the "C" form whatever locale the language step set
+    // (it must not turn "57.9" into 57), and takes no "+" of its own.
+    const char* pBegin = strText.data() + nStart;
+    const char* pEnd = strText.data() + i;
+    if (*pBegin == '+') ++pBegin;
+    double dValue = 0.0;
+    const std::from_chars_result result =
+        std::from_chars(pBegin, pEnd, dValue, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small to hold reads as zero, too large as no number.
+        const std::string_view number(pBegin, static_cast<size_t>(pEnd - pBegin));
+        const size_t nExponent = number.find_first_of("eE");
+        if (nExponent != std::string_view::npos && nExponent + 1 < number.size() &&
+            number[nExponent + 1] == '-')
+            return 0.0;
+        return std::nullopt;
+    }
+    if (result.ec != std::errc() || !std::isfinite(dValue)) return std::nullopt;
     return dValue;
 }
 
@@ -217,14 +213,10 @@ void CConfigOLInteract::PollLoop() {
 double CConfigOLInteract::PollProgress() {
     if (m_strProgressFile.empty()) return 0.0;
     const std::wstring strCopy = m_strProgressFile + L"1";
-    const auto hostFile = platform::ToHostPath(m_strProgressFile);
-    const auto hostCopy = platform::ToHostPath(strCopy);
-    if (!hostFile || !hostCopy) return 0.0;
     // The installer keeps writing its own file; only a copy is ever opened.
-    unlink(hostCopy->c_str());
-    CopyNewFile(*hostFile, *hostCopy);
+    if (!CopyNewFile(m_strProgressFile, strCopy)) platform::RemoveFile(strCopy);
     std::string strText;
-    if (ReadHead(*hostCopy, strText) == 0) return 0.0;
+    if (ReadHead(strCopy, strText) == 0) return 0.0;
     // Whatever the file says, the panel gets a percent: no number is no
     // news, and a number outside 0..100 is taken as the nearest end.
     const std::optional<double> optValue = ParseLeadingNumber(strText);

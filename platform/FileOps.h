@@ -143,6 +143,10 @@ CFileError RemoveFile(const std::wstring& strPath);
 CFileError CreateFolder(const std::wstring& strPath);
 // Bytes available to this user on the volume of the folder.
 CFileError GetFreeSpace(const std::wstring& strFolder, uint64_t& nFree);
+// Reads the whole file at the path into bytes when it is a file of at most
+// nMaxSize bytes: a folder fails with EISDIR, a larger file with EFBIG. On
+// any failure bytes is left empty.
+CFileError ReadSmallFile(const std::wstring& strPath, uint64_t nMaxSize, std::string& bytes);
 // The path in the form that C libraries (libcurl, OpenSSL) open; empty when
 // it does not map.
 std::string PathForLibrary(const std::wstring& strPath);

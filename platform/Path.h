@@ -38,8 +38,11 @@ std::optional<std::string> ToHostPath(std::wstring_view strWindowsPath);
 // from the current folder. Empty when the host path is not valid UTF-8.
 std::wstring ToWindowsPath(std::string_view strHostPath);
 
-// A path as the user knows it on this system, for messages: the host path of a
-// Windows path that maps, else the Windows path as given.
+// A path as the user knows it on this system, for messages. Linux: the host
+// path of a Windows path that maps, else the Windows path as given. Windows:
+// the full path with "\" separators and without the long-path prefix
+// ("\\?\C:\a" is "C:\a", "\\?\UNC\srv\share" is "\\srv\share"), relative
+// paths taken from the current folder.
 std::wstring ToDisplayPath(std::wstring_view strWindowsPath);
 
 }  // namespace platform

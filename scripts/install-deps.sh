@@ -19,6 +19,8 @@ packages=(
   nginx-light python3 curl aria2 xvfb xdotool procps
   # a real window manager for the close requests of the end-to-end tests
   openbox x11-utils
+  # X resources (Xft.dpi) for the end-to-end runs on a scaled desktop
+  x11-xserver-utils
   # the Windows build (cross compiler, GoogleTest sources) and its tests under Wine
   g++-mingw-w64-x86-64 googletest wine wine64 osslsigncode
 )

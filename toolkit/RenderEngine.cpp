@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "toolkit/Control.h"
+#include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/TextLayout.h"
@@ -116,6 +117,23 @@ void ParseImageString(const std::wstring& str, TImageParams& params) {
     }
 }
 
+// True when drawing sw x sh layout pixels of the image over dw x dh puts each of its
+// pixels on exactly one pixel of the target (a picture drawn for the display
+// scale, or 1x on 1x): then it is copied as it is; otherwise it is filtered.
+bool MapsPixelToPixel(cairo_t* cr, cairo_surface_t* pImage, int dw, int dh, int sw, int sh) {
+    double dImageX = 1;
+    double dImageY = 1;
+    cairo_surface_get_device_scale(pImage, &dImageX, &dImageY);
+    double dTargetX = 1;
+    double dTargetY = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &dTargetX, &dTargetY);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return false;
+    auto same = [](double a, double b) { return std::fabs(a - b) < 0.01; };
+    return same(dw * m.xx * dTargetX, sw * dImageX) && same(dh * m.yy * dTargetY, sh * dImageY);
+}
+
 // Draws the part rcSrc of the image into rcDst (scaled), or tiled.
 void DrawPart(cairo_t* cr, cairo_surface_t* pImage, const RECT& rcDst, const RECT& rcSrc,
               double dAlpha, bool bXTiled, bool bYTiled) {
@@ -141,10 +159,9 @@ void DrawPart(cairo_t* cr, cairo_surface_t* pImage, const RECT& rcDst, const REC
         cairo_pattern_set_extend(pPattern, CAIRO_EXTEND_REPEAT);
     } else {
         cairo_pattern_set_extend(pPattern, CAIRO_EXTEND_PAD);
-        if (sw == dw && sh == dh)
-            cairo_pattern_set_filter(pPattern, CAIRO_FILTER_NEAREST);
-        else
-            cairo_pattern_set_filter(pPattern, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_filter(pPattern, MapsPixelToPixel(cr, pImage, dw, dh, sw, sh)
+                                               ? CAIRO_FILTER_NEAREST
+                                               : CAIRO_FILTER_GOOD);
     }
     cairo_set_source(cr, pPattern);
     cairo_paint_with_alpha(cr, dAlpha);
@@ -286,16 +303,23 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* pManager, const RECT& rc,
 HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pControl, RECT rc) {
     int w = rc.right - rc.left;
     int h = rc.bottom - rc.top;
-    HBITMAP hBitmap = CreateBitmap32(w, h, nullptr);
+    if (w <= 0 || h <= 0) return nullptr;
+    HBITMAP hBitmap = CreateBitmap32(ToScreenPixels(w), ToScreenPixels(h), nullptr);
     if (!hBitmap || !pControl) return hBitmap;
     if (pManager) pManager->UpdateLayout();
-    cairo_t* cr = cairo_create(GetBitmapSurface(hBitmap));
+    // Painted like the window's back buffer (layout pixels over screen pixels), and
+    // handed out as plain pixels.
+    cairo_surface_t* pSurface = GetBitmapSurface(hBitmap);
+    cairo_surface_set_device_scale(pSurface, static_cast<double>(ToScreenPixels(w)) / w,
+                                   static_cast<double>(ToScreenPixels(h)) / h);
+    cairo_t* cr = cairo_create(pSurface);
     cairo_translate(cr, -rc.left, -rc.top);
     HDC hDC = CreateDCForCairo(cr);
     pControl->DoPaint(hDC, rc);
     DeleteDC(hDC);
     cairo_destroy(cr);
-    cairo_surface_flush(GetBitmapSurface(hBitmap));
+    cairo_surface_flush(pSurface);
+    cairo_surface_set_device_scale(pSurface, 1, 1);
     return hBitmap;
 }
 

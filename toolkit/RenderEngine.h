@@ -32,8 +32,9 @@ public:
                                 LPCTSTR pStrModify = nullptr);
     static void DrawText(HDC hDC, CPaintManagerUI* pManager, const RECT& rc, LPCTSTR pstrText,
                          ARGBCOLOR dwTextColor, int iFont, UINT uStyle);
-    // Renders the control over rc into a new 32-bit top-down bitmap (rc's size); the
-    // caller frees it with DeleteObject. Null when the size is empty.
+    // Renders the control over rc into a new 32-bit top-down bitmap of rc's size in
+    // screen pixels (times the display scale); the caller frees it with
+    // DeleteObject. Null when the size is empty.
     static HBITMAP GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pControl, RECT rc);
     static HBITMAP GenerateBitmap(CPaintManagerUI* pManager, RECT rc);
 };

@@ -3,13 +3,16 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/KnownFolders.h"
 #include "platform/Path.h"
 #include "platform/Utf8.h"
+#include "toolkit/DisplayScale.h"
 
 namespace DuiLib {
 
@@ -28,6 +31,54 @@ struct TCachedImage {
     bool bMissing = false;
 };
 std::unordered_map<std::string, TCachedImage> g_mapImages;  // UI thread only
+
+// The scales that skins draw pictures for, beside the 1x picture.
+struct TArtStep {
+    double dScale;
+    const wchar_t* pszSuffix;
+};
+constexpr TArtStep kArtSteps[] = {{1.25, L"@1.25x"}, {1.5, L"@1.5x"}, {2.0, L"@2x"}};
+
+TCachedImage LoadPng(const std::string& strPath, bool bQuiet = false) {
+    TCachedImage cached;
+    cairo_surface_t* pSurface = cairo_image_surface_create_from_png(strPath.c_str());
+    if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pSurface);
+        cached.bMissing = true;
+        if (!bQuiet) std::fprintf(stderr, "toolkit: cannot load image %s\n", strPath.c_str());
+        return cached;
+    }
+    cached.pOwned.reset(pSurface);
+    cached.info.pSurface = pSurface;
+    cached.info.nX = cairo_image_surface_get_width(pSurface);
+    cached.info.nY = cairo_image_surface_get_height(pSurface);
+    return cached;
+}
+
+// A picture drawn for a scale step: its layout size is its pixel size over the
+// step, rounded (a 650 px wide picture is 813 px wide at 1.25x), and its device
+// scale maps that layout size exactly onto its pixels. Missing: no surface.
+TCachedImage LoadScaled(const std::string& strPath, double dScale) {
+    TCachedImage cached;
+    if (strPath.empty()) return cached;
+    cached = LoadPng(strPath, true);
+    if (!cached.info.pSurface) return TCachedImage{};
+    const TArtStep* pStep = &kArtSteps[std::size(kArtSteps) - 1];
+    for (const TArtStep& step : kArtSteps) {
+        if (dScale <= step.dScale) {
+            pStep = &step;
+            break;
+        }
+    }
+    int nPixelsX = cached.info.nX;
+    int nPixelsY = cached.info.nY;
+    cached.info.nX = std::max(1, static_cast<int>(std::lround(nPixelsX / pStep->dScale)));
+    cached.info.nY = std::max(1, static_cast<int>(std::lround(nPixelsY / pStep->dScale)));
+    cairo_surface_set_device_scale(cached.info.pSurface,
+                                   static_cast<double>(nPixelsX) / cached.info.nX,
+                                   static_cast<double>(nPixelsY) / cached.info.nY);
+    return cached;
+}
 
 bool IsWindowsAbsolute(const std::wstring& s) { return s.size() >= 2 && s[1] == L':'; }
 
@@ -76,24 +127,35 @@ std::string CResourceCache::ResolveResourcePath(LPCTSTR pstrName) {
     return HostPathOf(strBase + strName);
 }
 
-const TImageInfo* CResourceCache::GetImage(LPCTSTR pstrName) {
+std::wstring CResourceCache::ScaledImageName(const std::wstring& strName, double dScale) {
+    if (dScale <= 1.0) return std::wstring();
+    const wchar_t* pszSuffix = L"@2x";
+    for (const TArtStep& step : kArtSteps) {
+        if (dScale <= step.dScale) {
+            pszSuffix = step.pszSuffix;
+            break;
+        }
+    }
+    size_t nDot = strName.find_last_of(L'.');
+    size_t nSlash = strName.find_last_of(L"\\/");
+    if (nDot == std::wstring::npos || (nSlash != std::wstring::npos && nDot < nSlash))
+        nDot = strName.size();
+    return strName.substr(0, nDot) + pszSuffix + strName.substr(nDot);
+}
+
+const TImageInfo* CResourceCache::GetImage(LPCTSTR pstrName, double dScale) {
     std::string strPath = ResolveResourcePath(pstrName);
     if (strPath.empty()) return nullptr;
-    auto it = g_mapImages.find(strPath);
+    if (dScale <= 0) dScale = GetDisplayScale();
+    std::wstring strScaled = ScaledImageName(pstrName, dScale);
+    std::string strKey =
+        strPath + (strScaled.empty() ? std::string() : "@" + platform::ToUtf8(strScaled));
+    auto it = g_mapImages.find(strKey);
     if (it == g_mapImages.end()) {
         TCachedImage cached;
-        cairo_surface_t* pSurface = cairo_image_surface_create_from_png(strPath.c_str());
-        if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(pSurface);
-            cached.bMissing = true;
-            std::fprintf(stderr, "toolkit: cannot load image %s\n", strPath.c_str());
-        } else {
-            cached.pOwned.reset(pSurface);
-            cached.info.pSurface = pSurface;
-            cached.info.nX = cairo_image_surface_get_width(pSurface);
-            cached.info.nY = cairo_image_surface_get_height(pSurface);
-        }
-        it = g_mapImages.emplace(strPath, std::move(cached)).first;
+        if (!strScaled.empty()) cached = LoadScaled(ResolveResourcePath(strScaled.c_str()), dScale);
+        if (!cached.info.pSurface) cached = LoadPng(strPath);
+        it = g_mapImages.emplace(strKey, std::move(cached)).first;
     }
     return it->second.bMissing ? nullptr : &it->second.info;
 }

@@ -18,6 +18,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib {
 
+// nX, nY: the image's size in layout pixels. The surface may hold more pixels than
+// that (a picture drawn for a higher display scale): its cairo device scale then
+// says how many, so drawing it in layout pixels shows it at its full resolution.
 struct TImageInfo {
     cairo_surface_t* pSurface = nullptr;  // owned by the image cache
     int nX = 0;
@@ -36,7 +39,13 @@ public:
     // absolute); empty when a Windows path does not map.
     static std::string ResolveResourcePath(LPCTSTR pstrName);
     // An image of the resource folder, loaded on first use; null when missing.
-    static const TImageInfo* GetImage(LPCTSTR pstrName);
+    // For a scale above 1 (by default the display's), the picture drawn for that
+    // scale is taken when the folder has one beside the image ("Main@2x.png" for
+    // "Main.png"; steps 1.25, 1.5 and 2, the next one up, else the largest);
+    // otherwise the image itself, which then is scaled up as it is drawn.
+    static const TImageInfo* GetImage(LPCTSTR pstrName, double dScale = 0);
+    // The name of the picture drawn for a scale step, "" for 1x: "Main@2x.png".
+    static std::wstring ScaledImageName(const std::wstring& strName, double dScale);
     static void ClearImageCache();
 };
 

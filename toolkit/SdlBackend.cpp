@@ -13,6 +13,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/WindowSystem.h"
@@ -62,11 +63,15 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h) {
     auto it = g_mapShapes.find(pWindow);
     if (it == g_mapShapes.end()) return;
     TShapeState& state = it->second;
+    // The region is in layout pixels; the mask is cut from it at the display scale.
     RECT rcRegion{0, 0, w, h};
     SIZE szCorner{};
     if (hRgn) {
         GetRgnBox(hRgn, &rcRegion);
         szCorner = GetRgnCorner(hRgn);
+        rcRegion = RECT{ToScreenPixels(rcRegion.left), ToScreenPixels(rcRegion.top),
+                        ToScreenPixels(rcRegion.right), ToScreenPixels(rcRegion.bottom)};
+        szCorner = SIZE{ToScreenPixels(szCorner.cx), ToScreenPixels(szCorner.cy)};
     }
     if (state.bApplied && state.nWidth == w && state.nHeight == h &&
         state.rcRegion.left == rcRegion.left && state.rcRegion.top == rcRegion.top &&
@@ -75,11 +80,16 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h) {
         return;
     SDL_Surface* pMask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!pMask) return;
+    HRGN hScreenRgn = hRgn ? CreateRoundRectRgn(rcRegion.left, rcRegion.top, rcRegion.right,
+                                                rcRegion.bottom, szCorner.cx, szCorner.cy)
+                           : nullptr;
     for (int y = 0; y < h; ++y) {
         auto* pRow =
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pMask->pixels) + y * pMask->pitch);
-        for (int x = 0; x < w; ++x) pRow[x] = (!hRgn || PtInRegion(hRgn, x, y)) ? 0xFFFFFFFFu : 0u;
+        for (int x = 0; x < w; ++x)
+            pRow[x] = (!hScreenRgn || PtInRegion(hScreenRgn, x, y)) ? 0xFFFFFFFFu : 0u;
     }
+    if (hScreenRgn) DeleteObject(hScreenRgn);
     SDL_WindowShapeMode mode;
     mode.mode = ShapeModeBinarizeAlpha;
     mode.parameters.binarizationCutoff = 128;
@@ -90,8 +100,8 @@ void ApplyShape(SDL_Window* pWindow, HRGN hRgn, int w, int h) {
     int yPos = 0;
     SDL_GetWindowPosition(pWindow, &x, &yPos);
     if (HWND hWnd = FindWindowOfNative(pWindow)) {
-        x = hWnd->m_rcWindow.left;
-        yPos = hWnd->m_rcWindow.top;
+        x = ToScreenPixels(hWnd->m_rcWindow.left);
+        yPos = ToScreenPixels(hWnd->m_rcWindow.top);
     }
     if (SDL_SetWindowShape(pWindow, pMask, &mode) == 0) {
         state = TShapeState{rcRegion, szCorner, w, h, true};
@@ -185,10 +195,10 @@ WPARAM VirtualKeyOf(SDL_Keycode nKey) {
     return 0;
 }
 
-// The screen point of a mouse event at client point (x, y). A press, a release and
-// a move without a button are where the window was when they came; a move with a
-// button held may drag the window, which then moves under the pointer, so it takes
-// the pointer's position from the display.
+// The screen point of a mouse event at client point (x, y), both in layout pixels. A press, a
+// release and a move without a button are where the window was when they came; a move with a button
+// held may drag the window, which then moves under the pointer, so it takes the pointer's position
+// from the display.
 POINT GlobalMouse(HWND hWnd, int x, int y, bool bButtonHeld) {
     POINT pt{x, y};
     if (!g_bHeadless && bButtonHeld) {
@@ -196,7 +206,7 @@ POINT GlobalMouse(HWND hWnd, int x, int y, bool bButtonHeld) {
         int gx = 0;
         int gy = 0;
         if (!X11Desktop::QueryPointer(pWindow, &gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
-        return POINT{gx, gy};
+        return POINT{ToLayoutPixels(gx), ToLayoutPixels(gy)};
     }
     ClientToScreen(hWnd, &pt);
     return pt;
@@ -211,7 +221,7 @@ SDL_HitTestResult OnHitTest(SDL_Window* pWindow, const SDL_Point* pArea, void*) 
     // A disabled window (the owner of a modal dialog) takes its presses to raise the
     // dialog; a maximised one stays where it is.
     if (!hWnd || !pArea || !hWnd->m_bEnabled || hWnd->m_bZoomed) return SDL_HITTEST_NORMAL;
-    POINT pt{pArea->x, pArea->y};
+    POINT pt{ToLayoutPixels(pArea->x), ToLayoutPixels(pArea->y)};
     ClientToScreen(hWnd, &pt);
     if (SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) != HTCAPTION)
         return SDL_HITTEST_NORMAL;
@@ -238,6 +248,8 @@ void Translate(const SDL_Event& ev) {
             if (!X11Desktop::MotionOf(ev.syswm.msg, &nXWindow, &x, &y)) return;
             HWND hWnd = WindowOfX11(nXWindow);
             if (!hWnd || !hWnd->m_bDragging) return;
+            x = ToLayoutPixels(x);
+            y = ToLayoutPixels(y);
             PostInputMessage(hWnd, WM_MOUSEMOVE, MK_LBUTTON,
                              MAKELPARAM(x - hWnd->m_rcWindow.left, y - hWnd->m_rcWindow.top),
                              POINT{x, y}, CurrentMods());
@@ -247,8 +259,10 @@ void Translate(const SDL_Event& ev) {
             HWND hWnd = WindowOfId(ev.motion.windowID);
             if (!hWnd) return;
             WPARAM wp = (ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
-            PostInputMessage(hWnd, WM_MOUSEMOVE, wp, MAKELPARAM(ev.motion.x, ev.motion.y),
-                             GlobalMouse(hWnd, ev.motion.x, ev.motion.y, wp != 0), CurrentMods());
+            int x = ToLayoutPixels(ev.motion.x);
+            int y = ToLayoutPixels(ev.motion.y);
+            PostInputMessage(hWnd, WM_MOUSEMOVE, wp, MAKELPARAM(x, y),
+                             GlobalMouse(hWnd, x, y, wp != 0), CurrentMods());
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -263,9 +277,10 @@ void Translate(const SDL_Event& ev) {
             else if (ev.button.button == SDL_BUTTON_RIGHT)
                 uMsg = bDown ? WM_RBUTTONDOWN : WM_RBUTTONUP;
             if (uMsg == 0) return;
-            PostInputMessage(hWnd, uMsg, bDown ? MK_LBUTTON : 0,
-                             MAKELPARAM(ev.button.x, ev.button.y),
-                             GlobalMouse(hWnd, ev.button.x, ev.button.y, false), CurrentMods());
+            int x = ToLayoutPixels(ev.button.x);
+            int y = ToLayoutPixels(ev.button.y);
+            PostInputMessage(hWnd, uMsg, bDown ? MK_LBUTTON : 0, MAKELPARAM(x, y),
+                             GlobalMouse(hWnd, x, y, false), CurrentMods());
             return;
         }
         case SDL_MOUSEWHEEL: {
@@ -274,7 +289,7 @@ void Translate(const SDL_Event& ev) {
             int x = 0;
             int y = 0;
             SDL_GetMouseState(&x, &y);
-            POINT pt = GlobalMouse(hWnd, x, y, false);
+            POINT pt = GlobalMouse(hWnd, ToLayoutPixels(x), ToLayoutPixels(y), false);
             int nDelta = ev.wheel.y * 120;
             PostInputMessage(hWnd, WM_MOUSEWHEEL,
                              static_cast<WPARAM>(static_cast<uint16_t>(nDelta)) << 16,
@@ -320,8 +335,9 @@ void Translate(const SDL_Event& ev) {
                                                          ev.window.data1, ev.window.data2)) {
                         int w = hWnd->m_rcWindow.right - hWnd->m_rcWindow.left;
                         int h = hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top;
-                        hWnd->m_rcWindow = RECT{ev.window.data1, ev.window.data2,
-                                                ev.window.data1 + w, ev.window.data2 + h};
+                        int x = ToLayoutPixels(ev.window.data1);
+                        int y = ToLayoutPixels(ev.window.data2);
+                        hWnd->m_rcWindow = RECT{x, y, x + w, y + h};
                     }
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -360,6 +376,17 @@ bool EnsureInit() {
     g_bHeadless =
         pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
     g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
+    if (!IsDisplayScaleSet()) {
+        // An explicit setting wins over the desktop's; a malformed one means 1x.
+        const char* pszSetting = std::getenv("RW_SCALE");
+        std::string strResources;
+        if (pszSetting && *pszSetting)
+            SetDisplayScale(DisplayScaleOfSetting(pszSetting));
+        else if (g_bShapes && X11Desktop::ReadResources(&strResources))
+            SetDisplayScale(DisplayScaleOfResources(strResources));
+        else
+            SetDisplayScale(1.0);
+    }
     if (g_bShapes) {
         InstallX11ErrorFilter();
         // The display's pointer motions, for dragging (see Translate).
@@ -377,21 +404,22 @@ bool IsHeadless() { return g_bHeadless; }
 void* CreateNativeWindow(HWND hWnd, const std::wstring& strTitle, const RECT& rc) {
     if (!EnsureInit()) return nullptr;
     uint32_t nFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    int w = std::max(1, rc.right - rc.left);
-    int h = std::max(1, rc.bottom - rc.top);
+    // The display's window is the layout's size and place times the display scale.
+    int w = std::max(1, ToScreenPixels(rc.right - rc.left));
+    int h = std::max(1, ToScreenPixels(rc.bottom - rc.top));
+    int x = ToScreenPixels(rc.left);
+    int y = ToScreenPixels(rc.top);
     SDL_Window* pWindow = nullptr;
     if (g_bShapes) {
         // A shaped window can take the rounded outline; it starts off screen until shaped.
-        pWindow =
-            SDL_CreateShapedWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top, w, h, nFlags);
+        pWindow = SDL_CreateShapedWindow(WideToUtf8(strTitle).c_str(), x, y, w, h, nFlags);
         if (pWindow) {
             g_mapShapes[pWindow] = TShapeState{};
-            NoteRequestedMove(pWindow, rc.left, rc.top);
-            SDL_SetWindowPosition(pWindow, rc.left, rc.top);
+            NoteRequestedMove(pWindow, x, y);
+            SDL_SetWindowPosition(pWindow, x, y);
         }
     }
-    if (!pWindow)
-        pWindow = SDL_CreateWindow(WideToUtf8(strTitle).c_str(), rc.left, rc.top, w, h, nFlags);
+    if (!pWindow) pWindow = SDL_CreateWindow(WideToUtf8(strTitle).c_str(), x, y, w, h, nFlags);
     if (!pWindow) {
         SDL_Log("toolkit: cannot create a window: %s", SDL_GetError());
         return nullptr;
@@ -422,14 +450,16 @@ void DestroyNativeWindow(void* pNative) {
 void SetNativeBounds(void* pNative, const RECT& rc) {
     if (!pNative) return;
     auto* pWindow = static_cast<SDL_Window*>(pNative);
-    NoteRequestedMove(pWindow, rc.left, rc.top);
-    SDL_SetWindowPosition(pWindow, rc.left, rc.top);
+    int x = ToScreenPixels(rc.left);
+    int y = ToScreenPixels(rc.top);
+    NoteRequestedMove(pWindow, x, y);
+    SDL_SetWindowPosition(pWindow, x, y);
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(pWindow, &w, &h);
-    if (w != rc.right - rc.left || h != rc.bottom - rc.top)
-        SDL_SetWindowSize(pWindow, std::max(1, rc.right - rc.left),
-                          std::max(1, rc.bottom - rc.top));
+    int nWant = std::max(1, ToScreenPixels(rc.right - rc.left));
+    int nWantH = std::max(1, ToScreenPixels(rc.bottom - rc.top));
+    if (w != nWant || h != nWantH) SDL_SetWindowSize(pWindow, nWant, nWantH);
 }
 
 void SetNativeTitle(void* pNative, const std::wstring& strTitle) {
@@ -525,9 +555,13 @@ bool GetDisplayAreas(int nIndex, RECT* pMonitor, RECT* pWork) {
     SDL_Rect rcUsable;
     if (SDL_GetDisplayBounds(nIndex, &rcFull) != 0) return false;
     if (SDL_GetDisplayUsableBounds(nIndex, &rcUsable) != 0) rcUsable = rcFull;
-    if (pMonitor) *pMonitor = RECT{rcFull.x, rcFull.y, rcFull.x + rcFull.w, rcFull.y + rcFull.h};
-    if (pWork)
-        *pWork = RECT{rcUsable.x, rcUsable.y, rcUsable.x + rcUsable.w, rcUsable.y + rcUsable.h};
+    // In layout pixels, as every window's geometry.
+    auto logical = [](const SDL_Rect& r) {
+        return RECT{ToLayoutPixels(r.x), ToLayoutPixels(r.y), ToLayoutPixels(r.x + r.w),
+                    ToLayoutPixels(r.y + r.h)};
+    };
+    if (pMonitor) *pMonitor = logical(rcFull);
+    if (pWork) *pWork = logical(rcUsable);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // is there; SDL's offscreen driver when there is none (tests, CI), where windows
 // exist, keep their geometry and paint into their back buffers, but show nothing.
 // Every call runs on the UI thread, except Wake, which any thread may call.
+// Geometry and input cross this line in layout pixels; the back end alone turns
+// them into the display's pixels and back (DisplayScale.h).
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/Utf8.h"
+#include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
 
 namespace DuiLib {
@@ -80,14 +81,20 @@ bool HasKana(const std::wstring& strText) {
     return false;
 }
 
-// One measuring surface for layouts made without a drawing target.
+// One measuring surface for layouts made without a drawing target. It has the
+// display scale of the windows' back buffers, so that text measures as wide as it
+// then draws (glyph metrics are fitted to the screen's pixels).
 cairo_t* MeasureCairo() {
-    static cairo_t* s_pCairo = [] {
+    static cairo_t* s_pCairo = nullptr;
+    static double s_dScale = 0;
+    if (!s_pCairo || s_dScale != GetDisplayScale()) {
+        if (s_pCairo) cairo_destroy(s_pCairo);
+        s_dScale = GetDisplayScale();
         cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(pSurface);
+        cairo_surface_set_device_scale(pSurface, s_dScale, s_dScale);
+        s_pCairo = cairo_create(pSurface);
         cairo_surface_destroy(pSurface);
-        return cr;
-    }();
+    }
     return s_pCairo;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "toolkit/DisplayScale.h"
 #include "toolkit/SdlBackend.h"
 #include "toolkit/WindowSystem.h"
 
@@ -160,7 +161,7 @@ CCapture CaptureWindow(HWND hWnd) {
     if (hWnd->m_hRgn) {
         for (int y = 0; y < capture.nHeight; ++y) {
             for (int x = 0; x < capture.nWidth; ++x) {
-                if (!PtInRegion(hWnd->m_hRgn, x, y))
+                if (!PtInRegion(hWnd->m_hRgn, ToLayoutPixels(x), ToLayoutPixels(y)))
                     capture.vecPixels[static_cast<size_t>(y) * static_cast<size_t>(capture.nWidth) +
                                       static_cast<size_t>(x)] = 0;
             }

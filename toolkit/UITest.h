@@ -48,8 +48,9 @@ struct CCapture {
     uint32_t At(int x, int y) const;
 };
 
-// Paints the window now and returns its client pixels; pixels outside the
-// window's region are transparent. Empty for a window that is gone.
+// Paints the window now and returns its client pixels (screen pixels: the client
+// size times the display scale); pixels outside the window's region are transparent. Empty for a
+// window that is gone.
 CCapture CaptureWindow(HWND hWnd);
 bool SavePng(const CCapture& capture, const std::string& strPath);
 bool SaveWindowPng(HWND hWnd, const std::string& strPath);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "toolkit/DisplayScale.h"
 #include "toolkit/ResourceCache.h"
 #include "toolkit/SdlBackend.h"
 #include "toolkit/TextLayout.h"
@@ -67,10 +68,14 @@ void ForgetActivation(HWND hWnd) {
 
 cairo_surface_t* GetWindowBackBuffer(HWND hWnd) {
     if (!IsLiveWindow(hWnd)) return nullptr;
-    int w = std::max(1, hWnd->m_rcWindow.right - hWnd->m_rcWindow.left);
-    int h = std::max(1, hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top);
-    if (!hWnd->m_pBackBuffer)
+    if (!hWnd->m_pBackBuffer) {
+        // Screen pixels, drawn in layout pixels: the device scale maps one to the other,
+        // so text and art come out at the screen's resolution.
+        int w = std::max(1, ToScreenPixels(hWnd->m_rcWindow.right - hWnd->m_rcWindow.left));
+        int h = std::max(1, ToScreenPixels(hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top));
         hWnd->m_pBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_surface_set_device_scale(hWnd->m_pBackBuffer, GetDisplayScale(), GetDisplayScale());
+    }
     return hWnd->m_pBackBuffer;
 }
 
@@ -357,7 +362,8 @@ BOOL SetWindowIconResource(HWND hWnd, UINT nResId) {
     if (it == g_mapIconImages.end()) return TRUE;
     std::vector<cairo_surface_t*> vecImages;
     for (const std::wstring& strName : it->second) {
-        const DuiLib::TImageInfo* pImage = DuiLib::CResourceCache::GetImage(strName.c_str());
+        // The icon's sizes are pixels of the desktop, whatever the display scale.
+        const DuiLib::TImageInfo* pImage = DuiLib::CResourceCache::GetImage(strName.c_str(), 1.0);
         if (pImage && pImage->pSurface) vecImages.push_back(pImage->pSurface);
     }
     Backend::SetNativeIcon(hWnd->m_pNative, vecImages);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -198,8 +199,22 @@ bool MotionOf(const SDL_SysWMmsg* pMsg, unsigned long* pWindowId, int* pRootX, i
     return true;
 }
 
+bool ReadResources(std::string* pOut) {
+    // The resources as the display holds them now (RESOURCE_MANAGER of the first
+    // screen's root window), read once over a short connection of our own: SDL
+    // keeps its display to itself until a window exists.
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay) return false;
+    const char* pszResources = XResourceManagerString(pDisplay);
+    bool bFound = pszResources != nullptr;
+    if (bFound) *pOut = pszResources;
+    XCloseDisplay(pDisplay);
+    return bFound;
+}
+
 #else
 
+bool ReadResources(std::string*) { return false; }
 void SetRole(SDL_Window*, const char*) {}
 void SetOwner(SDL_Window*, SDL_Window*) {}
 void SetModal(SDL_Window*, bool) {}

@@ -9,11 +9,16 @@
 // an X11 window (the offscreen driver, another platform).
 #pragma once
 
+#include <string>
+
 typedef struct SDL_Window SDL_Window;
 struct SDL_SysWMmsg;
 
 namespace DuiLib::Backend::X11Desktop {
 
+// The text of the desktop's X resources (what xrdb loaded); false when there is
+// no X display or no resources.
+bool ReadResources(std::string* pOut);
 // WM_WINDOW_ROLE, as UTF-8.
 void SetRole(SDL_Window* pWindow, const char* pszRole);
 // WM_TRANSIENT_FOR pOwner and the dialog window type. Call before the window is

@@ -170,9 +170,11 @@ void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint) {
     blend.BlendFlags = 0;
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
+    // The frame has the stage's screen pixels (its layout size times the display
+    // scale): all of it goes over the stage.
     const RECT& rc = GetPos();
     AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0, 0,
-               rc.right - rc.left, rc.bottom - rc.top, blend);
+               bmFrame.bmWidth, bmFrame.bmHeight, blend);
 }
 
 void AnimLayout::ReleaseSnapshot() {

@@ -401,21 +401,15 @@ void ApplyPage(CPaintManagerUI& pm, const _tagPage& page) {
 void CDownloadFrame::ShowOfflinePage() {
     Context().SetStage(STAGE_FAILED);
     Manager().StopAll();
-    // A Downloads folder that is full or cannot be written is no network problem:
-    // the user is told which folder and how much space the download needs there.
+    // A Downloads folder that is full or cannot be written, or a server that
+    // answers with an error, is no network problem: the page says what failed.
     const _tagFailure failure = Manager().GetLastFailure();
-    if (failure.nKind == E_FAILURE_KIND::Disk) {
-        SetControlText(m_pm, L"Download_PageOffline_Title",
-                       Translate(L"The download could not be saved"));
-        SetControlText(m_pm, L"Download_PageOffline_Text",
-                       FailureText::DiskFailure(platform::ToDisplayPath(failure.strFolder),
-                                                failure.nNeededBytes,
-                                                Languages().GetCurrentLanguage(), Translate));
-    } else {
-        SetControlText(m_pm, L"Download_PageOffline_Title", Translate(L"Download failed"));
-        SetControlText(m_pm, L"Download_PageOffline_Text",
-                       Translate(L"Please check the network connection."));
-    }
+    const FailureText::TPageText page = FailureText::DownloadFailure(
+        failure,
+        failure.strFolder.empty() ? std::wstring() : platform::ToDisplayPath(failure.strFolder),
+        Languages().GetCurrentLanguage(), Translate);
+    SetControlText(m_pm, L"Download_PageOffline_Title", page.strTitle);
+    SetControlText(m_pm, L"Download_PageOffline_Text", page.strText);
     ApplyPage(m_pm, kOfflinePage);
     ::KillTimer(GetHWND(), ID_TIMER_SLIDESHOW);
 }

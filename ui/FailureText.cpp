@@ -48,4 +48,26 @@ std::wstring DiskFailure(const std::wstring& strFolder, uint64_t nNeededBytes,
     return Fill(strText, L"%1", strFolder);
 }
 
+TPageText DownloadFailure(const _tagFailure& failure, const std::wstring& strDisplayFolder,
+                          const std::string& strLanguage,
+                          const ProgressText::TranslateFn& translate) {
+    switch (failure.nKind) {
+        case E_FAILURE_KIND::Disk:
+            return TPageText{
+                translate(L"The download could not be saved"),
+                DiskFailure(strDisplayFolder, failure.nNeededBytes, strLanguage, translate)};
+        case E_FAILURE_KIND::Host:
+            // The user's connection works: asking them to check it would send them
+            // the wrong way.
+            return TPageText{translate(L"Download failed"),
+                             translate(L"The download server could not deliver the file. Please "
+                                       L"try again later, or download the installer manually.")};
+        case E_FAILURE_KIND::Network:
+        case E_FAILURE_KIND::None:
+            break;
+    }
+    return TPageText{translate(L"Download failed"),
+                     translate(L"Please check the network connection.")};
+}
+
 }  // namespace FailureText

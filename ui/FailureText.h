@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/AttemptOutcome.h"
 #include "installers/OLInteract.h"
 #include "ui/ProgressText.h"
 
@@ -22,5 +23,18 @@ std::wstring InstallFailure(const _tagInstallFailure& failure, const std::wstrin
 std::wstring DiskFailure(const std::wstring& strFolder, uint64_t nNeededBytes,
                          const std::string& strLanguage,
                          const ProgressText::TranslateFn& translate);
+
+struct TPageText {
+    std::wstring strTitle;
+    std::wstring strText;
+};
+
+// The title and text of the download-failure page for what failed: the disk
+// message (strDisplayFolder is the failure's folder as the user knows it), the
+// download server's (it answered with an error, or with something that is not
+// the file), or the network's for everything else.
+TPageText DownloadFailure(const _tagFailure& failure, const std::wstring& strDisplayFolder,
+                          const std::string& strLanguage,
+                          const ProgressText::TranslateFn& translate);
 
 }  // namespace FailureText

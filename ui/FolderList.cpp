@@ -11,6 +11,11 @@ using namespace DuiLib;
 
 namespace {
 
+// The selected row: the accent with white text while the list has the focus, a
+// lighter violet when it has not (both stand clearly apart from the list's white).
+constexpr ARGBCOLOR kSelectedFocused = 0xFF5B3DF5;
+constexpr ARGBCOLOR kSelectedUnfocused = 0xFFD9D1FC;
+
 void PaintFolderIcon(cairo_t* cr, double x, double cy) {
     cairo_save(cr);
     cairo_set_source_rgb(cr, 0.98, 0.76, 0.27);
@@ -134,14 +139,21 @@ void CFolderListUI::PaintText(HDC hDC) {
         if (i >= static_cast<int>(vecNames.size())) break;
         RECT rcRow{m_rcItem.left + 4, m_rcItem.top + 4 + k * ROW_HEIGHT, m_rcItem.right - 4,
                    m_rcItem.top + 4 + (k + 1) * ROW_HEIGHT};
-        if (m_pModel->GetSelected() == i)
-            CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, 0xFFDDE7FF);
+        // The selected row stands out in the accent colour while the list has the
+        // focus (the arrow keys move it), and stays marked, lighter, when it has not.
+        bool bSelected = m_pModel->GetSelected() == i;
+        bool bActive = bSelected && m_bFocused;
+        if (bActive)
+            CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, kSelectedFocused);
+        else if (bSelected)
+            CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, kSelectedUnfocused);
         else if (i == m_nHot)
             CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, 0xFFEEF1F5);
         PaintFolderIcon(cr, rcRow.left + 10, (rcRow.top + rcRow.bottom) / 2.0);
         RECT rcText{rcRow.left + 36, rcRow.top, rcRow.right - 8, rcRow.bottom};
         CRenderEngine::DrawText(hDC, m_pManager, rcText, vecNames[static_cast<size_t>(i)].c_str(),
-                                0xFF1F2329, -1, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+                                bActive ? 0xFFFFFFFF : 0xFF1F2329, -1,
+                                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     }
     if (vecNames.empty())
         CRenderEngine::DrawText(

@@ -1,6 +1,7 @@
 // Toolkit speed, each figure beside a peer measured in the same run:
 //  - a full repaint of the 650 x 520 gallery window (images and text), against a
-//    plain cairo fill of the same surface (the floor of any repaint);
+//    plain cairo fill of the same surface (the floor of any repaint); the same
+//    window on a 2x desktop (1300 x 1040 screen pixels) after the other figures;
 //  - the latency of PostMessageW from a worker thread to the window's handler,
 //    against a condition-variable hand-off between the same two threads.
 // Runs without a display unless SDL_VIDEODRIVER says otherwise.
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "../../tests/toolkit/GalleryWindow.h"
+#include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
 
@@ -30,6 +32,8 @@ double g_dRepaintCpuUs = 0;  // processor time per repaint
 double g_dFillUs = 0;
 double g_dPostUs = 0;
 double g_dCondVarUs = 0;
+double g_dRepaint2xUs = 0;
+double g_dRepaint2xCpuUs = 0;
 
 double Median(std::vector<double> v);
 
@@ -154,6 +158,35 @@ void BM_PeerCondVarLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerCondVarLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
+// The gallery again at 2x: four times the pixels, the same layout. Last, because
+// the display scale is the process's.
+void BM_FullRepaintGallery2x(benchmark::State& state) {
+    SetDisplayScale(2.0);
+    rwtest::CTestWindow gallery(L"Gallery.xml");
+    if (!gallery.CreateAt(100, 100, 650, 520)) {
+        state.SkipWithError("cannot create the 2x gallery");
+        return;
+    }
+    UITest::PumpPending();
+    std::vector<double> vecUs;
+    std::clock_t nCpuStart = std::clock();
+    for (auto _ : state) {
+        auto tp = Clock::now();
+        ::InvalidateRect(gallery, nullptr, FALSE);
+        gallery.m_pm.NeedUpdate();
+        ::UpdateWindow(gallery);
+        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
+    }
+    g_dRepaint2xUs = Median(vecUs);
+    g_dRepaint2xCpuUs = 1e6 * static_cast<double>(std::clock() - nCpuStart) / CLOCKS_PER_SEC /
+                        static_cast<double>(std::max<size_t>(1, vecUs.size()));
+    state.counters["median_ms"] = g_dRepaint2xUs / 1000;
+    ::DestroyWindow(gallery);
+    UITest::PumpPending();
+    SetDisplayScale(1.0);
+}
+BENCHMARK(BM_FullRepaintGallery2x)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +210,9 @@ int main(int argc, char** argv) {
         "PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a condition "
         "variable hand-off (%.1f us)\n",
         g_dPostUs, g_dCondVarUs > 0 ? g_dPostUs / g_dCondVarUs : 0.0, g_dCondVarUs);
+    std::printf(
+        "full repaint at 2x (1300x1040 screen pixels): median %.2f ms wall, %.2f ms processor\n",
+        g_dRepaint2xUs / 1000, g_dRepaint2xCpuUs / 1000);
     ::DestroyWindow(gallery);
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,39 +1,46 @@
 #include "tests/context/ContextFixture.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
+
+#include "platform/Path.h"
+#include "tests/support/HostFile.h"
 
 void CContextFixture::SetUp() {
-    std::string strTemplate =
-        (std::filesystem::temp_directory_path() / "rw-context-XXXXXX").string();
-    ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-    m_strRoot = strTemplate;
+    m_machine.emplace();
+    ASSERT_FALSE(m_machine->Root().empty());
+    m_strRoot = rwtest::Utf8Of(m_machine->Root());
+#ifdef _WIN32
+    m_strDriveHost = m_strRoot + "\\drive \xC3\xBC\xE6\x97\xA5\xE6\x9C\xAC";  // "drive ü日本"
+    m_strDrive = platform::ToWindowsPath(m_strDriveHost);
+#else
     m_strMachine = m_strRoot + "/machine";
-    std::filesystem::create_directories(DriveC());
-    setenv("RW_MACHINE_DIR", m_strMachine.c_str(), 1);
+    m_strDriveHost = m_strMachine + "/drive_c";
+    m_strDrive = L"C:";
+#endif
+    std::filesystem::create_directories(rwtest::HostFsPath(m_strDriveHost));
 }
 
 void CContextFixture::TearDown() {
-    unsetenv("RW_MACHINE_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(m_strRoot, ec);
+    rwtest::SetEnv("RW_MACHINE_DIR", std::nullopt);
+    m_machine.reset();
 }
 
 void CContextFixture::WriteHostFile(const std::string& strPath, const std::string& strBytes) {
-    std::filesystem::create_directories(std::filesystem::path(strPath).parent_path());
-    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
-    out.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
+    rwtest::WriteHostFile(rwtest::HostFsPath(strPath), strBytes);
 }
 
 bool CContextFixture::HostExists(const std::string& strPath) {
-    struct stat st;
-    return ::lstat(strPath.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(rwtest::HostFsPath(strPath), ec));
 }
 
-void CContextFixture::SetArchitecture(const std::string& strArchitecture) {
-    WriteHostFile(m_strMachine + "/machine.ini",
-                  "[Machine]\nArchitecture=" + strArchitecture + "\n");
+bool CContextFixture::HostIsFolder(const std::string& strPath) {
+    std::error_code ec;
+    return std::filesystem::is_directory(rwtest::HostFsPath(strPath), ec);
+}
+
+bool CContextFixture::HostIsEmptyFolder(const std::string& strPath) {
+    std::error_code ec;
+    return std::filesystem::is_empty(rwtest::HostFsPath(strPath), ec) && !ec;
 }

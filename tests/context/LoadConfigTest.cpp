@@ -1,13 +1,12 @@
-// LoadConfig on real files of a machine folder: the shipped Config.ini, the
+// LoadConfig on real files of a drive of the test's own: the shipped Config.ini, the
 // deployment settings, and files that are missing, empty, binary, UTF-16 or
 // far larger than the reader's buffer.
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "context/InstallPublic.h"
 #include "tests/context/ContextFixture.h"
+#include "tests/support/HostFile.h"
 
 namespace {
 
@@ -15,15 +14,12 @@ class LoadConfigTest : public CContextFixture {
 protected:
     // The program's folder as the program sees it, and its skin folder's
     // Config.ini on the host.
-    const std::wstring m_strExeFolder = L"C:\\Setup\\";
+    std::wstring ExeFolder() const { return Drive() + L"\\Setup\\"; }
     std::string ConfigFile() const { return DriveC() + "/Setup/skin_anima/Config.ini"; }
 };
 
 std::string ShippedConfig() {
-    std::ifstream in(std::string(RW_SOURCE_DIR) + "/skin_anima/Config.ini", std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return rwtest::ReadHostFile(rwtest::HostFsPath(RW_SOURCE_DIR "/skin_anima/Config.ini"));
 }
 
 std::string Utf16Le(const std::u16string& strText, bool bBom) {
@@ -39,10 +35,9 @@ std::string Utf16Le(const std::u16string& strText, bool bBom) {
 
 TEST_F(LoadConfigTest, ShippedConfigGivesEveryValue) {
     WriteHostFile(ConfigFile(), ShippedConfig());
-    SetArchitecture("amd64");
     CInstallPublic ctx;
-    EXPECT_TRUE(ctx.LoadConfig(m_strExeFolder));
-    EXPECT_EQ(ctx.GetConfigPath(), L"C:\\Setup\\skin_anima\\Config.ini");
+    EXPECT_TRUE(ctx.LoadConfig(ExeFolder()));
+    EXPECT_EQ(ctx.GetConfigPath(), Drive() + L"\\Setup\\skin_anima\\Config.ini");
     EXPECT_EQ(ctx.GetDefaultDirName(), L"\\Corvanta Reelwright");
     EXPECT_EQ(ctx.GetDefaultExeName(), L"Corvanta Reelwright.exe");
     EXPECT_EQ(ctx.GetLicenseUrl().rfind(L"https://", 0), 0u);
@@ -79,14 +74,14 @@ TEST_F(LoadConfigTest, SettingsGivePrivacyPagesAndTrustFile) {
                   "privacy_host=second.example\n");
     WriteHostFile(DriveC() + "/Setup/skin_anima/test-ca.pem", "-----BEGIN CERTIFICATE-----\n");
     CInstallPublic ctx;
-    ctx.LoadConfig(m_strExeFolder);
+    ctx.LoadConfig(ExeFolder());
     EXPECT_EQ(ctx.GetManifestUrl(), "https://127.0.0.1:8443/app_config/rw/rw-update-checking.ini");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"ja"), L"https://jp.example/privacy.html?cv_lang=");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"de"),
               L"https://de.example/datenschutzerklaerung.html?cv_lang=");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"en"), L"https://www.example/privacy.html?cv_lang=");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"zh_CN"), L"https://www.example/privacy.html?cv_lang=");
-    EXPECT_EQ(ctx.GetTrustFile(), L"C:\\Setup\\skin_anima\\test-ca.pem");
+    EXPECT_EQ(ctx.GetTrustFile(), Drive() + L"\\Setup\\skin_anima\\test-ca.pem");
     // The settings are not runner entries.
     EXPECT_EQ(ctx.GetRunnerSpec(L"manifest_url"), L"");
 }
@@ -94,7 +89,7 @@ TEST_F(LoadConfigTest, SettingsGivePrivacyPagesAndTrustFile) {
 TEST_F(LoadConfigTest, MissingTrustFileIsNotOffered) {
     WriteHostFile(ConfigFile(), "[Settings]\ntrust_file=absent.pem\n");
     CInstallPublic ctx;
-    ctx.LoadConfig(m_strExeFolder);
+    ctx.LoadConfig(ExeFolder());
     EXPECT_EQ(ctx.GetTrustFile(), L"");
     EXPECT_EQ(ctx.GetPrivacyPageUrl(L"en"), L"");
 }
@@ -105,7 +100,7 @@ TEST_F(LoadConfigTest, Utf16FileWithByteOrderMarkIsRead) {
                           u"exe=CConfigOLInteract,\u30ea\u30fc\u30eb\r\n",
                           true));
     CInstallPublic ctx;
-    ctx.LoadConfig(m_strExeFolder);
+    ctx.LoadConfig(ExeFolder());
     EXPECT_EQ(ctx.GetDefaultExeName(), L"Reelwright \u30a8.exe");
     EXPECT_EQ(ctx.GetRunnerSpec(L"x"), L"CConfigOLInteract,\u30ea\u30fc\u30eb");
 }
@@ -117,7 +112,7 @@ TEST_F(LoadConfigTest, SectionBeyondTheBufferIsCut) {
     strFile += "install_software_defaultexe_name=late.exe\n";
     WriteHostFile(ConfigFile(), strFile);
     CInstallPublic ctx;
-    ctx.LoadConfig(m_strExeFolder);
+    ctx.LoadConfig(ExeFolder());
     EXPECT_EQ(ctx.GetRunnerSpec(L"key0"), L"value");
     EXPECT_EQ(ctx.GetRunnerSpec(L"key199"), L"first");
     EXPECT_EQ(ctx.GetDefaultExeName(), L"");
@@ -154,7 +149,7 @@ TEST_F(LoadConfigTest, EntriesAreReadWholeOrNotAtAll) {
     for (const auto& c : cases) {
         WriteHostFile(ConfigFile(), c.strBytes);
         CInstallPublic ctx;
-        EXPECT_TRUE(ctx.LoadConfig(m_strExeFolder)) << c.pName;
+        EXPECT_TRUE(ctx.LoadConfig(ExeFolder())) << c.pName;
         EXPECT_EQ(ctx.GetLicenseUrl(), c.pLicense) << c.pName;
         EXPECT_EQ(ctx.GetManifestUrl(), c.strManifest) << c.pName;
     }
@@ -184,13 +179,13 @@ TEST_F(LoadConfigTest, BadFilesLeaveTheFieldsEmpty) {
         {"folder instead of file", "", false},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(DriveC() + "/Setup");
+        std::filesystem::remove_all(rwtest::HostFsPath(DriveC() + "/Setup"));
         if (c.bWrite) WriteHostFile(ConfigFile(), c.strBytes);
         if (std::string(c.pName) == "folder instead of file")
-            std::filesystem::create_directories(ConfigFile());
+            std::filesystem::create_directories(rwtest::HostFsPath(ConfigFile()));
 
         CInstallPublic ctx;
-        EXPECT_TRUE(ctx.LoadConfig(m_strExeFolder)) << c.pName;
+        EXPECT_TRUE(ctx.LoadConfig(ExeFolder())) << c.pName;
         EXPECT_EQ(ctx.GetDefaultExeName(), L"") << c.pName;
         EXPECT_EQ(ctx.GetManifestUrl(), "") << c.pName;
         EXPECT_FALSE(ctx.IsNetFrameFlagSet()) << c.pName;

@@ -1,143 +1,85 @@
-// System probes on a machine folder of the test's own: architecture and
-// edition, Program Files, processors, the temporary and Downloads folders,
-// and the previous installation's uninstall entry in both registry views.
-#include <stdlib.h>
-
+// System probes on the machine the test runs on (on Linux a machine folder
+// of the test's own): architecture and edition, Program Files, processors,
+// the temporary and Downloads folders, and the previous installation's
+// uninstall entry in both registry views. SystemProbesPosixTest.cpp holds
+// the cases of other machines, which only the machine folder can play.
 #include <filesystem>
-#include <optional>
 #include <thread>
 #include <vector>
 
+#include "context/FileUtil.h"
 #include "context/InstallPublic.h"
+#include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "tests/context/ContextFixture.h"
+#include "tests/context/UninstallEntry.h"
+#include "tests/support/HostFile.h"
 
 namespace {
 
-const wchar_t* const ENTRY_NATIVE =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-    L"{CV-39B9213B-B182-41FB-B149-CD1016372F9C}_is1";
-
-// Saves an environment variable and puts it back at the end of the scope.
-class CEnvRestore {
-public:
-    explicit CEnvRestore(const char* pName) : m_pName(pName) {
-        if (const char* p = getenv(pName)) m_strOld = p;
-    }
-    ~CEnvRestore() {
-        if (m_strOld) {
-            setenv(m_pName, m_strOld->c_str(), 1);
-        } else {
-            unsetenv(m_pName);
-        }
-    }
-
-private:
-    const char* m_pName;
-    std::optional<std::string> m_strOld;
-};
-
-class SystemProbesTest : public CContextFixture {
-protected:
-    // Writes the uninstall entry the way the product's 32-bit installer does:
-    // in the program's default view, which is the 32-bit one on a 64-bit
-    // machine. bNative writes it in the native view instead.
-    void WriteEntry(bool bNative, bool bWithLocation) {
-        auto key = platform::CRegistryKey::Create(
-            platform::E_HKEY_LOCAL_MACHINE, ENTRY_NATIVE,
-            bNative ? platform::E_REG_VIEW_64 : platform::E_REG_VIEW_DEFAULT);
-        ASSERT_TRUE(key.has_value());
-        ASSERT_TRUE(key->SetString(L"DisplayName", L"Corvanta Reelwright"));
-        if (bWithLocation) {
-            ASSERT_TRUE(key->SetString(L"InstallLocation", L""));
-        }
-    }
-};
+class SystemProbesTest : public CContextFixture {};
 
 }  // namespace
 
-TEST_F(SystemProbesTest, ArchitectureDecidesEditionAndProgramFiles) {
-    struct {
-        const char* pArchitecture;
-        bool b64;
-        const wchar_t* pEdition;
-    } cases[] = {
-        {"amd64", true, L"free"},
-        {"ia64", true, L"free"},
-        {"x86", false, L"free-x86"},
-        {"arm", false, L"free-x86"},
-    };
-    for (const auto& c : cases) {
-        SetArchitecture(c.pArchitecture);
-        CInstallPublic ctx;
-        EXPECT_EQ(ctx.Is64BitSystem(), c.b64) << c.pArchitecture;
-        EXPECT_EQ(ctx.GetEdition(), c.pEdition) << c.pArchitecture;
-        ctx.InitProgramFilesDir();
-        EXPECT_EQ(ctx.GetInstallDir(), L"C:\\Program Files") << c.pArchitecture;
-        EXPECT_EQ(ctx.GetDefaultInstallDir(), ctx.GetInstallDir()) << c.pArchitecture;
-    }
-}
-
-TEST_F(SystemProbesTest, QueryNativeSystemInfoIgnoresNull) {
-    WriteHostFile(m_strMachine + "/machine.ini", "[Machine]\nArchitecture=9\nProcessorCount=3\n");
+// Both the build machine and the Wine prefix are 64-bit.
+TEST_F(SystemProbesTest, ThisMachineIsA64BitOne) {
     CInstallPublic ctx;
+    EXPECT_TRUE(ctx.Is64BitSystem());
+    EXPECT_EQ(ctx.GetEdition(), L"free");
+    ctx.InitProgramFilesDir();
+    EXPECT_EQ(ctx.GetInstallDir(), L"C:\\Program Files");
+    EXPECT_EQ(ctx.GetDefaultInstallDir(), ctx.GetInstallDir());
+
     ctx.QueryNativeSystemInfo(nullptr);
     platform::_tagSystemInfo info;
     ctx.QueryNativeSystemInfo(&info);
     EXPECT_EQ(info.m_nProcessorArchitecture, platform::PROCESSOR_ARCHITECTURE_AMD64);
-    EXPECT_EQ(ctx.GetProcessorCount(), 3u);
+    EXPECT_GE(ctx.GetProcessorCount(), 1u);
+    EXPECT_EQ(ctx.GetProcessorCount(), platform::GetSystemInfo().m_nNumberOfProcessors);
 }
 
-TEST_F(SystemProbesTest, PreviousInstallationInBothViews) {
+TEST_F(SystemProbesTest, PreviousInstallationInBothViewsOfThisMachine) {
     // Where the entry is and what it holds, and what the 32-bit-view probe
-    // (asked first) and the native probe answer.
+    // (asked first) and the native probe answer on a 64-bit machine.
     struct {
-        const char* pArchitecture;
         bool bEntry;
         bool bNative;
         bool bLocation;
         bool bWow64Found;
         bool bNativeFound;
     } cases[] = {
-        {"amd64", false, false, false, false, false},
-        {"amd64", true, false, true, true, false},    // 32-bit installer on 64-bit Windows
-        {"amd64", true, true, true, false, true},     // native entry
-        {"amd64", true, false, false, false, false},  // entry without InstallLocation
-        {"x86", false, false, false, false, false},
-        {"x86", true, false, true, false, true},  // only the native probe finds it
-        {"x86", true, false, false, false, false},
+        {false, false, false, false, false},
+        {true, false, true, true, false},    // 32-bit installer on 64-bit Windows
+        {true, true, true, false, true},     // native entry
+        {true, false, false, false, false},  // entry without InstallLocation
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(m_strMachine + "/registry");
-        SetArchitecture(c.pArchitecture);
-        if (c.bEntry) WriteEntry(c.bNative, c.bLocation);
+        rwtest::CUninstallEntry entry;
+        if (c.bEntry)
+            entry.Write(c.bNative ? platform::E_REG_VIEW_64 : platform::E_REG_VIEW_32, c.bLocation);
         CInstallPublic ctx;
         EXPECT_EQ(ctx.FindPreviousInstallWow64(), c.bWow64Found)
-            << c.pArchitecture << " entry " << c.bEntry << " native " << c.bNative;
+            << "entry " << c.bEntry << " native " << c.bNative;
         EXPECT_EQ(ctx.FindPreviousInstallNative(), c.bNativeFound)
-            << c.pArchitecture << " entry " << c.bEntry << " native " << c.bNative;
+            << "entry " << c.bEntry << " native " << c.bNative;
     }
 }
 
-TEST_F(SystemProbesTest, DownloadsFolderIsCreatedInTheProfile) {
-    CEnvRestore home("HOME");
-    std::string strHome = m_strRoot + "/home";
-    std::filesystem::create_directories(strHome);
-    setenv("HOME", strHome.c_str(), 1);
-
+TEST_F(SystemProbesTest, DownloadsFolderIsTheProfilesAndExists) {
+    const std::wstring strProfile = platform::GetProfileFolder();
+    ASSERT_FALSE(strProfile.empty());
     CInstallPublic ctx;
-    std::wstring strDownloads = ctx.GetDownloadsDir();
-    EXPECT_EQ(strDownloads.rfind(L"Z:\\", 0), 0u);
-    EXPECT_EQ(strDownloads.substr(strDownloads.size() - 11), L"\\Downloads\\");
-    EXPECT_TRUE(std::filesystem::is_directory(strHome + "/Downloads"));
+    const std::wstring strDownloads = ctx.GetDownloadsDir();
+    EXPECT_EQ(strDownloads, strProfile + L"\\Downloads\\");
+    EXPECT_TRUE(CFileUtil::PathExists(strDownloads));
     EXPECT_EQ(ctx.GetDownloadsDir(), strDownloads);
 }
 
 TEST_F(SystemProbesTest, TempFolderIsAskedOnceAndShared) {
-    CEnvRestore tmp("TMPDIR");
+    rwtest::CEnvRestore tmp(rwtest::kTempVariable);
     std::string strTemp = m_strRoot + "/tmp";
-    std::filesystem::create_directories(strTemp);
-    setenv("TMPDIR", strTemp.c_str(), 1);
+    std::filesystem::create_directories(rwtest::HostFsPath(strTemp));
+    rwtest::SetEnv(rwtest::kTempVariable, strTemp);
 
     CInstallPublic ctx;
     // First uses from several threads at once all get the same folder.
@@ -151,7 +93,7 @@ TEST_F(SystemProbesTest, TempFolderIsAskedOnceAndShared) {
     EXPECT_NE(vecSeen[0].find(L"\\tmp\\"), std::wstring::npos);
 
     // Later calls return the remembered folder without asking again.
-    setenv("TMPDIR", "/", 1);
+    rwtest::SetEnv(rwtest::kTempVariable, m_strRoot);
     EXPECT_EQ(ctx.GetTempDir(), vecSeen[0]);
     EXPECT_EQ(&ctx.GetTempDir(), &ctx.GetTempDir());
 }

@@ -40,8 +40,10 @@ INSTALL_LOCATION = "C:\\Program Files\\Corvanta Reelwright\\"
 class Run:
     """One case: the stage, the display and what was started."""
 
-    def __init__(self, args, lang="en"):
+    def __init__(self, args, lang="en", scale=1):
         self.stage = rwe2e.Stage(args.stage, args.bin, args.src, lang=lang, shots=args.shots)
+        # The desktop's scale: above 1, Xft.dpi in the display's resources says so.
+        self.scale = scale
         self.xvfb = None
         self.wm = None
         self.procs = []
@@ -72,10 +74,14 @@ class Run:
         s.prepare_app(manifest_url=s.fault_url() if faults else None)
         if framework_installed:
             rwe2e.write_netfx_release(s.machine, 528040)
-        self.xvfb = rwe2e.Xvfb()
+        # A screen that holds the windows at the scale (a 2x options window
+        # with its custom area open is 1300 x 1280).
+        self.xvfb = rwe2e.Xvfb() if self.scale == 1 else rwe2e.Xvfb("2880x1800x24")
+        if self.scale != 1:
+            self.xvfb.load_resources("Xft.dpi: %d\n" % round(96 * self.scale))
         if window_manager:
             self.wm = rwe2e.WindowManager(self.xvfb.display)
-        self.screen = rwe2e.Screen(s, self.xvfb.display)
+        self.screen = rwe2e.Screen(s, self.xvfb.display, self.scale)
 
     def start(self, log_name="program.log"):
         proc = self.stage.start_program(self.xvfb.display, log_name)
@@ -532,8 +538,7 @@ def case_keyboard(run):
     expect(proc.poll() is None and screen.windows(rwe2e.OPTIONS_WINDOW), "Escape in the quit dialog answers no")
     # Tab and Shift+Tab bring the focus back to "Install Now", now with its ring.
     before = screen.signature(wid, INSTALL_NOW_EDGE, 6)
-    screen.key(wid, "Tab", "the options window")
-    screen.key(wid, "shift+Tab", "the options window")
+    screen.key(wid, "Tab shift+Tab", "the options window")
     wait_for("the focus ring on Install Now", lambda: screen.signature(wid, INSTALL_NOW_EDGE, 6) != before, 10, 0.2)
     run.step("options-focus-ring")
     screen.key(wid, "Return", "the options window")
@@ -655,14 +660,14 @@ def tour(run):
     # The first run: the options window and its dialogs.
     proc = run.start()
     wid, colour = open_options(run, proc)
-    expect(screen.geometry(wid)[3] == 520, "the options window opens collapsed")
+    expect(screen.size(wid) == (650, 520), "the options window opens collapsed (%s x %s)" % screen.size(wid))
     options_title = expect_named_window(screen, wid, "options window")
     if s.lang != "en":
         expect(options_title != "Corvanta Reelwright Setup", "the options window's title is translated")
     run.step("options")
     origin = screen.origin(wid)
     screen.click(wid, "CustomInstall")
-    wait_for("the custom area to open", lambda: screen.geometry(wid)[3] == 640, 10)
+    wait_for("the custom area to open", lambda: screen.size(wid)[1] == 640, 10)
     time.sleep(0.3)
     expect(screen.origin(wid) == origin, "the options window grows where it is (at %s, found %s)"
            % (origin, screen.origin(wid)))
@@ -770,36 +775,46 @@ def tour(run):
     wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
 
 
-# The language of a tour is the end of its name.
-def case_screenshot_tour_en(run):
-    tour(run)
-
-
-def case_screenshot_tour_de(run):
-    tour(run)
-
-
-def case_screenshot_tour_fr(run):
-    tour(run)
-
-
-def case_screenshot_tour_es(run):
-    tour(run)
-
-
-def case_screenshot_tour_it(run):
-    tour(run)
-
-
-def case_screenshot_tour_ja(run):
-    tour(run)
-
-
-def case_screenshot_tour_zh_CN(run):
-    tour(run)
+def case_high_dpi(run):
+    """A desktop at 192 dpi (Xft.dpi in the X resources, as xrdb loads it):
+    the windows open at twice their layout size, and a click where a button
+    shows at that size presses it; the whole flow runs clicked at 2x."""
+    run.scale = 2
+    run.setup(framework_installed=True, window_manager=True)
+    screen = run.screen
+    proc = run.start()
+    wid, colour = open_options(run, proc)
+    geometry = screen.geometry(wid)
+    expect(geometry[2:] == (1300, 1040), "the options window is 1300 x 1040 at 2x (found %d x %d)" % geometry[2:])
+    screen.click(wid, "InstallNow")
+    frame = screen.window(rwe2e.DOWNLOAD_WINDOW, 60)
+    expect(screen.geometry(frame)[2:] == (1300, 1040), "a click on Install Now at its 2x place opens the "
+           "download window, 1300 x 1040")
+    screen.wait_gone(rwe2e.OPTIONS_WINDOW)
+    wait_for("the complete page", lambda: proc.poll() is None and
+             screen.shows_button(frame, "StartNow", colour), 120, 0.5)
+    screen.click(frame, "StartNow")
+    wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
+    expect(proc.returncode == 0, "the program ends with code 0")
+    run.check_installed()
 
 
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
+# The screenshot tour in every language, at 1x and at 2x: "screenshot_tour_fr",
+# "screenshot_tour_fr_2x".
+TOUR_LANGUAGES = ("en", "de", "fr", "es", "it", "ja", "zh_CN")
+TOUR_PREFIX = "screenshot_tour_"
+for _lang in TOUR_LANGUAGES:
+    CASES[TOUR_PREFIX + _lang] = tour
+    CASES[TOUR_PREFIX + _lang + "_2x"] = tour
+
+
+def language_and_scale(case):
+    """The language and the scale a case runs in."""
+    if not case.startswith(TOUR_PREFIX):
+        return "en", 1
+    rest = case[len(TOUR_PREFIX):]
+    return (rest[:-3], 2) if rest.endswith("_2x") else (rest, 1)
 
 
 def main():
@@ -813,9 +828,12 @@ def main():
     stage = rwe2e.Stage(args.stage, args.bin, args.src, shots=args.shots)
     missing = stage.missing_pieces(need_program=True)
     if args.case in ("close_during_manifest", "close_during_refetch", "window_manager_close",
-                     "drag_window_manager", "dialog_ownership", "keyboard") or \
+                     "drag_window_manager", "dialog_ownership", "keyboard", "high_dpi") or \
             args.case.startswith("screenshot_tour_"):
         missing += [cmd for cmd in ("openbox", "xprop") if not shutil.which(cmd)]
+    lang, scale = language_and_scale(args.case)
+    if scale != 1 or args.case == "high_dpi":
+        missing += [cmd for cmd in ("xrdb",) if not shutil.which(cmd)]
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
         return SKIP
@@ -825,9 +843,7 @@ def main():
     signal.signal(signal.SIGALRM, out_of_time)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     signal.alarm(CASE_BUDGET_S)
-    tour_prefix = "screenshot_tour_"
-    lang = args.case[len(tour_prefix):] if args.case.startswith(tour_prefix) else "en"
-    with Run(args, lang) as run:
+    with Run(args, lang, scale) as run:
         try:
             CASES[args.case](run)
         except Skipped as e:

@@ -324,9 +324,12 @@ TEST_F(LocaleTest, ByteOrderSortingAndEntriesThatAreNeverAskedFor) {
 
 TEST(CatalogueFile, ShippedCataloguesAreSound) {
     for (std::string_view code : rwtest::kCatalogueCodes) {
-        EXPECT_TRUE(CCatalogueFile::IsSoundFile(ShippedCataloguePath(code))) << code;
+        EXPECT_TRUE(
+            CCatalogueFile::IsSoundFile(platform::ToWindowsPath(ShippedCataloguePath(code))))
+            << code;
     }
-    EXPECT_FALSE(CCatalogueFile::IsSoundFile(rwtest::SkinDir() + "/lang/none.mo"));
+    EXPECT_FALSE(
+        CCatalogueFile::IsSoundFile(platform::ToWindowsPath(rwtest::SkinDir() + "/lang/none.mo")));
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "i18n/LanguageManager.h"
 #include "platform/Path.h"
 #include "tests/i18n/MoImage.h"
+#include "tests/support/HostFile.h"
 
 namespace {
 
@@ -203,16 +204,19 @@ TEST(LanguageList, ListedCodeOfTheUsersLanguage) {
     EXPECT_EQ(CLanguageManager().ListedCodeFor("en"), "") << "nothing is listed before a load";
 }
 
+// Linux: the account's language comes from the environment. Windows: from
+// the user's locale, which under Wine follows LC_ALL; CTest runs this case
+// once more with LC_ALL=ja_JP.UTF-8 and RW_TEST_LANGUAGE=ja.
 TEST(LanguageList, UserLanguageIsTheBareCodeOfTheAccount) {
-    const char* pszOld = std::getenv("LANGUAGE");
-    const std::string strOld = pszOld ? pszOld : "";
-    setenv("LANGUAGE", "ja_JP.UTF-8", 1);
+#ifdef _WIN32
+    const std::optional<std::string> strExpected = rwtest::GetEnv("RW_TEST_LANGUAGE");
+    if (!strExpected) GTEST_SKIP() << "run with LC_ALL and RW_TEST_LANGUAGE set";
+    EXPECT_EQ(CLanguageManager().GetUserLanguageCode(), *strExpected);
+#else
+    rwtest::CEnvRestore restore("LANGUAGE");
+    rwtest::SetEnv("LANGUAGE", "ja_JP.UTF-8");
     EXPECT_EQ(CLanguageManager().GetUserLanguageCode(), "ja");
-    if (pszOld) {
-        setenv("LANGUAGE", strOld.c_str(), 1);
-    } else {
-        unsetenv("LANGUAGE");
-    }
+#endif
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace rwtest {
 
-inline constexpr std::array<std::string_view, 60> kProgramKeys = {
+inline constexpr std::array<std::string_view, 61> kProgramKeys = {
     "Install Now",
     "I have read and accept",
     "EULA",
@@ -76,6 +76,8 @@ inline constexpr std::array<std::string_view, 60> kProgramKeys = {
     "The download could not be saved",
     "The folder %1 has too little free space or cannot be written to. The download needs %2 there. "
     "Free up space or check the folder, then click Retry.",
+    "The download server could not deliver the file. Please try again later, or download the "
+    "installer manually.",
 };
 
 // The languages with a catalogue; English is the keys themselves.

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/Path.h"
+#include "tests/support/HostFile.h"
 
 namespace rwtest {
 namespace {
@@ -87,28 +87,29 @@ std::optional<std::map<std::string, std::string>> ReadMoImage(const std::string&
     }
 }
 
-std::string ReadFileBytes(const std::string& strPath) {
-    std::ifstream in(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadFileBytes(const std::string& strPath) { return ReadHostFile(HostFsPath(strPath)); }
 
 void WriteFileBytes(const std::string& strPath, const std::string& strBytes) {
-    std::filesystem::create_directories(std::filesystem::path(strPath).parent_path());
-    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
-    out.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
+    WriteHostFile(HostFsPath(strPath), strBytes);
 }
 
 CTempFolder::CTempFolder() {
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "rw_i18n_XXXXXX").string();
-    std::vector<char> buffer(strTemplate.begin(), strTemplate.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a temporary folder");
-    m_strPath = buffer.data();
+    // A name outside ASCII ("ü日本"), so that every catalogue and list the
+    // tests write also shows that such paths work.
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int nTry = 0; nTry < 100 && m_strPath.empty(); ++nTry) {
+        const std::string strName =
+            "rw_i18n_\xC3\xBC\xE6\x97\xA5\xE6\x9C\xAC_" + std::to_string(random());
+        const std::filesystem::path dir = base / HostFsPath(strName);
+        if (std::filesystem::create_directory(dir)) m_strPath = Utf8Of(dir);
+    }
+    if (m_strPath.empty()) throw std::runtime_error("cannot make a temporary folder");
 }
 
 CTempFolder::~CTempFolder() {
     std::error_code ec;
-    std::filesystem::remove_all(m_strPath, ec);
+    std::filesystem::remove_all(HostFsPath(m_strPath), ec);
 }
 
 std::wstring CTempFolder::WindowsPath(const std::string& strSub) const {

@@ -19,7 +19,9 @@ using rwtest::ShippedCatalogueFolder;
 
 // The operating system must not help: with LOCPATH on a folder without
 // locale data, the C library knows no locale but C and POSIX, whatever the
-// machine has installed. Set before any test runs.
+// machine has installed. Set before any test runs. (Linux: the C runtime of
+// Windows has no such locale data, and the reader asks no system service.)
+#ifndef _WIN32
 const bool s_bNoOsLocales = [] {
     static CTempFolder empty;
     setenv("LOCPATH", empty.Path().c_str(), 1);
@@ -34,6 +36,7 @@ bool OsHasLocale(const std::string& strName) {
     std::setlocale(LC_MESSAGES, strOld.c_str());
     return bFound;
 }
+#endif
 
 struct _tagSample {
     const char* pszCode;
@@ -46,9 +49,11 @@ class ShippedLanguage : public LocaleTest, public testing::WithParamInterface<_t
 
 TEST_P(ShippedLanguage, TranslationArrivesWithoutTheOsLocale) {
     const _tagSample& s = GetParam();
+#ifndef _WIN32
     ASSERT_TRUE(s_bNoOsLocales);
     EXPECT_TRUE(OsHasLocale("C.UTF-8"));  // the check itself works
     EXPECT_FALSE(OsHasLocale(std::string(s.pszCode) + ".UTF-8"));
+#endif
     m_manager.SetLocale(s.pszCode, ShippedCatalogueFolder());
     EXPECT_EQ(m_manager.Translate(L"Install Now"), s.strExpected);
     EXPECT_EQ(m_manager.TranslateUtf8("Install Now"), platform::ToUtf8(s.strExpected));

@@ -180,6 +180,14 @@ TEST(ProductRunner, ParsesNumbersInTheCLocaleWhateverTheGlobalOne) {
     EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("57.9").value_or(-1), 57.9);
     EXPECT_DOUBLE_EQ(CConfigOLInteract::ParseLeadingNumber("-3e1x").value_or(-1), -30.0);
     EXPECT_FALSE(CConfigOLInteract::ParseLeadingNumber(""));
+    // Beyond the poll's cases: a number too small to hold is zero, and a
+    // second sign or a point alone is no number.
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"1e-999", 0.0}, {"7.", 7.0}, {"+-1", std::nullopt}, {"-.", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CConfigOLInteract::ParseLeadingNumber(c.text), c.value) << c.text;
 }
 
 class ProductRun : public ::testing::TestWithParam<bool> {};

@@ -33,3 +33,26 @@ TEST(Path, HostPathsBecomeAbsoluteWindowsPaths) {
     EXPECT_EQ(strRelative.substr(strRelative.size() - 10), L"\\some\\file");
     EXPECT_EQ(ToWindowsPath("\xFF"), L"") << "not UTF-8";
 }
+
+TEST(Path, DisplayPathsAreTheFullPathsUsersKnow) {
+    const struct {
+        const wchar_t* szPath;
+        const wchar_t* szShown;
+    } cases[] = {
+        {L"C:\\Program Files\\Corvanta Reelwright", L"C:\\Program Files\\Corvanta Reelwright"},
+        {L"C:/Temp/a b/c.txt", L"C:\\Temp\\a b\\c.txt"},
+        {L"C:\\Temp\\x\\..\\.\\y\\", L"C:\\Temp\\y\\"},
+        {L"\\\\?\\C:\\Temp\\long", L"C:\\Temp\\long"},
+        {L"\\\\?\\UNC\\server\\share\\a", L"\\\\server\\share\\a"},
+        {L"\\\\server\\share\\a", L"\\\\server\\share\\a"},
+        {L"C:\\\u65e5\u672c\\\U0001F600.txt", L"C:\\\u65e5\u672c\\\U0001F600.txt"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ToDisplayPath(c.szPath), c.szShown) << platform::ToUtf8(c.szPath);
+    // A relative path is shown from the current folder.
+    const std::wstring strShown = platform::ToDisplayPath(L"logs\\setup.log");
+    ASSERT_GE(strShown.size(), 3u);
+    EXPECT_EQ(strShown.substr(1, 2), L":\\") << platform::ToUtf8(strShown);
+    EXPECT_EQ(strShown.substr(strShown.size() - 15), L"\\logs\\setup.log");
+}

@@ -432,6 +432,13 @@ TEST_P(FrameTextFitTest, EveryPageShowsItsTextsWhole) {
                                            lang.GetCurrentLanguage(), translate)
                       .c_str());
     strCuts += CutTexts("disk failure");
+    _tagFailure hostFailure;
+    hostFailure.nKind = E_FAILURE_KIND::Host;
+    const FailureText::TPageText host =
+        FailureText::DownloadFailure(hostFailure, L"", lang.GetCurrentLanguage(), translate);
+    Find(L"Download_PageOffline_Title")->SetText(host.strTitle.c_str());
+    Find(L"Download_PageOffline_Text")->SetText(host.strText.c_str());
+    strCuts += CutTexts("server failure");
     m_pFrame->ShowErrorPage();
     const std::wstring strLog = L"/home/annemarie.lindqvist/.cache/tmp/reelwright-setup.log";
     for (E_INSTALL_FAILURE nKind : {E_INSTALL_FAILURE::None, E_INSTALL_FAILURE::Refused,

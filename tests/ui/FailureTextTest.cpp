@@ -67,3 +67,36 @@ TEST(FailureText, ReasonsAndTheDiskMessageNameTheirValuesInEveryLanguage) {
     }
     UseLanguage("en");
 }
+
+TEST(FailureText, TheDownloadFailurePageSaysWhetherTheNetworkTheServerOrTheDiskFailed) {
+    const std::wstring strHostKey =
+        L"The download server could not deliver the file. Please try again later, or download "
+        L"the installer manually.";
+    for (const char* pCode : kLanguages) {
+        SCOPED_TRACE(pCode);
+        UseLanguage(pCode);
+        auto pageOf = [pCode](E_FAILURE_KIND nKind) {
+            _tagFailure failure;
+            failure.nKind = nKind;
+            failure.nNeededBytes = 1610612736;
+            return FailureText::DownloadFailure(failure, L"/home/ann/Downloads", pCode, Translate);
+        };
+        const FailureText::TPageText network = pageOf(E_FAILURE_KIND::Network);
+        const FailureText::TPageText host = pageOf(E_FAILURE_KIND::Host);
+        const FailureText::TPageText disk = pageOf(E_FAILURE_KIND::Disk);
+        const FailureText::TPageText none = pageOf(E_FAILURE_KIND::None);
+        EXPECT_EQ(network.strText, Translate(L"Please check the network connection."));
+        EXPECT_EQ(none.strText, network.strText);
+        // The server's failure has its own words, translated, and never sends the
+        // user to their network.
+        EXPECT_EQ(host.strTitle, Translate(L"Download failed"));
+        EXPECT_EQ(host.strText, Translate(strHostKey.c_str()));
+        EXPECT_NE(host.strText, network.strText);
+        if (std::string(pCode) != "en") {
+            EXPECT_NE(host.strText, strHostKey);
+        }
+        EXPECT_EQ(disk.strTitle, Translate(L"The download could not be saved"));
+        EXPECT_NE(disk.strText.find(L"/home/ann/Downloads"), std::wstring::npos);
+    }
+    UseLanguage("en");
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,47 @@ TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose) {
         ::DestroyWindow(driver.GetHWND());
     }
     ::DestroyWindow(owner.GetHWND());
+}
+
+// Relative luminance of an 0xAARRGGBB colour (0 black, 1 white).
+double Luminance(uint32_t c) {
+    auto channel = [](uint32_t v) {
+        double d = v / 255.0;
+        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((c >> 16) & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) +
+           0.0722 * channel(c & 0xFF);
+}
+
+TEST_F(FolderBrowserTest, TheSelectedRowStandsOutWithTheFocusAndStaysMarkedWithout) {
+    CTestBrowser dlg(L"t", L"C:\\Data");
+    ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
+    UITest::PumpPending();
+    ASSERT_EQ(dlg.GetRows().size(), 3u);
+    // A click on row 0 gives the list the focus; the arrow key selects row 1.
+    POINT pt = RowPoint(dlg, 0);
+    UITest::Click(dlg.GetHWND(), pt.x, pt.y);
+    UITest::Key(dlg.GetHWND(), VK_DOWN);
+    UITest::PumpPending();
+    ASSERT_EQ(dlg.GetSelectedRow(), 1);
+    // Probe the rows right of their texts, where only the row's fill shows.
+    const RECT& rcList = dlg.Pm().FindControl(L"folders")->GetPos();
+    int x = rcList.right - 30;
+    auto fillOf = [&](const UITest::CCapture& cap, int i) { return cap.At(x, RowPoint(dlg, i).y); };
+    UITest::CCapture focused = UITest::CaptureWindow(dlg.GetHWND());
+    double dList = Luminance(fillOf(focused, 2));
+    double dFocused = Luminance(fillOf(focused, 1));
+    EXPECT_GT(dList, 0.9);
+    EXPECT_LT(dFocused, 0.3) << "the selected row of the focused list is strongly marked";
+    // Tab moves the focus on: the row stays marked, less strongly.
+    UITest::Key(dlg.GetHWND(), VK_TAB);
+    UITest::PumpPending();
+    ASSERT_EQ(dlg.GetSelectedRow(), 1);
+    UITest::CCapture unfocused = UITest::CaptureWindow(dlg.GetHWND());
+    double dUnfocused = Luminance(fillOf(unfocused, 1));
+    EXPECT_LT(dUnfocused, dList - 0.2) << "the selection stays visible without the focus";
+    EXPECT_GT(dUnfocused, dFocused + 0.2) << "and is lighter than with the focus";
+    ::DestroyWindow(dlg.GetHWND());
 }
 
 }  // namespace

@@ -451,6 +451,8 @@ class Stage:
         env.update({"RW_MACHINE_DIR": self.machine, "HOME": self.home, "TMPDIR": self.tmp,
                     "LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": LOCALES[self.lang]})
         env.pop("SDL_VIDEODRIVER", None)
+        # The display's resources (Xft.dpi) decide the scale, as on a desktop.
+        env.pop("RW_SCALE", None)
         if display:
             env["DISPLAY"] = display
         return env
@@ -509,6 +511,14 @@ class Xvfb:
             raise Failure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
 
+    def load_resources(self, text):
+        """Merges X resources (e.g. "Xft.dpi: 192") into the display's
+        RESOURCE_MANAGER, as a desktop session does with xrdb."""
+        r = subprocess.run(["xrdb", "-nocpp", "-merge"], input=text, text=True, capture_output=True,
+                           env=dict(os.environ, DISPLAY=self.display))
+        if r.returncode != 0:
+            raise Failure("xrdb could not load the resources: " + r.stderr.strip())
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -543,11 +553,15 @@ class WindowManager:
 
 
 class Screen:
-    """Finds the program's windows, clicks in them, reads and saves pixels."""
+    """Finds the program's windows, clicks in them, reads and saves pixels.
+    Points and rectangles inside a window are client coordinates of the
+    layouts (1x); scale is the program's display scale, which turns them
+    into the screen's pixels."""
 
-    def __init__(self, stage, display):
+    def __init__(self, stage, display, scale=1):
         self.stage = stage
         self.display = display
+        self.scale = scale
         self.current = None  # the window that screenshots show
         self.env = dict(os.environ, DISPLAY=display)
         if "XAUTHORITY" not in self.env and os.path.exists(os.path.expanduser("~/.Xauthority")):
@@ -622,6 +636,16 @@ class Screen:
     def origin(self, wid):
         return self.geometry(wid)[:2]
 
+    def size(self, wid):
+        """The window's size in layout pixels (its screen size over the scale)."""
+        w, h = self.geometry(wid)[2:]
+        return round(w / self.scale), round(h / self.scale)
+
+    def to_screen(self, wid, x, y):
+        """The screen point of a client point in layout pixels."""
+        ox, oy = self.origin(wid)
+        return ox + int(x * self.scale), oy + int(y * self.scale)
+
     def point(self, name, table, layout=None):
         """The click or probe point of a control: from the layout of the
         program's skin (layout, else the one LAYOUT_OF names) when the
@@ -635,10 +659,10 @@ class Screen:
         return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
     def click_at(self, wid, x, y, what):
-        ox, oy = self.origin(wid)
+        sx, sy = self.to_screen(wid, x, y)
         # Press and release as a user does, with the pointer resting first
         # so the button sees it enter.
-        self.xdotool("mousemove", "--sync", ox + x, oy + y)
+        self.xdotool("mousemove", "--sync", sx, sy)
         time.sleep(0.15)
         self.xdotool("click", "1")
         log("clicked " + what)
@@ -649,10 +673,11 @@ class Screen:
 
     def key(self, wid, keys, what=None):
         """Makes the window the active one (through the window manager when
-        one runs) and presses keys there, e.g. "alt+F4"."""
+        one runs) and presses keys there one after the other: "alt+F4", or
+        a sequence such as "Tab Tab Return"."""
         self.xdotool("windowactivate", "--sync", wid)
         time.sleep(0.2)
-        self.xdotool("key", "--clearmodifiers", keys)
+        self.xdotool("key", "--clearmodifiers", *keys.split())
         log("pressed %s on %s" % (keys, what or wid))
 
     def park_pointer(self):
@@ -664,9 +689,8 @@ class Screen:
         return int(r.stdout, 16) if r.returncode == 0 else None
 
     def button_colour(self, wid, name):
-        ox, oy = self.origin(wid)
         x, y = self.point(name, BUTTON_PROBE)
-        return self.pixel(ox + x, oy + y)
+        return self.pixel(*self.to_screen(wid, x, y))
 
     def signature(self, wid, rect, steps=4):
         """Colours of a grid of steps x steps points inside a client
@@ -674,8 +698,8 @@ class Screen:
         changed."""
         ox, oy = self.origin(wid)
         left, top, right, bottom = rect
-        return tuple(self.pixel(ox + left + (right - left) * (2 * i + 1) // (2 * steps),
-                                oy + top + (bottom - top) * (2 * j + 1) // (2 * steps))
+        return tuple(self.pixel(ox + int((left + (right - left) * (2 * i + 1) // (2 * steps)) * self.scale),
+                                oy + int((top + (bottom - top) * (2 * j + 1) // (2 * steps)) * self.scale))
                      for j in range(steps) for i in range(steps))
 
     def shows_button(self, wid, name, reference):
