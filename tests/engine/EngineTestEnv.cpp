@@ -41,13 +41,18 @@ namespace {
 _tagMachine g_machine;
 _tagContentHost g_host;
 
-// This process's id, as text.
+// This process's id and a random number drawn once, as text: Wine reuses
+// small process ids, and the document root outlives a run.
 std::string ProcessTag() {
+    static const std::string s_strTag = [] {
 #ifdef _WIN32
-    return std::to_string(GetCurrentProcessId());
+        const unsigned long nId = GetCurrentProcessId();
 #else
-    return std::to_string(::getpid());
+        const unsigned long nId = static_cast<unsigned long>(::getpid());
 #endif
+        return std::to_string(nId) + "-" + std::to_string(std::random_device()() % 100000);
+    }();
+    return s_strTag;
 }
 
 // A new temporary folder of this process (host path), empty on failure.
