@@ -86,9 +86,14 @@ prepare() {
     sh "$here/../tools/signtool/make-test-ca.sh" "$wine_dir/test-ca" rsa ||
       die "could not make the test CA"
     trust "$wine_dir/test-ca/ca.pem"
+    fresh=1
   fi
   # Ends the server of the preparation cleanly, so the registry is saved.
-  wineserver -w
+  # Only after a change: a server that is still running (a start without a
+  # stop) would be waited for forever.
+  if [ $fresh = 1 ]; then
+    wineserver -w
+  fi
 }
 
 start() {
