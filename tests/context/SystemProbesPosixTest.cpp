@@ -5,8 +5,8 @@
 
 #include "context/InstallPublic.h"
 #include "tests/context/ContextFixture.h"
-#include "tests/context/UninstallEntry.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/MachineState.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(SystemProbesPosixTest, PreviousInstallationInBothViews) {
     for (const auto& c : cases) {
         std::filesystem::remove_all(m_strMachine + "/registry");
         SetArchitecture(c.pArchitecture);
-        rwtest::CUninstallEntry entry;
+        rwtest::CMachineState entry;
         if (c.bEntry)
             entry.Write(c.bNative ? platform::E_REG_VIEW_64 : platform::E_REG_VIEW_DEFAULT,
                         c.bLocation);

@@ -12,8 +12,8 @@
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "tests/context/ContextFixture.h"
-#include "tests/context/UninstallEntry.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/MachineState.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(SystemProbesTest, PreviousInstallationInBothViewsOfThisMachine) {
         {true, false, false, false, false},  // entry without InstallLocation
     };
     for (const auto& c : cases) {
-        rwtest::CUninstallEntry entry;
+        rwtest::CMachineState entry;
         if (c.bEntry)
             entry.Write(c.bNative ? platform::E_REG_VIEW_64 : platform::E_REG_VIEW_32, c.bLocation);
         CInstallPublic ctx;

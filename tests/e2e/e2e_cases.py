@@ -471,6 +471,15 @@ def expect_on_top(run, dlg, owner, what):
     log("ok: the dialog lies above its owner and has the focus " + what)
 
 
+def wait_custom_area_drawn(screen, wid):
+    """The window's new size is known to the program only once it has drawn
+    the grown part: a click sent earlier (a slow build) falls outside the
+    window it knows. The grown part's bottom shows the body's background,
+    the same colour as the body above the custom area."""
+    bottom, body = screen.to_screen(wid, 20, 630), screen.to_screen(wid, 20, 400)
+    wait_for("the custom area to be drawn", lambda: screen.pixel(*bottom) == screen.pixel(*body), 10, 0.1)
+
+
 def click_owner(run, owner, dlg, name, layout=None):
     """Clicks a control of the owner while the dialog is open: the owner
     ignores it and the dialog stays (or comes back) on top."""
@@ -499,6 +508,7 @@ def case_dialog_ownership(run):
 
     screen.click(wid, "CustomInstall")
     wait_for("the custom area to open", lambda: screen.geometry(wid)[3] == 640, 10)
+    wait_custom_area_drawn(screen, wid)
     screen.click(wid, "filepathbtn")
     browser = dialog_over(run, wid, rwe2e.FOLDER_BROWSER, "folder-browser")
     expect_on_top(run, browser, wid, "when it opens")

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "installers/CInnosetupOLInteract.h"
@@ -23,11 +24,20 @@ namespace {
 
 const wchar_t* const kNdpKey = L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full";
 
+// The file named like the peer plus the suffix (".behaviour", ".result").
+fs::path Beside(const fs::path& peer, const char* szSuffix) {
+    fs::path path = peer;
+    path += szSuffix;
+    return path;
+}
+
 std::map<std::string, std::string> ReadResult(const fs::path& peer) {
     std::map<std::string, std::string> out;
-    std::istringstream in(rwtest::ReadFile(peer.string() + ".result"));
+    std::istringstream in(rwtest::ReadFile(Beside(peer, ".result")));
     std::string line;
     while (std::getline(in, line)) {
+        // The peer writes a text file: on Windows its lines end in CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t eq = line.find('=');
         if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
     }
@@ -83,8 +93,7 @@ TEST_P(Chainer, FollowsThePeerToItsResult) {
     const ChainCase& c = GetParam();
     rwtest::CInstallerWorld world;
     const std::wstring peer = world.PlaceInstaller(RW_FRAMEWORK_PEER, "ndp462-web.exe", "");
-    rwtest::WriteFile(world.Host(peer).string() + ".behaviour",
-                      std::string("mode=") + c.mode + "\n");
+    rwtest::WriteFile(Beside(world.Host(peer), ".behaviour"), std::string("mode=") + c.mode + "\n");
     MmioChainer chainer(L"TheSectionName", L"TheEventName");
     platform::CProcess process;
     ASSERT_TRUE(platform::StartCommandLine(
@@ -124,7 +133,7 @@ TEST(FrameworkRunner, InstallsOnceReportingAtMostEvery100Ms) {
     rwtest::CInstallerWorld world("install_netframe=0\n");
     const std::wstring peer = world.PlaceInstaller(RW_FRAMEWORK_PEER, "ndp462-web.exe", "signer");
     // The peer reports every 2 ms; the runner passes on at most one per 100 ms.
-    rwtest::WriteFile(world.Host(peer).string() + ".behaviour", "step_ms=40\n");
+    rwtest::WriteFile(Beside(world.Host(peer), ".behaviour"), "step_ms=40\n");
     std::vector<std::pair<double, Clock::time_point>> reports;
     std::wstring strName;
     RunnerProgressFn fn = [&](const std::wstring& n, const double& v) {
@@ -152,10 +161,10 @@ TEST(FrameworkRunner, InstallsOnceReportingAtMostEvery100Ms) {
     EXPECT_TRUE(IsNetFxAtLeast(NETFX_MIN_RELEASE)) << "the peer recorded its release";
 
     // A second run finds the framework and starts nothing.
-    fs::remove(world.Host(peer).string() + ".result");
+    fs::remove(Beside(world.Host(peer), ".result"));
     CCInnosetupOLInteract again(peer, world.ProgressFile(), L"", fn);
     EXPECT_FALSE(again.Run());
-    EXPECT_FALSE(fs::exists(world.Host(peer).string() + ".result"));
+    EXPECT_FALSE(fs::exists(Beside(world.Host(peer), ".result")));
 }
 
 TEST(FrameworkRunner, DoesNothingWhenSwitchedOffOrUntrusted) {
@@ -165,7 +174,7 @@ TEST(FrameworkRunner, DoesNothingWhenSwitchedOffOrUntrusted) {
             world.PlaceInstaller(RW_FRAMEWORK_PEER, "ndp462-web.exe", "signer");
         CCInnosetupOLInteract runner(peer, world.ProgressFile(), L"", {});
         EXPECT_FALSE(runner.Run());
-        EXPECT_FALSE(fs::exists(world.Host(peer).string() + ".result"));
+        EXPECT_FALSE(fs::exists(Beside(world.Host(peer), ".result")));
     }
     {
         rwtest::CInstallerWorld world("install_netframe=0\n");
@@ -175,7 +184,7 @@ TEST(FrameworkRunner, DoesNothingWhenSwitchedOffOrUntrusted) {
                                      [&](const std::wstring&, const double&) { ++nReports; });
         EXPECT_FALSE(runner.Run());
         EXPECT_EQ(nReports, 0);
-        EXPECT_FALSE(fs::exists(world.Host(peer).string() + ".result"))
+        EXPECT_FALSE(fs::exists(Beside(world.Host(peer), ".result")))
             << "an unsigned installer never runs";
     }
 }
@@ -183,7 +192,7 @@ TEST(FrameworkRunner, DoesNothingWhenSwitchedOffOrUntrusted) {
 TEST(FrameworkRunner, APeerThatDiesGivesEFailAndTheRunEnds) {
     rwtest::CInstallerWorld world("install_netframe=0\n");
     const std::wstring peer = world.PlaceInstaller(RW_FRAMEWORK_PEER, "ndp462-web.exe", "signer");
-    rwtest::WriteFile(world.Host(peer).string() + ".behaviour", "mode=die\n");
+    rwtest::WriteFile(Beside(world.Host(peer), ".behaviour"), "mode=die\n");
     std::vector<double> values;
     CCInnosetupOLInteract runner(
         peer, world.ProgressFile(), L"",

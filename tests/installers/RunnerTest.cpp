@@ -1,11 +1,9 @@
 // The runner factory, the product installer run with the demo installer as
 // a real process, and the progress-file poll.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,11 +13,19 @@
 #include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "tests/installers/InstallerFixture.h"
+#include "tests/installers/OwnerOnlyCheck.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The file beside an installer that tells the demo installer how to behave.
+fs::path Behaviour(const rwtest::CInstallerWorld& world, const std::wstring& strInstaller) {
+    fs::path path = world.Host(strInstaller);
+    path += ".behaviour";
+    return path;
+}
 
 // Collects what a runner reports.
 struct CReports {
@@ -252,13 +258,13 @@ TEST(ProductRunner, EachRunHasAPrivateProgressFileOfItsOwn) {
         world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
     const std::wstring second =
         world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup2.exe", "signer");
-    rwtest::WriteFile(world.Host(second).string() + ".behaviour",
-                      "mode=fail\nfail_at=40\nstep_ms=150\n");
+    rwtest::WriteFile(Behaviour(world, second), "mode=fail\nfail_at=40\nstep_ms=150\n");
 
     std::vector<std::wstring> folders;
     for (const std::wstring& installer : {first, second}) {
-        struct stat folderStat {};
         bool bStatted = false;
+        bool bPrivate = false;
+        std::string strWhy;
         std::unique_ptr<CConfigOLInteract> runner;
         CReports reports;
         RunnerProgressFn fn = reports.Fn();
@@ -268,8 +274,9 @@ TEST(ProductRunner, EachRunHasAPrivateProgressFileOfItsOwn) {
                 // The poll thread, while the installer runs.
                 if (!bStatted) {
                     const std::wstring file = runner->GetProgressFile();
-                    bStatted = stat(world.Host(file.substr(0, file.rfind(L'\\'))).c_str(),
-                                    &folderStat) == 0;
+                    bPrivate = rwtest::IsFolderOnlyForThisUser(
+                        world.Host(file.substr(0, file.rfind(L'\\'))), strWhy);
+                    bStatted = true;
                 }
                 fn(n, v);
             });
@@ -278,9 +285,7 @@ TEST(ProductRunner, EachRunHasAPrivateProgressFileOfItsOwn) {
         const std::wstring file = runner->GetProgressFile();
         folders.push_back(file.substr(0, file.rfind(L'\\')));
         ASSERT_TRUE(bStatted);
-        EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
-        EXPECT_EQ(folderStat.st_mode & 0777, 0700u) << "only this user may open it";
-        EXPECT_EQ(folderStat.st_uid, geteuid());
+        EXPECT_TRUE(bPrivate) << "only this user may open it: " << strWhy;
         EXPECT_FALSE(fs::exists(world.Host(folders.back()))) << "removed at the end";
 
         const auto items = reports.Take();
@@ -301,17 +306,18 @@ TEST(ProductRunner, EndsOnlyTheFirstRunningCopyOfTheProductAndMakesTheFolder) {
     rwtest::CInstallerWorld world;
     const fs::path copy = world.Root() / "product" / "Corvanta Reelwright.exe";
     fs::create_directories(copy.parent_path());
-    fs::copy_file(RW_DEMO_SETUP, copy);
+    fs::copy_file(rwtest::HostFsPath(RW_DEMO_SETUP), copy);
+    const std::string strCopy = rwtest::Utf8Of(copy);
     platform::CProcess first, second;
-    ASSERT_TRUE(first.Start(copy.string(), {copy.string(), "--stay"}, ""));
-    ASSERT_TRUE(second.Start(copy.string(), {copy.string(), "--stay"}, ""));
+    ASSERT_TRUE(first.Start(strCopy, {strCopy, "--stay"}, ""));
+    ASSERT_TRUE(second.Start(strCopy, {strCopy, "--stay"}, ""));
     platform::CProcess& lower = first.GetId() < second.GetId() ? first : second;
     platform::CProcess& higher = first.GetId() < second.GetId() ? second : first;
 
     const std::wstring installer =
         world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
     // This installer does not make the folder: the runner must have made it.
-    rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "no_mkdir=1\nstep_ms=5\n");
+    rwtest::WriteFile(Behaviour(world, installer), "no_mkdir=1\nstep_ms=5\n");
     CConfigOLInteract runner(installer, world.ProgressFile(), L"", {});
     EXPECT_TRUE(runner.Run());
     runner.Wait();
@@ -329,7 +335,7 @@ TEST(ProductRunner, AFailingInstallerEndsThePollWithoutReaching100) {
     rwtest::CInstallerWorld world;
     const std::wstring installer =
         world.PlaceInstaller(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe", "signer");
-    rwtest::WriteFile(world.Host(installer).string() + ".behaviour", "mode=fail\nstep_ms=150\n");
+    rwtest::WriteFile(Behaviour(world, installer), "mode=fail\nstep_ms=150\n");
     CReports reports;
     CConfigOLInteract runner(installer, world.ProgressFile(), L"", reports.Fn());
     const auto t0 = Clock::now();
@@ -354,7 +360,8 @@ TEST(ProductRunner, UntrustedInstallersAreNeverStarted) {
     } const cases[] = {{"unsigned.exe", "", false},
                        {"altered.exe", "signer", true},
                        {"rogue.exe", "rogue", false},
-                       {"server.exe", "server", false}};
+                       {"server.exe", "server", false},
+                       {"selfsigned.exe", "selfsigned", false}};
     for (const Case& c : cases) {
         const std::wstring installer = world.PlaceInstaller(RW_DEMO_SETUP, c.name, c.who);
         if (c.bAlter) {

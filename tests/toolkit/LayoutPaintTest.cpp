@@ -246,6 +246,7 @@ TEST_F(LayoutPaintTest, JapaneseLinesNeverBreakInsideAKatakanaWord) {
         g_object_unref(pLayout);
     }
     SetTextLanguage("");
+    ::DeleteObject(hFont);
 }
 
 TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre) {

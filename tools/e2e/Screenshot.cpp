@@ -5,8 +5,10 @@
 //                                            rectangle that holds the windows
 //                                            (a dialog over its owner) as it
 //                                            shows on the screen
-//   rw-screenshot pixel X Y                  prints the colour at screen
-//                                            point (X, Y) as RRGGBB
+//   rw-screenshot pixel X Y [X Y...]         prints the colour at each screen
+//                                            point (X, Y) as RRGGBB, one line
+//                                            each (one call for many points
+//                                            keeps a probe of a picture short)
 // Exit code 0 on success, 1 on failure (no display, no such window,
 // point off the screen), 2 on a usage error.
 #include <X11/Xlib.h>
@@ -23,8 +25,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: rw-screenshot save OUT.png [WINDOW-ID...] | rw-screenshot pixel X Y\n");
+    std::fprintf(
+        stderr,
+        "usage: rw-screenshot save OUT.png [WINDOW-ID...] | rw-screenshot pixel X Y [X Y...]\n");
     return 2;
 }
 
@@ -159,8 +162,15 @@ int main(int argc, char** argv) {
     }
     if (strCommand == "save" && bWindowsOk) {
         nResult = Save(pDisplay, argv[2], vecWindows);
-    } else if (strCommand == "pixel" && argc == 4 && ParseInt(argv[2], a) && ParseInt(argv[3], b)) {
-        nResult = Pixel(pDisplay, static_cast<int>(a), static_cast<int>(b));
+    } else if (strCommand == "pixel" && argc >= 4 && argc % 2 == 0) {
+        nResult = 0;
+        for (int i = 2; nResult == 0 && i < argc; i += 2) {
+            if (!ParseInt(argv[i], a) || !ParseInt(argv[i + 1], b)) {
+                nResult = Usage();
+            } else {
+                nResult = Pixel(pDisplay, static_cast<int>(a), static_cast<int>(b));
+            }
+        }
     } else {
         Usage();
     }

@@ -698,9 +698,17 @@ class Screen:
         changed."""
         ox, oy = self.origin(wid)
         left, top, right, bottom = rect
-        return tuple(self.pixel(ox + int((left + (right - left) * (2 * i + 1) // (2 * steps)) * self.scale),
-                                oy + int((top + (bottom - top) * (2 * j + 1) // (2 * steps)) * self.scale))
-                     for j in range(steps) for i in range(steps))
+        points = [(ox + int((left + (right - left) * (2 * i + 1) // (2 * steps)) * self.scale),
+                   oy + int((top + (bottom - top) * (2 * j + 1) // (2 * steps)) * self.scale))
+                  for j in range(steps) for i in range(steps)]
+        # One call for every point: a slow start of the helper (a sanitizer
+        # build) must not spread one probe across a transition.
+        r = subprocess.run([self.stage.tool("rw-screenshot"), "pixel"] + [str(c) for p in points for c in p],
+                           env=self.env, capture_output=True, text=True)
+        colours = r.stdout.split() if r.returncode == 0 else []
+        if len(colours) != len(points):
+            return tuple(None for _ in points)
+        return tuple(int(c, 16) for c in colours)
 
     def shows_button(self, wid, name, reference):
         """Whether the window shows the primary button name, judged by the
