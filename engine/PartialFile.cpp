@@ -5,8 +5,6 @@
 //   [SECTION] Changes and the end
 #include "engine/PartialFile.h"
 
-#include <openssl/evp.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "engine/FileName.h"
 #include "platform/Log.h"
+#include "platform/Sha256.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -33,27 +32,17 @@ std::string LowerHex(const std::string& strText);
 std::string Sha256OfFile(const std::wstring& strPath) {
     platform::CFile file;
     if (file.OpenForRead(strPath)) return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return {};
+    platform::CSha256 digest;
     std::vector<char> buffer(1u << 20);
     uint64_t nOffset = 0;
     for (;;) {
         size_t nRead = 0;
         if (file.ReadAt(nOffset, buffer.data(), buffer.size(), nRead)) return {};
         if (nRead == 0) break;
-        EVP_DigestUpdate(ctx.get(), buffer.data(), nRead);
+        if (!digest.Update(buffer.data(), nRead)) return {};
         nOffset += nRead;
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int nDigest = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &nDigest) != 1) return {};
-    static const char* hex = "0123456789abcdef";
-    std::string strOut;
-    for (unsigned int i = 0; i < nDigest; ++i) {
-        strOut += hex[digest[i] >> 4];
-        strOut += hex[digest[i] & 15];
-    }
-    return strOut;
+    return digest.Finish();
 }
 
 namespace {

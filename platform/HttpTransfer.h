@@ -1,9 +1,9 @@
 #pragma once
 // HTTPS exchanges as the download engine needs them: a header request, a
 // GET of a whole body or of a byte range (with If-Range) whose body goes to a
-// sink as it arrives, with time limits, a low-speed limit and redirects that
-// stay on https. TLS is always verified: the peer's certificate must chain to
-// a trusted root and name the host.
+// sink as it arrives (or a POST of a small body, for control requests), with time limits, a
+// low-speed limit and redirects that stay on https. TLS is always verified: the peer's certificate
+// must chain to a trusted root and name the host.
 //
 // One interface, one back end per target, the build picks it: libcurl on
 // the posix build (HttpTransferPosix.cpp), WinHTTP on Windows. Tests may
@@ -57,6 +57,7 @@ const char* DescribeTransferCode(int nCode);
 struct _tagHttpRequest {
     std::string strUrl;
     bool bHeadOnly = false;      // a header request: no body
+    std::string strPostBody;     // sent as the body of a POST; empty: GET (or HEAD)
     std::string strRange;        // "first-last" asks for those bytes; empty for the whole body
     std::string strIfRange;      // validator sent as If-Range; empty sends none
     int nMaxRedirects = 0;       // redirects followed (https only); 0 follows none

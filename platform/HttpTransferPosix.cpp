@@ -122,6 +122,11 @@ public:
         curl_easy_setopt(c, CURLOPT_HEADER, 0L);
         curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
         if (request.bHeadOnly) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        if (!request.strPostBody.empty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.strPostBody.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.strPostBody.data());
+        }
         if (!request.strRange.empty()) curl_easy_setopt(c, CURLOPT_RANGE, request.strRange.c_str());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.nMaxRedirects > 0 ? 1L : 0L);

@@ -6,17 +6,23 @@
 // WinHTTP's synchronous calls block, so each exchange has a reader thread
 // that makes them and hands the body over through a small queue. The thread
 // that called Perform makes every call of the sink, keeps the time limits
-// and calls OnProgress at least once a second; to end an exchange early it
-// closes the request handle, which ends the reader's blocked call.
+// and calls OnProgress at least once a second. To end an exchange early,
+// Perform leaves the reader behind: a blocked call is not ended by closing
+// its handle everywhere (Wine's is not), and a handle closed under another
+// thread's call could be reused by the next exchange. The reader owns the
+// exchange's handles, ends at its next call or at WinHTTP's own time-outs,
+// and closes them; it never calls the sink.
 #include "platform/HttpTransfer.h"
 
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 // Pieces of the body waiting for the sink, at most: memory stays small.
 constexpr size_t QUEUED_PIECES = 2;
 constexpr size_t DEFAULT_PIECE = 64 * 1024;
+// How long after our own limit WinHTTP's receive limit ends a call.
+constexpr int BACKSTOP_MS = 5000;
 
 class CInternetHandle {
 public:
@@ -39,9 +47,10 @@ public:
     CInternetHandle(const CInternetHandle&) = delete;
     CInternetHandle& operator=(const CInternetHandle&) = delete;
     HINTERNET Get() const { return m_h; }
-    void Close() {
+    void Close() { Reset(nullptr); }
+    void Reset(HINTERNET h) {
         if (m_h) WinHttpCloseHandle(m_h);
-        m_h = nullptr;
+        m_h = h;
     }
 
 private:
@@ -125,8 +134,18 @@ void ReadAnswer(HINTERNET hRequest, _tagHttpAnswer& answer) {
     answer.strContentRange = ToUtf8(QueryHeader(hRequest, L"Content-Range"));
 }
 
-// What the reader thread and Perform share; guarded by m_mtx.
-struct _tagShared {
+// One exchange: its handles (used by the reader thread only, once it runs)
+// and what the reader and Perform share, guarded by m_mtx. Owned jointly by
+// both; the handles close with the last owner.
+struct _tagExchange {
+    CInternetHandle session;
+    CInternetHandle connection;
+    CInternetHandle request;
+    bool bHeadOnly = false;
+    std::wstring strHeaders;
+    std::string strPostBody;
+    size_t nPiece = DEFAULT_PIECE;
+
     std::mutex m_mtx;
     std::condition_variable m_cv;
     bool bHeaders = false;  // answer holds the answer's headers
@@ -134,29 +153,39 @@ struct _tagShared {
     std::deque<std::vector<char>> queue;
     bool bEnd = false;  // the reader has ended; nCode is its result
     int nCode = TRANSFER_OK;
-    bool bCancel = false;  // Perform ends the exchange
+    bool bCancel = false;  // Perform has left; the reader ends at its next step
 };
 
-void ReadExchange(HINTERNET hRequest, bool bHeadOnly, std::wstring strHeaders, size_t nPiece,
-                  _tagShared& shared) {
+void ReadExchange(std::shared_ptr<_tagExchange> x) {
     int nCode = TRANSFER_OK;
+    const HINTERNET hRequest = x->request.Get();
     const wchar_t* pHeaders =
-        strHeaders.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : strHeaders.c_str();
-    const DWORD nHeaders = strHeaders.empty() ? 0 : static_cast<DWORD>(-1L);
-    if (!WinHttpSendRequest(hRequest, pHeaders, nHeaders, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        x->strHeaders.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : x->strHeaders.c_str();
+    const DWORD nHeaders = x->strHeaders.empty() ? 0 : static_cast<DWORD>(-1L);
+    void* pBody = x->strPostBody.empty() ? WINHTTP_NO_REQUEST_DATA : x->strPostBody.data();
+    const DWORD nBody = static_cast<DWORD>(x->strPostBody.size());
+    if (!WinHttpSendRequest(hRequest, pHeaders, nHeaders, pBody, nBody, nBody, 0) ||
         !WinHttpReceiveResponse(hRequest, nullptr)) {
         nCode = CodeOfError(GetLastError());
     } else {
         _tagHttpAnswer answer;
         ReadAnswer(hRequest, answer);
         {
-            std::lock_guard<std::mutex> lock(shared.m_mtx);
-            shared.answer = answer;
-            shared.bHeaders = true;
+            std::lock_guard<std::mutex> lock(x->m_mtx);
+            x->answer = answer;
+            x->bHeaders = true;
         }
-        shared.m_cv.notify_all();
-        while (!bHeadOnly) {
-            std::vector<char> piece(nPiece);
+        x->m_cv.notify_all();
+        while (!x->bHeadOnly) {
+            // What has arrived, as soon as anything has: a read of a whole
+            // piece would hold back bytes until the piece is full.
+            DWORD nAvailable = 0;
+            if (!WinHttpQueryDataAvailable(hRequest, &nAvailable)) {
+                nCode = CodeOfError(GetLastError());
+                break;
+            }
+            if (nAvailable == 0) break;
+            std::vector<char> piece(std::min<size_t>(nAvailable, x->nPiece));
             DWORD nRead = 0;
             if (!WinHttpReadData(hRequest, piece.data(), static_cast<DWORD>(piece.size()),
                                  &nRead)) {
@@ -165,20 +194,19 @@ void ReadExchange(HINTERNET hRequest, bool bHeadOnly, std::wstring strHeaders, s
             }
             if (nRead == 0) break;
             piece.resize(nRead);
-            std::unique_lock<std::mutex> lock(shared.m_mtx);
-            shared.m_cv.wait(lock,
-                             [&] { return shared.queue.size() < QUEUED_PIECES || shared.bCancel; });
-            if (shared.bCancel) break;
-            shared.queue.push_back(std::move(piece));
-            shared.m_cv.notify_all();
+            std::unique_lock<std::mutex> lock(x->m_mtx);
+            x->m_cv.wait(lock, [&] { return x->queue.size() < QUEUED_PIECES || x->bCancel; });
+            if (x->bCancel) break;
+            x->queue.push_back(std::move(piece));
+            x->m_cv.notify_all();
         }
     }
     {
-        std::lock_guard<std::mutex> lock(shared.m_mtx);
-        shared.nCode = nCode;
-        shared.bEnd = true;
+        std::lock_guard<std::mutex> lock(x->m_mtx);
+        x->nCode = nCode;
+        x->bEnd = true;
     }
-    shared.m_cv.notify_all();
+    x->m_cv.notify_all();
 }
 
 class CWinHttpTransfer : public IHttpTransfer {
@@ -209,7 +237,9 @@ public:
         if (!hSession)
             hSession = WinHttpOpen(strAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-        CInternetHandle session(hSession);
+        auto x = std::make_shared<_tagExchange>();
+        CInternetHandle& session = x->session;
+        session.Reset(hSession);
         if (!session.Get()) return TRANSFER_FAILED_INIT;
         DWORD nProtocols =
             WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
@@ -219,23 +249,34 @@ public:
             WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &nProtocols,
                              sizeof(nProtocols));
         }
-        // Stalls are ended here (low-speed limit, Stop); WinHTTP's own
-        // receive limit is only a backstop behind them.
+        // The time limits and Stop are kept by Follow; WinHTTP's own receive
+        // limit is a backstop a while behind them, so that a limit always
+        // ends the exchange as a time-out, and a left reader ends in time.
         const int nConnect =
             request.nConnectTimeoutMs > 0 ? static_cast<int>(request.nConnectTimeoutMs) : 60000;
-        int nReceive = request.nTimeoutMs > 0 ? static_cast<int>(request.nTimeoutMs) : 0;
+        int nReceive =
+            request.nTimeoutMs > 0 ? static_cast<int>(request.nTimeoutMs) + BACKSTOP_MS : 0;
         if (request.nLowSpeedTimeS > 0) {
-            const int nStall = static_cast<int>(request.nLowSpeedTimeS * 1000 + 5000);
+            const int nStall = static_cast<int>(request.nLowSpeedTimeS * 1000) + BACKSTOP_MS;
             nReceive = nReceive > 0 && nReceive < nStall ? nReceive : nStall;
         }
         WinHttpSetTimeouts(session.Get(), nConnect, nConnect, nConnect, nReceive);
 
-        CInternetHandle connection(WinHttpConnect(session.Get(), strHost.c_str(), parts.nPort, 0));
+        CInternetHandle& connection = x->connection;
+        connection.Reset(WinHttpConnect(session.Get(), strHost.c_str(), parts.nPort, 0));
         if (!connection.Get()) return CodeOfError(GetLastError());
-        CInternetHandle requestHandle(WinHttpOpenRequest(
-            connection.Get(), request.bHeadOnly ? L"HEAD" : L"GET", strPath.c_str(), nullptr,
-            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+        CInternetHandle& requestHandle = x->request;
+        requestHandle.Reset(WinHttpOpenRequest(connection.Get(),
+                                               request.bHeadOnly             ? L"HEAD"
+                                               : request.strPostBody.empty() ? L"GET"
+                                                                             : L"POST",
+                                               strPath.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                               WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
         if (!requestHandle.Get()) return CodeOfError(GetLastError());
+        // The wait for the answer's headers has a limit of its own.
+        if (nReceive > 0)
+            WinHttpSetOption(requestHandle.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                             &nReceive, sizeof(nReceive));
         if (request.nMaxRedirects <= 0) {
             DWORD nFeature = WINHTTP_DISABLE_REDIRECTS;
             WinHttpSetOption(requestHandle.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &nFeature,
@@ -256,30 +297,29 @@ public:
             strHeaders += L"If-Range: " + FromUtf8(request.strIfRange);
         }
 
-        _tagShared shared;
-        const size_t nPiece = request.nBufferSize > 0 ? request.nBufferSize : DEFAULT_PIECE;
-        std::thread reader(&ReadExchange, requestHandle.Get(), request.bHeadOnly, strHeaders,
-                           nPiece, std::ref(shared));
-        const int nResult = Follow(request, pSink, shared, answer);
-        if (nResult != TRANSFER_OK) {
-            // Ends the reader's blocked call.
-            {
-                std::lock_guard<std::mutex> lock(shared.m_mtx);
-                shared.bCancel = true;
-            }
-            shared.m_cv.notify_all();
-            requestHandle.Close();
+        x->bHeadOnly = request.bHeadOnly;
+        x->strHeaders = std::move(strHeaders);
+        x->strPostBody = request.strPostBody;
+        x->nPiece = request.nBufferSize > 0 ? request.nBufferSize : DEFAULT_PIECE;
+        std::thread reader(&ReadExchange, x);
+        const int nResult = Follow(request, pSink, *x, answer);
+        std::lock_guard<std::mutex> lock(x->m_mtx);
+        if (x->bHeaders) answer = x->answer;
+        if (x->bEnd) {
+            reader.join();
+            return nResult != TRANSFER_OK ? nResult : x->nCode;
         }
-        reader.join();
-        std::lock_guard<std::mutex> lock(shared.m_mtx);
-        if (shared.bHeaders) answer = shared.answer;
-        return nResult != TRANSFER_OK ? nResult : shared.nCode;
+        // Ended early while the reader is still in a call.
+        x->bCancel = true;
+        x->m_cv.notify_all();
+        reader.detach();
+        return nResult;
     }
 
 private:
     // Hands the body to the sink until the reader ends (TRANSFER_OK, the
     // reader's code tells the rest) or the exchange must end early.
-    static int Follow(const _tagHttpRequest& request, IHttpSink* pSink, _tagShared& shared,
+    static int Follow(const _tagHttpRequest& request, IHttpSink* pSink, _tagExchange& shared,
                       _tagHttpAnswer& answer) {
         const Clock::time_point tStart = Clock::now();
         Clock::time_point tLastByte = tStart;

@@ -22,6 +22,11 @@
 namespace platform {
 
 std::wstring GetProfileFolder();
+// Test seam: the profile folder GetProfileFolder gives from now on in this
+// process (empty: the system's again). Lets a test process keep its own
+// Downloads folder where the profile cannot be moved by the environment
+// (Windows). Any thread.
+void SetProfileFolderForTests(const std::wstring& strFolder);
 std::wstring GetTempFolder();
 std::wstring GetProgramFilesFolder();
 std::wstring GetExecutablePath();

@@ -7,6 +7,8 @@
 #   wine-prefix.sh trust <build folder> <cert.pem>...
 #                                         add CA certificates to the prefix's
 #                                         LocalMachine ROOT store
+#   wine-prefix.sh forget <build folder> <cert.pem>...
+#                                         remove them from it again
 #   wine-prefix.sh run <build folder> <command>...
 #                                         start, run the command, stop (also
 #                                         when the command fails)
@@ -55,6 +57,17 @@ trust() {
   done
 }
 
+# Removes each PEM certificate that trust added (absent ones are no error).
+forget() {
+  local pem thumb
+  for pem in "$@"; do
+    [ -f "$pem" ] || continue
+    thumb="$(openssl x509 -in "$pem" -outform DER | sha1sum | cut -c1-40 | tr a-f A-F)"
+    wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\$thumb" \
+      /f </dev/null >>"$wine_dir/prefix.log" 2>&1 || true
+  done
+}
+
 # Creates the prefix and the test CA when they are missing (or the CA
 # expires within a day); leaves no server running.
 prepare() {
@@ -73,9 +86,14 @@ prepare() {
     sh "$here/../tools/signtool/make-test-ca.sh" "$wine_dir/test-ca" rsa ||
       die "could not make the test CA"
     trust "$wine_dir/test-ca/ca.pem"
+    fresh=1
   fi
   # Ends the server of the preparation cleanly, so the registry is saved.
-  wineserver -w
+  # Only after a change: a server that is still running (a start without a
+  # stop) would be waited for forever.
+  if [ $fresh = 1 ]; then
+    wineserver -w
+  fi
 }
 
 start() {
@@ -106,6 +124,11 @@ case "$cmd" in
     [ $# -ge 1 ] || usage
     [ -f "$WINEPREFIX/system.reg" ] || die "no prefix in $WINEPREFIX (start it first)"
     trust "$@"
+    ;;
+  forget)
+    [ $# -ge 1 ] || usage
+    [ -f "$WINEPREFIX/system.reg" ] || die "no prefix in $WINEPREFIX (start it first)"
+    forget "$@"
     ;;
   run)
     [ $# -ge 1 ] || usage

@@ -1,5 +1,6 @@
-// rw_fetch <url> <CA file>: downloads url into $HOME/Downloads the way the
-// installer does (header request, reuse of a complete earlier file, range
+// rw_fetch <url> <CA file> [<profile folder>]: downloads url into the
+// profile's Downloads folder (the given one, else the system's: $HOME on
+// Linux) the way the installer does (header request, reuse of a complete earlier file, range
 // jobs per processor, merge) and exits 0 when the final file is complete.
 // The benchmark's engine peer, and the program the tests kill mid-way.
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "context/InstallPublic.h"
 #include "engine/DownloadFile.h"
@@ -17,6 +19,7 @@
 #include "engine/FileName.h"
 #include "engine/RemoteFile.h"
 #include "platform/HttpTransfer.h"
+#include "platform/KnownFolders.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
@@ -25,13 +28,23 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: rw_fetch <url> <CA file>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: rw_fetch <url> <CA file> [<profile folder>]\n");
         return 2;
     }
     std::string url = argv[1];
-    // A skin folder whose configuration trusts the given CA.
+    // A skin folder whose configuration trusts the given CA, in the profile.
     fs::path exe = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "fetch-exe";
+    if (argc == 4) {
+        const std::wstring strProfile = platform::FromUtf8(argv[3]);
+        const std::optional<std::string> strHost = platform::ToHostPath(strProfile);
+        if (!strHost) {
+            std::fprintf(stderr, "rw_fetch: no such profile folder %s\n", argv[3]);
+            return 2;
+        }
+        platform::SetProfileFolderForTests(strProfile);
+        exe = fs::u8path(*strHost) / "fetch-exe";
+    }
     fs::create_directories(exe / "skin_anima");
     fs::copy_file(argv[2], exe / "skin_anima" / "ca.pem", fs::copy_options::overwrite_existing);
     std::ofstream(exe / "skin_anima" / "Config.ini") << "[Settings]\ntrust_file=ca.pem\n";

@@ -678,7 +678,13 @@ def tour(run):
     origin = screen.origin(wid)
     screen.click(wid, "CustomInstall")
     wait_for("the custom area to open", lambda: screen.size(wid)[1] == 640, 10)
-    time.sleep(0.3)
+    # The display parks a shaped window aside while it takes its new size and
+    # shape (longer for the larger windows of a 2x desktop): the window must
+    # come back where it was.
+    try:
+        wait_for("the options window at its place", lambda: screen.origin(wid) == origin, 5, 0.1)
+    except Failure:
+        pass
     expect(screen.origin(wid) == origin, "the options window grows where it is (at %s, found %s)"
            % (origin, screen.origin(wid)))
     screen.park_pointer()

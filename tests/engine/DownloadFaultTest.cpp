@@ -2,15 +2,15 @@
 // cut or silent, a program killed mid-way and disks that fail: whatever
 // happens, the final name holds the exact file or nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
+#ifndef _WIN32
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -24,6 +24,8 @@
 #include "engine/PartialFile.h"
 #include "engine/RemoteFile.h"
 #include "engine/TransferSettings.h"
+#include "platform/Process.h"
+#include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 #include "tests/support/Wait.h"
 
@@ -227,20 +229,19 @@ TEST_F(DownloadFaultTest, ASilentServerEndsEachAttemptAtTheLowSpeedLimit) {
 
 namespace {
 
-// rw_fetch as a child with the test's home and temporary folder.
-pid_t StartFetch(const std::string& url) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(RW_FETCH, RW_FETCH, url.c_str(), Host().strCa.c_str(), nullptr);
-        ::_exit(127);
-    }
-    return pid;
+// rw_fetch as a child with the test's profile and temporary folder.
+std::unique_ptr<platform::CProcess> StartFetch(const std::string& url) {
+    auto process = std::make_unique<platform::CProcess>();
+    const std::string strProfile = platform::ToUtf8(WinPath(Machine().strHome));
+    if (!process->Start(RW_FETCH, {RW_FETCH, url, Host().strCa, strProfile}, "")) return nullptr;
+    return process;
 }
 
-int WaitExit(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// The child's exit code (bounded wait; -1 when it did not end).
+int WaitExit(platform::CProcess& process) {
+    uint32_t nCode = 0;
+    if (!process.Wait(120000) || !process.GetExitCode(nCode)) return -1;
+    return static_cast<int>(nCode);
 }
 
 // Bytes the content host sent for a path, from its access log (one line a
@@ -262,8 +263,7 @@ long long BytesSent(const std::string& strLog, const std::string& path) {
 }  // namespace
 
 TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
-    const std::string strAccess =
-        fs::path(RW_CONTENTHOST_STATE).parent_path().string() + "/access.log";
+    const std::string strAccess = Host().strAccessLog;
     // /slow/ is served at 1 MiB/s: the kill lands mid-transfer, or while the
     // file is finished.
     const struct {
@@ -276,8 +276,8 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
         const std::string target = Target(c.file);
         const std::string record = target + ".rwrec";
         const size_t nLogBefore = ReadFile(strAccess).size();
-        pid_t pid = StartFetch(Host().strUrl + path);
-        ASSERT_GT(pid, 0);
+        std::unique_ptr<platform::CProcess> fetch = StartFetch(Host().strUrl + path);
+        ASSERT_TRUE(fetch) << c.file;
         // Wait until the record holds progress (every 4 MiB), or all of it.
         ASSERT_TRUE(rwtest::WaitUntil(
             [&] {
@@ -291,8 +291,9 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
             },
             30s))
             << c.file;
-        ::kill(pid, SIGKILL);
-        WaitExit(pid);
+        // A sudden death: SIGKILL on Linux, TerminateProcess on Windows.
+        fetch->Terminate(137);
+        WaitExit(*fetch);
         // Only a complete file is ever under the final name.
         if (FileExists(target)) {
             EXPECT_EQ(Sha256OfFile(target), Sha256OfFile(m_sources[c.file])) << c.file;
@@ -305,8 +306,9 @@ TEST_F(DownloadFaultTest, KilledDuringTheDownloadOrTheFinishTheRerunResumes) {
             << c.file << ": the first run's request is logged";
         const size_t nLogMiddle = ReadFile(strAccess).size();
 
-        pid = StartFetch(Host().strUrl + path);
-        ASSERT_EQ(WaitExit(pid), 0) << c.file;
+        fetch = StartFetch(Host().strUrl + path);
+        ASSERT_TRUE(fetch) << c.file;
+        ASSERT_EQ(WaitExit(*fetch), 0) << c.file;
         EXPECT_EQ(Sha256OfFile(target), Sha256OfFile(m_sources[c.file])) << c.file;
         EXPECT_FALSE(FileExists(target + ".rwpart"));
         EXPECT_FALSE(FileExists(record));
@@ -377,6 +379,8 @@ TEST_F(DownloadFaultTest, ARecordBeyondFourGiBResumesAtItsFullCount) {
     fs::remove(source);
 }
 
+// A full or read-only disk is made with a tmpfs: Linux only.
+#ifndef _WIN32
 namespace {
 
 // A small tmpfs mounted on a folder of the test (root only); unmounted at
@@ -431,6 +435,8 @@ TEST_F(DownloadFaultTest, AFullOrReadOnlyDiskEndsWithTheDiskReasonAndTheFolderAs
         EXPECT_EQ(FolderEntries(folder), before) << c.file << ": the folder as it was";
     }
 }
+
+#endif
 
 TEST_F(DownloadFaultTest, TheOrchestratorKeepsTheReasonOfAFailedDownload) {
     std::string path = Source("Reason.exe", 5000);

@@ -447,7 +447,7 @@ TEST_F(DownloadTest, SeveralThreadsStopTheSameJobsDuringTheirPause) {
 TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
     std::string path = Source("Tls.exe", 1000);
     for (int port : {Host().nWrongNamePort, Host().nUntrustedPort}) {
-        std::string url = "https://127.0.0.1:" + std::to_string(port) + path;
+        std::string url = LoopbackUrl(port) + path;
         JobList jobs = Jobs(url, "Tls" + std::to_string(port) + ".exe", 1000, 1);
         CJobWatch watch;
         watch.Attach(jobs);
@@ -462,7 +462,7 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
     for (int port : {Host().nWrongNamePort, Host().nUntrustedPort}) {
         std::string file = "TlsRedirect" + std::to_string(port) + ".exe";
         std::string redirected = Source(file, 1000);
-        std::string to = "https://127.0.0.1:" + std::to_string(port) + redirected;
+        std::string to = LoopbackUrl(port) + redirected;
         ASSERT_TRUE(ScriptFault(R"({"path": ")" + redirected +
                                 R"(", "get": [{"status": 302, "location": ")" + to + R"("}]})"));
         JobList jobs = Jobs(Host().strFaultUrl + redirected, file, 1000, 1);
@@ -478,12 +478,13 @@ TEST_F(DownloadTest, UntrustedOrMisnamedHostIsRefused) {
 
 TEST_F(DownloadTest, FailuresLeaveLogLinesWithUrlRangeAttemptAndReason) {
     const std::string strLog = *platform::ToHostPath(platform::GetLogPath());
-    ASSERT_EQ(strLog, Machine().strTemp + "/reelwright-setup.log") << "the test's own folder";
+    ASSERT_EQ(platform::GetLogPath(), WinPath(Machine().strTemp + "/reelwright-setup.log"))
+        << "the test's own folder";
     const size_t nBefore = ReadFile(strLog).size();
 
     // Nobody listens: the size is known, so the range requests themselves fail.
     std::string path = Source("Logged.exe", 4000);
-    std::string closed = "https://127.0.0.1:" + std::to_string(ClosedPort()) + path;
+    std::string closed = LoopbackUrl(ClosedPort()) + path;
     JobList jobs = Jobs(closed, "Logged.exe", 4000, 2);
     CJobWatch watch;
     watch.Attach({jobs[1]});

@@ -1,10 +1,10 @@
 #include "tests/engine/EngineTestEnv.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <cstdlib>
@@ -20,10 +20,18 @@
 #include "engine/FStream.h"
 #include "engine/TransferSettings.h"
 #include "platform/HttpTransfer.h"
+#include "platform/KnownFolders.h"
 #include "platform/Machine.h"
 #include "platform/Path.h"
+#include "platform/Sha256.h"
 #include "platform/Singleton.h"
+#include "platform/Utf8.h"
 #include "tests/support/ContentHostClient.h"
+
+// Last: the system's macros must not meet the platform headers.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -32,6 +40,49 @@ namespace {
 
 _tagMachine g_machine;
 _tagContentHost g_host;
+
+// This process's id and a random number drawn once, as text: Wine reuses
+// small process ids, and the document root outlives a run.
+std::string ProcessTag() {
+    static const std::string s_strTag = [] {
+#ifdef _WIN32
+        const unsigned long nId = GetCurrentProcessId();
+#else
+        const unsigned long nId = static_cast<unsigned long>(::getpid());
+#endif
+        return std::to_string(nId) + "-" + std::to_string(std::random_device()() % 100000);
+    }();
+    return s_strTag;
+}
+
+// A new temporary folder of this process (host path), empty on failure.
+std::string MakeRoot() {
+    std::random_device random;
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const fs::path dir =
+            fs::temp_directory_path() / ("rw-engine-test-" + std::to_string(random()));
+        std::error_code ec;
+        if (fs::create_directory(dir, ec)) return dir.generic_string();
+    }
+    return {};
+}
+
+// The profile (with Downloads), the temporary folder and, on Linux, the
+// machine folder of this process: every test process works in its own, so
+// that parallel processes and earlier runs leave nothing the engine sees.
+// Programs the tests start inherit the temporary folder.
+void UseOwnFolders() {
+#ifdef _WIN32
+    platform::SetProfileFolderForTests(platform::ToWindowsPath(g_machine.strHome));
+    const std::wstring strTemp = platform::ToWindowsPath(g_machine.strTemp);
+    SetEnvironmentVariableW(L"TMP", strTemp.c_str());
+    SetEnvironmentVariableW(L"TEMP", strTemp.c_str());
+#else
+    ::setenv("HOME", g_machine.strHome.c_str(), 1);
+    ::setenv("TMPDIR", g_machine.strTemp.c_str(), 1);
+    ::setenv(platform::kMachineDirEnv, (g_machine.strRoot + "/machine").c_str(), 1);
+#endif
+}
 
 class CEngineEnvironment : public ::testing::Environment {
 public:
@@ -44,19 +95,15 @@ public:
                 << "no transfer back end named " << szName << " in this build";
         }
         std::printf("transfer back end: %s\n", platform::GetHttpTransfer().GetName());
-        char tmpl[] = "/tmp/rw-engine-test-XXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        ASSERT_NE(dir, nullptr);
-        g_machine.strRoot = dir;
+        g_machine.strRoot = MakeRoot();
+        ASSERT_FALSE(g_machine.strRoot.empty());
         g_machine.strHome = g_machine.strRoot + "/home";
         g_machine.strDownloads = g_machine.strHome + "/Downloads";
         g_machine.strTemp = g_machine.strRoot + "/tmp";
         fs::create_directories(g_machine.strDownloads);
         fs::create_directories(g_machine.strTemp);
         fs::create_directories(g_machine.strRoot + "/exe/skin_anima");
-        ::setenv("HOME", g_machine.strHome.c_str(), 1);
-        ::setenv("TMPDIR", g_machine.strTemp.c_str(), 1);
-        ::setenv(platform::kMachineDirEnv, (g_machine.strRoot + "/machine").c_str(), 1);
+        UseOwnFolders();
         g_machine.strExeDir = platform::ToWindowsPath(g_machine.strRoot + "/exe/");
 
         auto values = rwtest::ReadContentHostState(RW_CONTENTHOST_STATE);
@@ -67,6 +114,7 @@ public:
             g_host.strCa = values["RW_CONTENTHOST_CA"];
             g_host.strOtherCa = values["RW_CONTENTHOST_OTHER_CA"];
             g_host.strDocRoot = values["RW_CONTENTHOST_DOCROOT"];
+            g_host.strAccessLog = values["RW_CONTENTHOST_ACCESS_LOG"];
             g_host.nWrongNamePort = std::atoi(values["RW_CONTENTHOST_WRONGNAME_PORT"].c_str());
             g_host.nUntrustedPort = std::atoi(values["RW_CONTENTHOST_UNTRUSTED_PORT"].c_str());
         }
@@ -127,7 +175,7 @@ std::string UniqueName() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
-    return name + "-" + std::to_string(::getpid());
+    return name + "-" + ProcessTag();
 }
 
 std::string WriteDocFile(const std::string& rel, size_t nSize) {
@@ -156,29 +204,19 @@ std::string ReadFile(const std::string& hostPath) {
     return s.str();
 }
 
-std::string Sha256(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(data.data(), data.size(), digest, &n, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < n; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string Sha256(const std::string& data) { return platform::CSha256::Of(data); }
 
 std::string Sha256OfFile(const std::string& hostPath) { return Sha256(ReadFile(hostPath)); }
 
 bool FileExists(const std::string& hostPath) {
-    struct stat st {};
-    return ::stat(hostPath.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::exists(fs::u8path(hostPath), ec);
 }
 
 long long FileSize(const std::string& hostPath) {
-    struct stat st {};
-    return ::stat(hostPath.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    std::error_code ec;
+    const uintmax_t nSize = fs::file_size(fs::u8path(hostPath), ec);
+    return ec ? -1 : static_cast<long long>(nSize);
 }
 
 bool ScriptFault(const std::string& json) {
@@ -188,13 +226,15 @@ bool ScriptFault(const std::string& json) {
 
 std::string FaultLog(const std::string& path) {
     std::string body;
-    char* escaped = curl_easy_escape(nullptr, path.c_str(), static_cast<int>(path.size()));
-    FaultRequest("/_ctl/log?path=" + std::string(escaped ? escaped : ""), nullptr, body);
-    curl_free(escaped);
+    FaultRequest("/_ctl/log?path=" + rwtest::QueryEscape(path), nullptr, body);
     return body;
 }
 
 int ClosedPort() { return rwtest::ClosedPort(); }
+
+std::string LoopbackUrl(int nPort) {
+    return std::string("https://") + rwtest::LoopbackHost() + ":" + std::to_string(nPort);
+}
 
 std::wstring WinPath(const std::string& hostPath) { return platform::ToWindowsPath(hostPath); }
 

@@ -28,11 +28,12 @@ const _tagMachine& Machine();
 // the fixture's state file is missing.
 struct _tagContentHost {
     bool bUp = false;
-    std::string strUrl;       // https://127.0.0.1:<port>
+    std::string strUrl;       // https://<loopback host>:<port>
     std::string strFaultUrl;  // the fault server, same certificate
     std::string strCa;        // test CA (host path)
     std::string strOtherCa;   // CA that nobody trusts
     std::string strDocRoot;
+    std::string strAccessLog;  // the request log of strUrl's port
     int nWrongNamePort = 0;
     int nUntrustedPort = 0;
 };
@@ -63,6 +64,10 @@ std::string FaultLog(const std::string& path);
 
 // A loopback port that nobody listens on.
 int ClosedPort();
+
+// "https://<loopback host>:<port>", the host named as this target's TLS
+// check needs it (see ContentHostClient.h).
+std::string LoopbackUrl(int nPort);
 
 // Runs one merge of parts (target -> working file) on stream and waits
 // (bounded, failing the test on time-out) for its result.

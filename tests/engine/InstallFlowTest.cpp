@@ -14,12 +14,18 @@
 #include "engine/MsgManager.h"
 #include "installers/NetFx.h"
 #include "platform/Path.h"
+#include "platform/Registry.h"
 #include "platform/Singleton.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
 #include "tests/engine/EngineTestEnv.h"
 #include "tests/engine/EventLog.h"
+#ifdef _WIN32
+// Last: the system's macros must not meet the platform headers.
+#include <windows.h>
+#else
 #include "tests/installers/InstallerFixture.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -27,16 +33,47 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The root of the code-signing CA the published installers are signed by.
+// Windows: the build's Authenticode CA (tools/); Linux: the installers
+// suite's throwaway CA, which signs them here.
+std::string SigningCaFile() {
+#ifdef _WIN32
+    return RW_SIGNING_CA;
+#else
+    return (rwtest::SharedCa() / "ca.pem").string();
+#endif
+}
+
+// Where the flow leaves its marks beyond the test's own folders: the
+// framework's record and the product's uninstall entry in both registry
+// views, and the product's folder.
+const wchar_t* const FRAMEWORK_KEY = L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full";
+const wchar_t* const UNINSTALL_KEY =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{CV-39B9213B-B182-41FB-B149-"
+    L"CD1016372F9C}_is1";
+
+// Whether the test may clear those marks. On Linux the machine is the test
+// process's own folder. On Windows they are the machine's: only a Wine
+// prefix (the build's own) is cleared, never a real machine.
+bool MachineIsTheTests() {
+#ifdef _WIN32
+    const HMODULE hNtdll = GetModuleHandleW(L"ntdll.dll");
+    return hNtdll && GetProcAddress(hNtdll, "wine_get_version");
+#else
+    return true;
+#endif
+}
+
 class InstallFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Host().bUp) GTEST_SKIP() << "content host fixture is not running";
+        if (!MachineIsTheTests()) GTEST_SKIP() << "installs into this machine: Wine only";
         UseShortLimits();
         m_name = UniqueName();
         // Trusted: the content host's CA for TLS and the signing CA for the installers.
         const std::string skin = Machine().strRoot + "/exe/skin_anima/";
-        WriteFile(skin + "trust.pem",
-                  ReadFile(Host().strCa) + ReadFile((rwtest::SharedCa() / "ca.pem").string()));
+        WriteFile(skin + "trust.pem", ReadFile(Host().strCa) + ReadFile(SigningCaFile()));
         WriteFile(skin + "Config.ini",
                   "[Config]\r\n"
                   "install_software_defaultdir_name=\\Corvanta Reelwright\r\n"
@@ -53,6 +90,7 @@ protected:
         m_pContext = CSingleton<CInstallPublic>::GetInstance();
         m_pContext->LoadConfig(Machine().strExeDir);
         m_pContext->SetInstallDir(L"C:\\Program Files\\Corvanta Reelwright");
+        ClearMachine();
 
         Publish(RW_FRAMEWORK_PEER, "ndp462-web.exe");
         Publish(RW_DEMO_SETUP, "CorvantaReelwrightSetup.exe");
@@ -70,15 +108,37 @@ protected:
         m_strManifestUrl = base + "app_config/rw/rw-update-checking.ini";
     }
 
-    // A signed copy of a peer program in the document root.
+    void TearDown() override {
+        if (m_pContext) ClearMachine();
+    }
+
+    void ClearMachine() {
+        for (platform::E_REG_VIEW eView : {platform::E_REG_VIEW_32, platform::E_REG_VIEW_64}) {
+            platform::CRegistryKey::DeleteTree(platform::E_HKEY_LOCAL_MACHINE, FRAMEWORK_KEY,
+                                               eView);
+            platform::CRegistryKey::DeleteTree(platform::E_HKEY_LOCAL_MACHINE, UNINSTALL_KEY,
+                                               eView);
+        }
+        std::error_code ec;
+        fs::remove_all(InstallDir(), ec);
+    }
+
+    // A signed copy of a peer program in the document root. Windows: the
+    // copy signed with Authenticode at build time.
     void Publish(const std::string& program, const std::string& name) {
         const std::string target = Host().strDocRoot + "/" + m_name + "/" + name;
         fs::create_directories(fs::path(target).parent_path());
+#ifdef _WIN32
+        const std::string signedCopy =
+            std::string(RW_SIGNED_TOOLS_DIR) + "/" + fs::path(program).filename().string();
+        fs::copy_file(signedCopy, target, fs::copy_options::overwrite_existing);
+#else
         fs::copy_file(program, target, fs::copy_options::overwrite_existing);
         std::string reason;
         ASSERT_TRUE(platform::SignFile(target, (rwtest::SharedCa() / "signer.key").string(),
                                        (rwtest::SharedCa() / "signer.pem").string(), "", &reason))
             << reason;
+#endif
     }
 
     // What the download window does with the manifest's answer.

@@ -108,8 +108,7 @@ TEST_F(ManifestStepTest, TableOfTheMachinesEditionWithSizesAndTimes) {
 
 TEST_F(ManifestStepTest, UnreachableHostGivesAnEmptyTableAndLeavesNothing) {
     CMsgManager manager;
-    std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) +
-                      "/app_config/rw/rw-update-checking.ini";
+    std::string url = LoopbackUrl(ClosedPort()) + "/app_config/rw/rw-update-checking.ini";
     EXPECT_TRUE(FetchAsync(manager, url).empty());
     manager.FetchManifest(url);
     EXPECT_EQ(m_pContext->GetManualDownloadUrl(), L"");

@@ -222,7 +222,7 @@ TEST_F(Orchestrator, StartAllRightAfterStopAllLeavesTheJobsRunning) {
     limits.nRetryPauseMs = 1;
     limits.nPassPauseMs = 1;
     SetTransferLimits(limits);
-    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/order.bin";
+    const std::string url = LoopbackUrl(ClosedPort()) + "/order.bin";
     auto job = std::make_shared<CDownloadFile>(url, m_pContext->GetDownloadsDir() + L"order.bin");
     job->Init(0, 4, 4);
     CEventLog log;

@@ -1,7 +1,9 @@
 // Header requests, text fetches and the TLS trust of every transfer.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -80,7 +82,7 @@ TEST_F(RemoteFileTest, FetchTextGivesOnlyAWholeSuccessfulBody) {
     std::string path = Source("text.ini", text);
     EXPECT_EQ(FetchText(Host().strUrl + path), text);
     EXPECT_EQ(FetchText(Host().strUrl + "/" + m_name + "/missing.ini"), "");
-    EXPECT_EQ(FetchText("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/x.ini"), "");
+    EXPECT_EQ(FetchText(LoopbackUrl(ClosedPort()) + "/x.ini"), "");
 
     struct Case {
         const char* file;
@@ -105,11 +107,19 @@ TEST_F(RemoteFileTest, UntrustedOrMisnamedCertificateIsRefused) {
     std::string text = "body";
     std::string path = Source("tls.ini", text);
     for (int port : {Host().nWrongNamePort, Host().nUntrustedPort}) {
-        std::string url = "https://127.0.0.1:" + std::to_string(port) + path;
+        std::string url = LoopbackUrl(port) + path;
         EXPECT_EQ(QueryRemoteFile(url), 0u) << port;
         EXPECT_EQ(FetchText(url), "") << port;
     }
-    // Without the skin's trust file the test CA is a stranger too.
+}
+
+// The skin's trust file and the system's hashed root folder are the posix
+// back end's; on Windows a root is trusted by being in the system's store.
+#ifndef _WIN32
+TEST_F(RemoteFileTest, TheSkinsTrustFileIsWhatMakesTheTestCaTrusted) {
+    std::string text = "body";
+    std::string path = Source("tls.ini", text);
+    // Without the skin's trust file the test CA is a stranger.
     TrustTestCa(false);
     EXPECT_EQ(FetchText(Host().strUrl + path), "");
     TrustTestCa(true);
@@ -135,8 +145,8 @@ TEST_F(RemoteFileTest, SystemRootsStayTrustedBesideTheSkinsFile) {
     limits.strSystemCaPath = store;
     SetTransferLimits(limits);
     std::string path = Source("both.ini", "both");
-    EXPECT_EQ(FetchText("https://127.0.0.1:" + std::to_string(Host().nUntrustedPort) + path),
-              "both");
+    EXPECT_EQ(FetchText(LoopbackUrl(Host().nUntrustedPort) + path), "both");
     EXPECT_EQ(FetchText(Host().strUrl + path), "both");
-    EXPECT_EQ(FetchText("https://127.0.0.1:" + std::to_string(Host().nWrongNamePort) + path), "");
+    EXPECT_EQ(FetchText(LoopbackUrl(Host().nWrongNamePort) + path), "");
 }
+#endif
