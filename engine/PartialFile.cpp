@@ -267,7 +267,7 @@ void CPartialFile::Stored(uint32_t nGeneration, uint64_t nStart, uint64_t nDone,
     // Shared, as for a write: the file stays open while its bytes are handed
     // to the disk, outside the lock of the bookkeeping.
     std::shared_lock<std::shared_mutex> write(m_mtxWrite);
-    uint64_t nQueueFrom = 0, nQueueCount = 0, nWaitFrom = 0, nWaitCount = 0;
+    uint64_t nQueueFrom = 0, nQueueCount = 0;
     {
         std::lock_guard<std::mutex> lock(m_mtx);
         if (nGeneration != m_nGeneration || !m_bMeasured) return;
@@ -277,22 +277,16 @@ void CPartialFile::Stored(uint32_t nGeneration, uint64_t nStart, uint64_t nDone,
         range.nDone = std::min(nDone, range.nLength);
         if (bForce ? range.nDone != range.nSaved : range.nDone - range.nSaved >= RECORD_INTERVAL)
             SaveRecordLocked();
-        if (range.nDone < range.nQueued) range.nQueued = range.nWaited = 0;  // started over
+        if (range.nDone < range.nQueued) range.nQueued = 0;  // the range started over
         if (range.nDone - range.nQueued >= WRITE_BACK_INTERVAL ||
             (range.nDone == range.nLength && range.nDone != range.nQueued)) {
             nQueueFrom = nStart + range.nQueued;
             nQueueCount = range.nDone - range.nQueued;
-            nWaitFrom = nStart + range.nWaited;
-            nWaitCount = range.nQueued > range.nWaited ? range.nQueued - range.nWaited : 0;
-            range.nWaited = range.nQueued;
             range.nQueued = range.nDone;
         }
     }
-    // Only hints to the disk: the flush before the rename is what counts.
-    if (nQueueCount != 0 && m_file.IsOpen()) {
-        m_file.StartWriteBack(nQueueFrom, nQueueCount);
-        if (nWaitCount != 0) m_file.FinishWriteBack(nWaitFrom, nWaitCount);
-    }
+    // Only a hint to the disk: the flush before the rename is what counts.
+    if (nQueueCount != 0 && m_file.IsOpen()) m_file.StartWriteBack(nQueueFrom, nQueueCount);
 }
 
 // [SECTION] Changes and the end
@@ -323,8 +317,7 @@ CPartialFile::E_CHANGE CPartialFile::OnChanged(uint32_t nGeneration, const std::
     }
     ++m_nChanges;
     ++m_nGeneration;
-    for (auto& entry : m_mapRanges)
-        entry.second.nDone = entry.second.nQueued = entry.second.nWaited = 0;
+    for (auto& entry : m_mapRanges) entry.second.nDone = entry.second.nQueued = 0;
     if (!bRestart) {
         platform::LogF("download", "%s: %s; the download fails", m_strUrl.c_str(),
                        m_failure.strDetail.c_str());

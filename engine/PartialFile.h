@@ -11,8 +11,7 @@
 // Sizes and counts are 64-bit, in memory and in the record.
 //
 // While the ranges arrive, every WRITE_BACK_INTERVAL bytes of a range are
-// handed to the disk, and the job waits for the previous such piece, so that
-// a range is never far ahead of the disk and the flush before the rename
+// handed to the disk without waiting, so that the flush before the rename
 // finds little left to write. Finalising flushes the data, checks an optional SHA-256, stamps the
 // server's time and renames the working file to the target: the target name
 // only ever holds a complete file, and the disk holds the file once.
@@ -103,7 +102,6 @@ private:
         uint64_t nDone = 0;
         uint64_t nSaved = 0;   // nDone in the record on disk
         uint64_t nQueued = 0;  // bytes handed to the disk's write-back
-        uint64_t nWaited = 0;  // bytes known to be on the disk
     };
 
     const std::wstring m_strTarget;

@@ -108,11 +108,6 @@ public:
     // do. A hint: where the system cannot do it, nothing happens and no
     // error is returned.
     CFileError StartWriteBack(uint64_t nOffset, uint64_t nCount);
-    // Waits until the given bytes, whose write-back was started, are on the
-    // disk. A writer that is faster than the disk waits here for its older
-    // bytes, so that the part still to be written stays small. A hint like
-    // StartWriteBack.
-    CFileError FinishWriteBack(uint64_t nOffset, uint64_t nCount);
     // Flushes the file's data to the disk.
     CFileError Flush();
     CFileError Close();

@@ -200,33 +200,18 @@ CFileError CFile::Stat(_tagFileInfo& info) const {
     return {};
 }
 
-namespace {
-
-CFileError SyncRange(int nFd, const std::wstring& strPath, uint64_t nOffset, uint64_t nCount,
-                     unsigned nFlags) {
-    if (nFd < 0) return Fail("flush", strPath, EBADF);
+CFileError CFile::StartWriteBack(uint64_t nOffset, uint64_t nCount) {
+    if (m_nFd < 0) return Fail("flush", m_strPath, EBADF);
     if (nCount == 0) return {};
-    while (::sync_file_range(nFd, static_cast<off64_t>(nOffset), static_cast<off64_t>(nCount),
-                             nFlags) != 0) {
+    // Only queues the dirty pages for writing; it does not wait for them.
+    while (::sync_file_range(m_nFd, static_cast<off64_t>(nOffset), static_cast<off64_t>(nCount),
+                             SYNC_FILE_RANGE_WRITE) != 0) {
         if (errno == EINTR) continue;
         // A file system or kernel without it gets the whole flush at the end.
         if (errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP) return {};
-        return Fail("flush", strPath);
+        return Fail("flush", m_strPath);
     }
     return {};
-}
-
-}  // namespace
-
-CFileError CFile::StartWriteBack(uint64_t nOffset, uint64_t nCount) {
-    // Only queues the dirty pages for writing; it does not wait for them.
-    return SyncRange(m_nFd, m_strPath, nOffset, nCount, SYNC_FILE_RANGE_WRITE);
-}
-
-CFileError CFile::FinishWriteBack(uint64_t nOffset, uint64_t nCount) {
-    return SyncRange(
-        m_nFd, m_strPath, nOffset, nCount,
-        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
 CFileError CFile::Flush() {

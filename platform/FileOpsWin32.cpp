@@ -242,14 +242,6 @@ CFileError CFile::StartWriteBack(uint64_t nOffset, uint64_t nCount) {
     return {};
 }
 
-CFileError CFile::FinishWriteBack(uint64_t nOffset, uint64_t nCount) {
-    if (!m_hFile) return FailErrno("flush", m_strPath, EBADF);
-    // The cache manager paces a writer that runs ahead of the disk itself.
-    (void)nOffset;
-    (void)nCount;
-    return {};
-}
-
 CFileError CFile::Flush() {
     if (!m_hFile) return FailErrno("flush", m_strPath, EBADF);
     if (!FlushFileBuffers(Native(m_hFile))) return Fail("flush", m_strPath);
