@@ -19,4 +19,15 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
     return true;
 }
 
+// How many times slower than a normal build this test program runs: the
+// sanitizer builds are several times slower, and a bound on how fast
+// something is answered (never a bound on correctness) is multiplied by it.
+constexpr int SlowBuildFactor() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 5;
+#else
+    return 1;
+#endif
+}
+
 }  // namespace rwtest

@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 #include "tests/support/ContentHostClient.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/DownloadFrameFixture.h"
 
 namespace fs = std::filesystem;
@@ -315,14 +316,17 @@ TEST_F(HostFrameTest, RetryAndCloseDuringAFailingDownloadAreAnsweredAtOnce) {
     auto tClick = Clock::now();
     Click(L"Restartdownload");
     ASSERT_TRUE(Pump([&] { return !Visible(L"Download_Page_Offline"); }, 5000));
-    EXPECT_LT(MsSince(tClick), 100) << "retry is handled before 100 ms have passed";
+    // 100 ms (more in the slower sanitizer builds): a window that waited for
+    // a job would take the rest of its 3 s pause.
+    const auto nAnswerMs = 100 * rwtest::SlowBuildFactor();
+    EXPECT_LT(MsSince(tClick), nAnswerMs) << "retry is handled at once";
 
     // The retried framework job gives up again while the product's hangs.
     ASSERT_TRUE(Pump([&] { return Visible(L"Download_Page_Offline"); }, 60000));
     tClick = Clock::now();
     Click(L"closebtn");
     ASSERT_TRUE(Pump([&] { return !::IsWindow(m_pFrame->GetHWND()); }, 5000));
-    EXPECT_LT(MsSince(tClick), 100) << "close is handled before 100 ms have passed";
+    EXPECT_LT(MsSince(tClick), nAnswerMs) << "close is handled at once";
     EXPECT_EQ(Ctx().GetResult(), 0);
 
     // What the entry does after the last window: every thread ends.
