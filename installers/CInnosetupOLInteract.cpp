@@ -12,6 +12,14 @@
 #include "platform/Singleton.h"
 #include "platform/Utf8.h"
 
+namespace {
+
+// How long the framework installer's process may take to end after it
+// reported its end.
+constexpr uint32_t EXIT_WAIT_MS = 5000;
+
+}  // namespace
+
 CCInnosetupOLInteract::CCInnosetupOLInteract(const std::wstring& strInstaller,
                                              const std::wstring& strProgressFile,
                                              const std::wstring& strDisplayName,
@@ -42,6 +50,12 @@ bool CCInnosetupOLInteract::Run() {
         return false;
     }
     MmioChainer::Run(process, *this);
+    // The peer may report its end a moment before its process ends.
+    if (!process.Wait(EXIT_WAIT_MS)) {
+        platform::LogF("install", "framework installer %s reported its end and is still running",
+                       strInstaller.c_str());
+        return true;
+    }
     uint32_t nExitCode = 1;
     if (!process.GetExitCode(nExitCode)) nExitCode = 1;
     platform::LogF("install", "framework installer %s ended with exit code %u",
