@@ -27,6 +27,8 @@ std::wstring GetProfileFolder();
 // Downloads folder where the profile cannot be moved by the environment
 // (Windows). Any thread.
 void SetProfileFolderForTests(const std::wstring& strFolder);
+// The back end's own answer for the profile folder, without the test seam.
+std::wstring SystemProfileFolder();
 std::wstring GetTempFolder();
 std::wstring GetProgramFilesFolder();
 std::wstring GetExecutablePath();

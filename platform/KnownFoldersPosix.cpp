@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "platform/Path.h"
@@ -18,21 +17,9 @@ bool IsFolder(const char* szPath) {
     return szPath && *szPath == '/' && stat(szPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::mutex g_mtxProfile;
-std::wstring g_strProfileForTests;  // guarded by g_mtxProfile
-
 }  // namespace
 
-void SetProfileFolderForTests(const std::wstring& strFolder) {
-    std::lock_guard<std::mutex> lock(g_mtxProfile);
-    g_strProfileForTests = strFolder;
-}
-
-std::wstring GetProfileFolder() {
-    {
-        std::lock_guard<std::mutex> lock(g_mtxProfile);
-        if (!g_strProfileForTests.empty()) return g_strProfileForTests;
-    }
+std::wstring SystemProfileFolder() {
     std::string strHome;
     if (const char* szHome = std::getenv("HOME"); szHome && *szHome == '/') {
         strHome = szHome;

@@ -7,7 +7,6 @@
 #include <shlobj.h>
 // clang-format on
 
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -23,23 +22,9 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     return strPath;
 }
 
-std::mutex g_mtxProfile;
-std::wstring g_strProfileForTests;  // guarded by g_mtxProfile
-
 }  // namespace
 
-void SetProfileFolderForTests(const std::wstring& strFolder) {
-    std::lock_guard<std::mutex> lock(g_mtxProfile);
-    g_strProfileForTests = strFolder;
-}
-
-std::wstring GetProfileFolder() {
-    {
-        std::lock_guard<std::mutex> lock(g_mtxProfile);
-        if (!g_strProfileForTests.empty()) return g_strProfileForTests;
-    }
-    return KnownFolder(FOLDERID_Profile);
-}
+std::wstring SystemProfileFolder() { return KnownFolder(FOLDERID_Profile); }
 
 std::wstring GetTempFolder() {
     wchar_t buffer[MAX_PATH + 2] = {};
