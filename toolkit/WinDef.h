@@ -7,6 +7,22 @@
 // code uses them unqualified, as on Windows.
 #pragma once
 
+#ifdef _WIN32
+// On Windows the vocabulary is the system's own; only the toolkit's additions follow.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstdint>
+
+typedef uint32_t ARGBCOLOR;
+constexpr UINT UI_WNDSTYLE_FRAME = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+constexpr UINT UI_WNDSTYLE_DIALOG =
+    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+#else
+
 #include <cstdint>
 
 // Opaque handles. HWND__ is defined by the window system, the GDI records by Gdi.cpp.
@@ -331,3 +347,5 @@ inline unsigned HIWORD(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0
 inline COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
+
+#endif  // _WIN32
