@@ -114,6 +114,12 @@ public:
                           ARGBCOLOR color, UINT nFlags, SIZE* pNeeded) = 0;
 };
 
+// The canvas a device context draws through: whoever makes a context for painting
+// (a window's paint, GenerateBitmap) sets it, and removes it (null) before the
+// context or the canvas goes. Null for a context without one. UI thread only.
+ICanvas* GetDCCanvas(HDC hDC);
+void SetDCCanvas(HDC hDC, ICanvas* pCanvas);
+
 // A canvas over pixel memory (premultiplied BGRA, see above) of nWidth x nHeight
 // device pixels and nStride bytes per row, drawing at dScale device pixels per
 // layout pixel. The memory stays the caller's and must outlive the canvas.
@@ -129,6 +135,16 @@ std::unique_ptr<IRenderImage> CreateImageFromPixels(const uint8_t* pPixels, int 
 // Writes premultiplied BGRA pixels to a PNG file; false on failure.
 bool SavePixelsAsPng(const std::string& strHostPath, const uint8_t* pPixels, int nWidth,
                      int nHeight, int nStride);
+
+// Fonts, freed with DeleteObject. The size is in layout pixels, clamped to
+// 1..MAX_FONT_PX. A family the system lacks falls back to the language's default
+// face, never to nothing.
+HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline,
+                   bool bItalic);
+// Language code of the UI text ("ja", "zh_CN", "en"); process-wide, set before
+// windows are made.
+void SetTextLanguage(const std::string& strCode);
+std::string GetTextLanguage();
 
 // Text without a canvas, in layout pixels. The language set by SetTextLanguage
 // ("ja", "zh_CN", "en") picks glyph forms and the fonts that serve it.
