@@ -14,10 +14,6 @@ namespace DuiLib {
 
 namespace {
 
-// The largest font size in pixels, the same bound as on Linux: a size from a layout
-// file may be anything.
-constexpr int kMaxFontPx = 1024;
-
 std::mutex g_mutexLanguage;
 std::string g_strTextLanguage;  // guarded by g_mutexLanguage
 
@@ -78,7 +74,7 @@ HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool 
     gdip::EnsureStarted();
     LOGFONTW lf = {};
     // A negative height is the character height (the em) in pixels.
-    lf.lfHeight = -std::clamp(nSizePx, 1, kMaxFontPx);
+    lf.lfHeight = -std::clamp(nSizePx, 1, MAX_FONT_PX);
     lf.lfWeight = bBold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = bItalic ? TRUE : FALSE;
     lf.lfUnderline = bUnderline ? TRUE : FALSE;
@@ -112,7 +108,7 @@ Gdiplus::Font* FontFor(HFONT hFont) {
     if (std::get<3>(key)) nStyle |= Gdiplus::FontStyleItalic;
     if (std::get<4>(key)) nStyle |= Gdiplus::FontStyleUnderline;
     const auto emSize =
-        static_cast<Gdiplus::REAL>(std::clamp<LONG>(std::get<1>(key), 1, kMaxFontPx));
+        static_cast<Gdiplus::REAL>(std::clamp<LONG>(std::get<1>(key), 1, MAX_FONT_PX));
     // A face made elsewhere may not exist: the language's choice then draws.
     std::wstring strFace = FaceExists(std::get<0>(key)) ? std::get<0>(key) : ChooseFace(L"");
     std::unique_ptr<Gdiplus::Font> pFont;
