@@ -4,6 +4,8 @@
 #  - header-only Boost from an include folder that holds only a link to the
 #    host's Boost headers (the host's /usr/include itself breaks the cross
 #    compiler);
+#  - pugixml compiled from Debian's source package, the version the Linux
+#    build links (scripts/install-deps.sh fetches it);
 #  - the Wine prefix the tests run in and the runner CTest starts every test
 #    program through (scripts/wine-run.sh). scripts/wine-prefix.sh prepares
 #    the prefix and starts and stops its server around a test run.
@@ -31,6 +33,14 @@ endif()
 add_library(rw_boost_headers INTERFACE)
 target_include_directories(rw_boost_headers SYSTEM INTERFACE ${RW_BOOST_INCLUDE})
 add_library(Boost::headers ALIAS rw_boost_headers)
+
+set(RW_PUGIXML_SOURCE /usr/local/src/rw-pugixml CACHE PATH "pugixml's source (scripts/install-deps.sh)")
+if(NOT EXISTS ${RW_PUGIXML_SOURCE}/pugixml.cpp)
+  message(FATAL_ERROR "No pugixml source in ${RW_PUGIXML_SOURCE} (scripts/install-deps.sh fetches it)")
+endif()
+add_library(pugixml_source STATIC ${RW_PUGIXML_SOURCE}/pugixml.cpp)
+target_include_directories(pugixml_source SYSTEM PUBLIC ${RW_PUGIXML_SOURCE})
+target_compile_options(pugixml_source PRIVATE -Wno-error)
 
 # The prefix lives in the build folder; every test program runs in it.
 set(RW_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix CACHE INTERNAL "Wine prefix of the tests")

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
-#include <pugixml.hpp>
 
 #include "toolkit/Button.h"
 #include "toolkit/Combo.h"
@@ -19,6 +18,7 @@
 #include "toolkit/Text.h"
 #include "toolkit/TextLayout.h"
 #include "toolkit/VerticalLayout.h"
+#include "toolkit/xml/XmlDocument.h"
 
 namespace DuiLib {
 
@@ -35,7 +35,14 @@ thread_local int t_nControls = 0;      // controls made by the outermost Create 
 // Window sizes are never negative.
 SIZE NonNegative(SIZE sz) { return SIZE{std::max(0, sz.cx), std::max(0, sz.cy)}; }
 
-std::wstring W(const char* psz) { return Utf8ToWide(psz ? psz : ""); }
+std::wstring W(const std::string& str) { return Utf8ToWide(str.c_str()); }
+
+// The value of an attribute, empty when it is missing.
+const std::string& Value(const CXmlElement& node, std::string_view strName) {
+    static const std::string s_strEmpty;
+    const std::string* pValue = node.FindAttribute(strName);
+    return pValue ? *pValue : s_strEmpty;
+}
 
 // A parent given to Create receives the built tree as its last child.
 CControlUI* AddToParent(CControlUI* pControl, CControlUI* pParent) {
@@ -77,12 +84,11 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
         m_sLastError = L"no layout named";
         return nullptr;
     }
-    pugi::xml_document doc;
-    pugi::xml_parse_result result;
+    CXmlDocument doc;
+    E_XmlStatus eStatus;
     std::wstring strSource = xml.m_lpstr;
     if (strSource[0] == L'<') {
-        std::string strText = WideToUtf8(strSource);
-        result = doc.load_buffer(strText.data(), strText.size());
+        eStatus = doc.LoadText(WideToUtf8(strSource));
     } else {
         std::string strPath = CPaintManagerUI::ResolveResourcePath(xml.m_lpstr);
         if (strPath.empty()) {
@@ -91,25 +97,21 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
                          WideToUtf8(strSource).c_str());
             return nullptr;
         }
-        result = doc.load_file(strPath.c_str());
+        eStatus = doc.LoadFile(strPath);
     }
-    if (!result) {
+    if (eStatus != E_XmlStatus::Ok) {
         // A damaged layout still gives what precedes the damage, as far as it parsed.
-        m_sLastError = W(result.description());
-        std::fprintf(stderr, "toolkit: layout %s: %s at offset %lld\n",
-                     WideToUtf8(strSource).c_str(), result.description(),
-                     static_cast<long long>(result.offset));
-        if (result.status == pugi::status_file_not_found ||
-            result.status == pugi::status_io_error || !doc.first_child())
-            return nullptr;
+        m_sLastError = W(doc.GetError());
+        std::fprintf(stderr, "toolkit: layout %s: %s at offset %zu\n",
+                     WideToUtf8(strSource).c_str(), doc.GetError().c_str(), doc.GetErrorOffset());
     }
-    pugi::xml_node root = doc.document_element();
-    if (!root) return nullptr;
-    if (std::string(root.name()) == "Window") {
+    const CXmlElement* pRoot = doc.GetRoot();
+    if (!pRoot) return nullptr;
+    const CXmlElement& root = *pRoot;
+    if (root.GetName() == "Window") {
         if (pManager) ApplyWindowElement(root, pManager);
-        for (pugi::xml_node child : root.children()) {
-            if (child.type() != pugi::node_element) continue;
-            std::string strName = child.name();
+        for (const CXmlElement& child : root.GetChildren()) {
+            const std::string& strName = child.GetName();
             if (strName == "Font" || strName == "Default" || strName == "Image") continue;
             CControlUI* pControl = Parse(child, pParent, pManager, 0);
             if (pControl) return AddToParent(pControl, pParent);
@@ -120,10 +122,9 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
     return AddToParent(Parse(root, pParent, pManager, 0), pParent);
 }
 
-void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManagerUI* pManager) {
-    for (pugi::xml_attribute attr : node.attributes()) {
-        std::string n = attr.name();
-        std::wstring v = W(attr.value());
+void CDialogBuilder::ApplyWindowElement(const CXmlElement& node, CPaintManagerUI* pManager) {
+    for (const auto& [n, strValue] : node.GetAttributes()) {
+        std::wstring v = W(strValue);
         if (n == "size") {
             SIZE sz = NonNegative(ParseSize(v.c_str()));
             pManager->SetInitSize(sz.cx, sz.cy);
@@ -145,42 +146,41 @@ void CDialogBuilder::ApplyWindowElement(const pugi::xml_node& node, CPaintManage
         else if (n == "disabledfontcolor")
             pManager->SetDefaultDisabledColor(ParseColor(v.c_str()));
     }
-    for (pugi::xml_node child : node.children()) {
-        std::string strName = child.name();
+    for (const CXmlElement& child : node.GetChildren()) {
+        const std::string& strName = child.GetName();
         if (strName == "Font") {
-            int id = child.attribute("id").as_int(-1);
-            std::wstring strFace = W(child.attribute("name").value());
-            int nSize = std::clamp(child.attribute("size").as_int(12), 1, MAX_FONT_PX);
-            bool bBold = child.attribute("bold").as_bool();
-            bool bUnderline = child.attribute("underline").as_bool();
-            bool bItalic = child.attribute("italic").as_bool();
+            int id = child.GetInt("id", -1);
+            std::wstring strFace = W(Value(child, "name"));
+            int nSize = std::clamp(child.GetInt("size", 12), 1, MAX_FONT_PX);
+            bool bBold = child.GetBool("bold");
+            bool bUnderline = child.GetBool("underline");
+            bool bItalic = child.GetBool("italic");
             if (id >= 0) pManager->AddFont(id, strFace.c_str(), nSize, bBold, bUnderline, bItalic);
-            if (child.attribute("default").as_bool())
+            if (child.GetBool("default"))
                 pManager->SetDefaultFont(strFace.c_str(), nSize, bBold, bUnderline, bItalic);
         } else if (strName == "Default") {
-            std::wstring strControl = W(child.attribute("name").value());
-            std::wstring strValue = W(child.attribute("value").value());
+            std::wstring strControl = W(Value(child, "name"));
+            std::wstring strValue = W(Value(child, "value"));
             if (!strControl.empty())
                 pManager->AddDefaultAttributeList(strControl.c_str(), strValue.c_str());
         } else if (strName == "Image") {
-            std::wstring strFile = W(child.attribute("name").value());
+            std::wstring strFile = W(Value(child, "name"));
             CPaintManagerUI::GetImage(strFile.c_str());
         }
     }
 }
 
-CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParent,
+CControlUI* CDialogBuilder::Parse(const CXmlElement& node, CControlUI* pParent,
                                   CPaintManagerUI* pManager, int nDepth) {
-    if (node.type() != pugi::node_element) return nullptr;
     if (nDepth > kMaxDepth) {
         std::fprintf(stderr, "toolkit: layout nested deeper than %d levels; the rest is skipped\n",
                      kMaxDepth);
         return nullptr;
     }
-    std::wstring strClass = W(node.name());
+    std::wstring strClass = W(node.GetName());
     if (strClass == L"Include") {
-        std::wstring strSource = W(node.attribute("source").value());
-        int nCount = std::clamp(node.attribute("count").as_int(1), 1, 100);
+        std::wstring strSource = W(Value(node, "source"));
+        int nCount = std::clamp(node.GetInt("count", 1), 1, 100);
         CControlUI* pFirst = nullptr;
         auto* pContainer =
             pParent ? static_cast<IContainerUI*>(pParent->GetInterface(L"IContainer")) : nullptr;
@@ -213,7 +213,7 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParen
     if (!pControl && m_pCallback) pControl = m_pCallback->CreateControl(strClass.c_str());
     if (!pControl) {
         std::fprintf(stderr, "toolkit: unknown layout element <%s>; skipped with its children\n",
-                     node.name());
+                     node.GetName().c_str());
         return nullptr;
     }
     ++t_nControls;
@@ -223,14 +223,13 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* pParen
         if (LPCTSTR pDefault = pManager->GetDefaultAttributeList(strClass.c_str()))
             pControl->ApplyAttributeList(pDefault);
     }
-    for (pugi::xml_attribute attr : node.attributes())
-        pControl->SetAttribute(W(attr.name()).c_str(), W(attr.value()).c_str());
+    for (const auto& [strName, strValue] : node.GetAttributes())
+        pControl->SetAttribute(W(strName).c_str(), W(strValue).c_str());
     auto* pContainer = static_cast<IContainerUI*>(pControl->GetInterface(L"IContainer"));
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
+    for (const CXmlElement& child : node.GetChildren()) {
         if (!pContainer) {
-            std::fprintf(stderr, "toolkit: <%s> cannot hold <%s>; skipped\n", node.name(),
-                         child.name());
+            std::fprintf(stderr, "toolkit: <%s> cannot hold <%s>; skipped\n",
+                         node.GetName().c_str(), child.GetName().c_str());
             continue;
         }
         CControlUI* pChild = Parse(child, pControl, pManager, nDepth + 1);

@@ -11,13 +11,10 @@
 
 #include "toolkit/Control.h"
 
-namespace pugi {
-class xml_node;
-}
-
 namespace DuiLib {
 
 class CPaintManagerUI;
+class CXmlElement;
 
 class IDialogBuilderCallback {
 public:
@@ -51,9 +48,9 @@ public:
     static CControlUI* CreateBuiltinControl(LPCTSTR pstrClass);
 
 private:
-    CControlUI* Parse(const pugi::xml_node& node, CControlUI* pParent, CPaintManagerUI* pManager,
+    CControlUI* Parse(const CXmlElement& node, CControlUI* pParent, CPaintManagerUI* pManager,
                       int nDepth);
-    void ApplyWindowElement(const pugi::xml_node& node, CPaintManagerUI* pManager);
+    void ApplyWindowElement(const CXmlElement& node, CPaintManagerUI* pManager);
 
     IDialogBuilderCallback* m_pCallback = nullptr;
     CDuiString m_sLastError;
