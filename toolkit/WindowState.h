@@ -38,6 +38,12 @@ void SetApplicationIdentity(const std::wstring& strInstance, const std::wstring&
 // it follows the window to another monitor (WM_DPICHANGED).
 double GetWindowDisplayScale(HWND hWnd);
 
+// Layout pixels of a toolkit window: what its procedure gets is in layout pixels
+// already (mouse points, WM_SIZE, and WM_NCHITTEST's point as a screen point whose
+// distance from the window's corner is in layout pixels, so ScreenToClient gives the
+// layout point); the client size in the same pixels is GetClientLayoutRect's.
+BOOL GetClientLayoutRect(HWND hWnd, RECT* pRect);
+
 // Painting: BeginWindowPaint validates the window and gives a context whose canvas
 // (GetDCCanvas) draws into the window's buffer at its display scale, cleared to
 // transparent; rcPaint is the whole client area in layout pixels. EndWindowPaint
@@ -117,6 +123,8 @@ int GetWindowRgn(HWND hWnd, HRGN hRgn);
 HMONITOR MonitorFromWindow(HWND hWnd, uint32_t nFlags);
 BOOL GetMonitorInfoW(HMONITOR hMonitor, MONITORINFO* pInfo);
 
+// The client area in layout pixels (the back end keeps the window in them here).
+inline BOOL GetClientLayoutRect(HWND hWnd, RECT* pRect) { return GetClientRect(hWnd, pRect); }
 // The painting seam both targets share (on Windows a buffer shown as a layered window).
 inline HDC BeginWindowPaint(HWND hWnd, PAINTSTRUCT* pPaint) { return BeginPaint(hWnd, pPaint); }
 inline BOOL EndWindowPaint(HWND hWnd, const PAINTSTRUCT* pPaint) { return EndPaint(hWnd, pPaint); }

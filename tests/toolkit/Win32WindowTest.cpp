@@ -453,12 +453,25 @@ TEST(Win32Window, PaintShowsThePictureWithTransparentCorners) {
 TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
     if (const char* pszOut = std::getenv("RW_WIN32_DPI_REPORT")) {
         CTestWnd wnd;
+        POINT ptMouse{-1, -1};
+        LPARAM lSize = 0;
+        wnd.m_fnHandler = [&](UINT uMsg, WPARAM, LPARAM lParam, LRESULT&) {
+            if (uMsg == WM_LBUTTONDOWN) ptMouse = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (uMsg == WM_SIZE) lSize = lParam;
+            return false;
+        };
         HWND hWnd = wnd.Create(nullptr, L"dpi", WS_POPUP, 0, 0, 0, 200, 100);
         RECT rc{};
         ::GetWindowRect(hWnd, &rc);
+        RECT rcLayout{};
+        ::GetClientLayoutRect(hWnd, &rcLayout);
+        // A press at device pixel (101, 51) of the client area lands on layout (50, 25).
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(101, 51));
         std::ofstream out(pszOut);
         out << GetDisplayScale() << " " << ::GetWindowDisplayScale(hWnd) << " "
-            << rc.right - rc.left << " " << rc.bottom - rc.top << "\n";
+            << rc.right - rc.left << " " << rc.bottom - rc.top << " " << rcLayout.right << " "
+            << rcLayout.bottom << " " << GET_X_LPARAM(lSize) << " " << GET_Y_LPARAM(lSize) << " "
+            << ptMouse.x << " " << ptMouse.y << "\n";
         ::DestroyWindow(hWnd);
         return;
     }
@@ -496,13 +509,20 @@ TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
     std::ifstream in(strReport.c_str());
     double dScale = 0;
     double dWindowScale = 0;
-    int w = 0;
-    int h = 0;
-    ASSERT_TRUE(in >> dScale >> dWindowScale >> w >> h) << "the child wrote no report";
+    int nValues[8] = {};
+    ASSERT_TRUE(in >> dScale >> dWindowScale) << "the child wrote no report";
+    for (int& n : nValues) in >> n;
     in.close();
     ::DeleteFileW(strReport.c_str());
     EXPECT_EQ(dScale, 2.0);
     EXPECT_EQ(dWindowScale, 2.0);
-    EXPECT_EQ(w, 400);
-    EXPECT_EQ(h, 200);
+    // The window is twice the size; its procedure sees layout pixels.
+    EXPECT_EQ(nValues[0], 400);
+    EXPECT_EQ(nValues[1], 200);
+    EXPECT_EQ(nValues[2], 200) << "GetClientLayoutRect";
+    EXPECT_EQ(nValues[3], 100) << "GetClientLayoutRect";
+    EXPECT_EQ(nValues[4], 200) << "WM_SIZE";
+    EXPECT_EQ(nValues[5], 100) << "WM_SIZE";
+    EXPECT_EQ(nValues[6], 50) << "mouse point";
+    EXPECT_EQ(nValues[7], 25) << "mouse point";
 }

@@ -108,6 +108,42 @@ struct TCreateParams {
     std::unique_ptr<CToolkitWindow> pWindow;
 };
 
+int ToLayout(int nDevice, double dScale) { return static_cast<int>(std::floor(nDevice / dScale)); }
+
+// The window procedure works in layout pixels: points and sizes of the messages that
+// carry them are divided by the window's scale before it sees them.
+LPARAM ToLayoutParam(HWND hWnd, UINT uMsg, LPARAM lParam, double dScale) {
+    if (dScale == 1.0) return lParam;
+    int x = GET_X_LPARAM(lParam);
+    int y = GET_Y_LPARAM(lParam);
+    switch (uMsg) {
+        case WM_SIZE:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+        case WM_MOUSEHOVER:
+            return MAKELPARAM(ToLayout(x, dScale), ToLayout(y, dScale));
+        case WM_NCHITTEST:
+        case WM_MOUSEWHEEL: {
+            // A screen point: its distance from the window's corner becomes layout
+            // pixels, so that ScreenToClient gives the layout point.
+            RECT rc{};
+            ::GetWindowRect(hWnd, &rc);
+            return MAKELPARAM(rc.left + ToLayout(x - rc.left, dScale),
+                              rc.top + ToLayout(y - rc.top, dScale));
+        }
+        default:
+            return lParam;
+    }
+}
+
 LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     auto* pWindow = reinterpret_cast<CToolkitWindow*>(::GetWindowLongPtrW(hWnd, 0));
     if (uMsg == WM_NCCREATE) {
@@ -138,8 +174,10 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     // Before WM_CREATE the window object does not know its window yet (WM_NCCREATE,
     // WM_NCCALCSIZE, WM_GETMINMAXINFO): the system's defaults serve, as on Linux,
     // where WM_CREATE is the first message.
-    LRESULT lRes = pWindow->m_bCreated ? pWindow->m_fnProc(hWnd, uMsg, wParam, lParam)
-                                       : ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    LRESULT lRes = pWindow->m_bCreated
+                       ? pWindow->m_fnProc(hWnd, uMsg, wParam,
+                                           ToLayoutParam(hWnd, uMsg, lParam, pWindow->m_dScale))
+                       : ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
     if (uMsg == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hWnd, 0, 0);
         delete pWindow;
@@ -235,6 +273,14 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT 
 }
 
 // [window data] ---------------------------------------------------------------
+
+BOOL GetClientLayoutRect(HWND hWnd, RECT* pRect) {
+    if (!pRect || !::GetClientRect(hWnd, pRect)) return FALSE;
+    double dScale = GetWindowDisplayScale(hWnd);
+    pRect->right = ToLayout(pRect->right, dScale);
+    pRect->bottom = ToLayout(pRect->bottom, dScale);
+    return TRUE;
+}
 
 std::wstring GetClassNameString(HWND hWnd) {
     CToolkitWindow* pWindow = FindToolkitWindow(hWnd);
