@@ -440,6 +440,26 @@ TEST_F(CanvasTest, ImagesCopyOneToOneAndScaleWithAlpha) {
         EXPECT_EQ(s.Alpha(ox + n, oy), 0);
     }
 
+    // Translated and clipped: the copy lands where the translation puts it, cut by
+    // the clip.
+    const std::vector<uint8_t> vecPattern = PatternPixels(4, 4);
+    auto pPattern = CreateImageFromPixels(vecPattern.data(), 4, 4, 16, 1.0);
+    ASSERT_NE(pPattern, nullptr);
+    CSurface clipped(20, 20);
+    ASSERT_TRUE(clipped.Valid());
+    clipped.Canvas().Save();
+    clipped.Canvas().Translate(2, 3);
+    clipped.Canvas().ClipRect(TRectF{0, 0, 2, 4});
+    clipped.Canvas().DrawImage(*pPattern, TRectF{0, 0, 4, 4}, TRectF{0, 0, 4, 4}, 1.0);
+    clipped.Canvas().Restore();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* p = vecPattern.data() + (y * 4 + x) * 4;
+            EXPECT_EQ(clipped.Alpha(2 + x, 3 + y), x < 2 ? p[3] : 0) << x << "," << y;
+        }
+    EXPECT_EQ(clipped.Alpha(1, 3), 0);
+    EXPECT_EQ(clipped.Alpha(2, 2), 0);
+
     // Scaled up with half alpha: the colour at half strength, within the rectangle.
     const uint8_t green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
     auto pGreen = CreateImageFromPixels(green, 2, 2, 8, 1.0);
