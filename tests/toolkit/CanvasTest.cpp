@@ -530,9 +530,12 @@ TEST_F(CanvasTest, PngRoundTripAndBadFiles) {
     ASSERT_NE(pHalf, nullptr);
     EXPECT_DOUBLE_EQ(pHalf->LayoutWidth(), 12);
     EXPECT_DOUBLE_EQ(pHalf->LayoutHeight(), 8);
+    // Cut short: no image.
+    std::filesystem::resize_file(FsPath(strPath), std::filesystem::file_size(FsPath(strPath)) / 2);
+    EXPECT_EQ(LoadPngImage(strPath, 1.0), nullptr);
     std::filesystem::remove(FsPath(strPath));
 
-    // Missing, not a PNG, an empty file, a truncated PNG: no image. No folder: no file.
+    // Missing, not a PNG, an empty file: no image. No folder: no file.
     const std::string strText = TempFile("text.png");
     std::ofstream(FsPath(strText)) << "not a picture";
     const std::string strEmpty = TempFile("empty.png");

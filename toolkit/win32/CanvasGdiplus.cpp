@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -32,6 +33,19 @@ bool EnsureStarted() {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// The largest picture side: larger ones (a damaged or hostile file) are refused
+// rather than allocated.
+constexpr int kMaxImageSide = 1 << 15;
+
+// Memory for w x h pixels, or empty when it cannot be had.
+std::vector<uint8_t> AllocatePixels(int w, int h) {
+    try {
+        return std::vector<uint8_t>(static_cast<size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
 
 Gdiplus::Color ToColor(ARGBCOLOR color) {
     return Gdiplus::Color(static_cast<Gdiplus::ARGB>(color));
@@ -384,8 +398,9 @@ std::unique_ptr<IRenderImage> LoadPngImage(const std::string& strHostPath, doubl
         return nullptr;
     const int w = static_cast<int>(file.GetWidth());
     const int h = static_cast<int>(file.GetHeight());
-    if (w <= 0 || h <= 0) return nullptr;
-    std::vector<uint8_t> vecPixels(static_cast<size_t>(w) * h * 4);
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return nullptr;
+    std::vector<uint8_t> vecPixels = AllocatePixels(w, h);
+    if (vecPixels.empty()) return nullptr;
     // Decoded straight into our memory, premultiplied.
     Gdiplus::BitmapData data = {};
     data.Width = static_cast<UINT>(w);
@@ -403,9 +418,11 @@ std::unique_ptr<IRenderImage> LoadPngImage(const std::string& strHostPath, doubl
 
 std::unique_ptr<IRenderImage> CreateImageFromPixels(const uint8_t* pPixels, int nWidth, int nHeight,
                                                     int nStride, double dScale) {
-    if (!pPixels || nWidth <= 0 || nHeight <= 0 || nStride < nWidth * 4 || !gdip::EnsureStarted())
+    if (!pPixels || nWidth <= 0 || nHeight <= 0 || nWidth > kMaxImageSide ||
+        nHeight > kMaxImageSide || nStride < nWidth * 4 || !gdip::EnsureStarted())
         return nullptr;
-    std::vector<uint8_t> vecPixels(static_cast<size_t>(nWidth) * nHeight * 4);
+    std::vector<uint8_t> vecPixels = AllocatePixels(nWidth, nHeight);
+    if (vecPixels.empty()) return nullptr;
     for (int y = 0; y < nHeight; ++y)
         std::copy_n(pPixels + static_cast<size_t>(y) * nStride, static_cast<size_t>(nWidth) * 4,
                     vecPixels.data() + static_cast<size_t>(y) * nWidth * 4);
