@@ -709,6 +709,16 @@ TEST_F(CanvasTextTest, JapaneseAndChineseDrawTheirOwnGlyphs) {
         EXPECT_TRUE(a.bFitted);
         DeleteObject(hFont);
     }
+    // The same in an English window, whose font is a Latin one (the language list
+    // shows every language in its own script).
+    SetTextLanguage("en");
+    HFONT hLatin = CreateUIFont(L"", 20, false, false, false);
+    ASSERT_NE(hLatin, nullptr);
+    const TDrawn ja = DrawIn(TRectF{0, 0, 200, 50}, L"日本語", hLatin, DT_SINGLELINE);
+    const TDrawn zh = DrawIn(TRectF{0, 0, 200, 50}, L"中文字", hLatin, DT_SINGLELINE);
+    EXPECT_GT(ja.nInk, 60);
+    EXPECT_NE(ja.vecBytes, zh.vecBytes);
+    DeleteObject(hLatin);
 }
 
 TEST_F(CanvasTextTest, JapaneseWrapsBetweenWordsNotInsideKatakanaOrKanji) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "toolkit/Canvas.h"
@@ -88,17 +89,11 @@ HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool 
 
 namespace gdip {
 
-Gdiplus::Font* FontFor(HFONT hFont) {
-    static HFONT s_hDefault = CreateUIFont(L"", 12, false, false, false);
-    if (!hFont) hFont = s_hDefault;
-    LOGFONTW lf = {};
-    if (!hFont || GetObjectW(hFont, sizeof(lf), &lf) != sizeof(lf)) {
-        lf.lfHeight = -12;
-        lf.lfWeight = FW_NORMAL;
-    }
-    const FontKey key{std::wstring(lf.lfFaceName), lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight,
-                      lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, lf.lfUnderline != 0};
-    // GDI+ objects are kept to the thread that uses them.
+namespace {
+
+// The GDI+ font of a face at a size and style, cached per thread (GDI+ objects are
+// kept to the thread that uses them).
+Gdiplus::Font* FontOfKey(const FontKey& key) {
     thread_local std::map<FontKey, std::unique_ptr<Gdiplus::Font>> t_mapFonts;
     auto it = t_mapFonts.find(key);
     if (it != t_mapFonts.end()) return it->second.get();
@@ -126,6 +121,88 @@ Gdiplus::Font* FontFor(HFONT hFont) {
     Gdiplus::Font* pResult = pFont.get();
     t_mapFonts.emplace(key, std::move(pFont));
     return pResult;
+}
+
+FontKey KeyOf(HFONT hFont) {
+    static HFONT s_hDefault = CreateUIFont(L"", 12, false, false, false);
+    if (!hFont) hFont = s_hDefault;
+    LOGFONTW lf = {};
+    if (!hFont || GetObjectW(hFont, sizeof(lf), &lf) != sizeof(lf)) {
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_NORMAL;
+    }
+    return FontKey{std::wstring(lf.lfFaceName), lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight,
+                   lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, lf.lfUnderline != 0};
+}
+
+bool IsKanaChar(wchar_t ch) { return ch >= 0x3040 && ch <= 0x30FF; }
+
+// Whether the face has a glyph for every character of the text (characters outside
+// the basic plane are not checked).
+bool FaceCovers(const std::wstring& strFace, const std::wstring& strText) {
+    thread_local HDC t_hDC = CreateCompatibleDC(nullptr);
+    thread_local std::map<std::wstring, HFONT> t_mapFaces;
+    if (!t_hDC) return true;
+    HFONT& hFace = t_mapFaces[strFace];
+    if (!hFace) {
+        LOGFONTW lf = {};
+        lf.lfHeight = -16;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::copy(strFace.begin(), strFace.end(), lf.lfFaceName);
+        hFace = CreateFontIndirectW(&lf);
+        if (!hFace) return true;
+    }
+    std::wstring strChecked;
+    for (wchar_t ch : strText)
+        if (ch >= 0x20 && (ch < 0xD800 || ch > 0xDFFF)) strChecked += ch;
+    if (strChecked.empty()) return true;
+    std::vector<WORD> vecGlyphs(strChecked.size());
+    HGDIOBJ hOld = SelectObject(t_hDC, hFace);
+    const DWORD nDone =
+        GetGlyphIndicesW(t_hDC, strChecked.c_str(), static_cast<int>(strChecked.size()),
+                         vecGlyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(t_hDC, hOld);
+    if (nDone == GDI_ERROR) return true;
+    return std::find(vecGlyphs.begin(), vecGlyphs.end(), 0xFFFF) == vecGlyphs.end();
+}
+
+}  // namespace
+
+Gdiplus::Font* FontFor(HFONT hFont) { return FontOfKey(KeyOf(hFont)); }
+
+Gdiplus::Font* FontFor(HFONT hFont, const std::wstring& strText) {
+    FontKey key = KeyOf(hFont);
+    // Latin text is drawn by every face; other scripts may need another one.
+    const bool bLatin =
+        std::all_of(strText.begin(), strText.end(), [](wchar_t ch) { return ch < 0x0250; });
+    if (bLatin) return FontOfKey(key);
+    // The answer for a face and a text is kept: the same labels draw every repaint.
+    thread_local std::map<std::pair<std::wstring, std::wstring>, std::wstring> t_mapChoice;
+    if (t_mapChoice.size() > 4096) t_mapChoice.clear();
+    auto it = t_mapChoice.find({std::get<0>(key), strText});
+    if (it == t_mapChoice.end()) {
+        std::wstring strChosen = std::get<0>(key);
+        if (!FaceCovers(strChosen, strText)) {
+            // The language's faces first, then those of the text's script: Japanese
+            // where it has kana, else Chinese, then the other.
+            const bool bKana = std::any_of(strText.begin(), strText.end(), IsKanaChar);
+            std::vector<std::wstring> vecCandidates = LanguageFaces(GetTextLanguage());
+            const char* const pszScripts[2] = {bKana ? "ja" : "zh", bKana ? "zh" : "ja"};
+            for (const char* pszScript : pszScripts) {
+                const std::vector<std::wstring>& vec = LanguageFaces(pszScript);
+                vecCandidates.insert(vecCandidates.end(), vec.begin(), vec.end());
+            }
+            for (const std::wstring& strFace : vecCandidates) {
+                if (FaceExists(strFace) && FaceCovers(strFace, strText)) {
+                    strChosen = strFace;
+                    break;
+                }
+            }
+        }
+        it = t_mapChoice.emplace(std::make_pair(std::get<0>(key), strText), strChosen).first;
+    }
+    std::get<0>(key) = it->second;
+    return FontOfKey(key);
 }
 
 }  // namespace gdip

@@ -25,6 +25,9 @@ bool EnsureStarted();
 // The GDI+ font that draws hFont at its pixel size (world units), cached per thread.
 // Null hFont gives the default UI font; never null while GDI+ runs.
 Gdiplus::Font* FontFor(HFONT hFont);
+// The same for drawing strText: when the font's face lacks glyphs of the text, a
+// face of the language or of the text's script that has them all.
+Gdiplus::Font* FontFor(HFONT hFont, const std::wstring& strText);
 
 // Lays out and draws text in rc (world units of pGraphics) with the DT_ flags; see
 // ICanvas::DrawText. With bDraw false it only measures. pGraphics null measures on

@@ -276,7 +276,7 @@ bool LayoutText(Gdiplus::Graphics* pGraphics, const Gdiplus::RectF& rc, const st
     if (pNeeded) *pNeeded = SIZE{};
     if (strText.empty()) return true;
     if (!EnsureStarted()) return false;
-    const CLineSetter setter(pGraphics, FontFor(hFont));
+    const CLineSetter setter(pGraphics, FontFor(hFont, strText));
     const bool bSingleLine = (nFlags & DT_SINGLELINE) != 0;
     const bool bWrap = (nFlags & DT_WORDBREAK) && !bSingleLine;
     const bool bEllipsis = (nFlags & DT_END_ELLIPSIS) && !bWrap;
@@ -366,7 +366,7 @@ std::vector<double> MeasureCaretOffsets(const std::wstring& strText, HFONT hFont
     std::wstring strLine = strText;
     for (wchar_t& ch : strLine)
         if (ch == L'\r' || ch == L'\n') ch = L' ';
-    const CLineSetter setter(nullptr, gdip::FontFor(hFont));
+    const CLineSetter setter(nullptr, gdip::FontFor(hFont, strLine));
     // A unit inside a cluster takes the offset of the cluster's start.
     for (size_t i = 1; i <= strLine.size(); ++i) {
         vecOffsets[i] = IsClusterBoundary(strLine, i)
