@@ -139,11 +139,24 @@ bool IsKanaChar(wchar_t ch) { return ch >= 0x3040 && ch <= 0x30FF; }
 
 // Whether the face has a glyph for every character of the text (characters outside
 // the basic plane are not checked).
+// A memory DC and the faces selected into it for glyph look-ups; one per thread,
+// freed when the thread ends.
+struct TGlyphProbe {
+    HDC hDC = CreateCompatibleDC(nullptr);
+    std::map<std::wstring, HFONT> mapFaces;
+    ~TGlyphProbe() {
+        for (auto& [strFace, hFace] : mapFaces)
+            if (hFace) DeleteObject(hFace);
+        if (hDC) DeleteDC(hDC);
+    }
+};
+
 bool FaceCovers(const std::wstring& strFace, const std::wstring& strText) {
-    thread_local HDC t_hDC = CreateCompatibleDC(nullptr);
-    thread_local std::map<std::wstring, HFONT> t_mapFaces;
-    if (!t_hDC) return true;
-    HFONT& hFace = t_mapFaces[strFace];
+    thread_local TGlyphProbe t_probe;
+    HDC hDC = t_probe.hDC;
+    if (!hDC) return true;
+    if (strFace.size() >= LF_FACESIZE) return false;
+    HFONT& hFace = t_probe.mapFaces[strFace];
     if (!hFace) {
         LOGFONTW lf = {};
         lf.lfHeight = -16;
@@ -157,11 +170,11 @@ bool FaceCovers(const std::wstring& strFace, const std::wstring& strText) {
         if (ch >= 0x20 && (ch < 0xD800 || ch > 0xDFFF)) strChecked += ch;
     if (strChecked.empty()) return true;
     std::vector<WORD> vecGlyphs(strChecked.size());
-    HGDIOBJ hOld = SelectObject(t_hDC, hFace);
+    HGDIOBJ hOld = SelectObject(hDC, hFace);
     const DWORD nDone =
-        GetGlyphIndicesW(t_hDC, strChecked.c_str(), static_cast<int>(strChecked.size()),
+        GetGlyphIndicesW(hDC, strChecked.c_str(), static_cast<int>(strChecked.size()),
                          vecGlyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-    SelectObject(t_hDC, hOld);
+    SelectObject(hDC, hOld);
     if (nDone == GDI_ERROR) return true;
     return std::find(vecGlyphs.begin(), vecGlyphs.end(), 0xFFFF) == vecGlyphs.end();
 }
