@@ -5,6 +5,7 @@
 // the screen) skip under Wine's null driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -525,4 +526,70 @@ TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
     EXPECT_EQ(nValues[5], 100) << "WM_SIZE";
     EXPECT_EQ(nValues[6], 50) << "mouse point";
     EXPECT_EQ(nValues[7], 25) << "mouse point";
+}
+
+// A move to a monitor of another DPI: the window takes the place and size the system
+// suggests, draws at the new scale and is painted again.
+TEST(Win32Window, DpiChangeTakesTheSuggestedSizeAndRepaints) {
+    CTestWnd wnd;
+    HWND hWnd = wnd.Create(nullptr, L"dpi change", WS_POPUP, 0, 10, 10, 100, 50);
+    ASSERT_NE(hWnd, nullptr);
+    // Shown (a hidden window has nothing to repaint) and painted.
+    ::ShowWindow(hWnd, SW_SHOWNA);
+    ::ValidateRect(hWnd, nullptr);
+    double dBefore = ::GetWindowDisplayScale(hWnd);
+    RECT rcSuggested{40, 30, 40 + 300, 30 + 150};
+    ::SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(288, 288),
+                   reinterpret_cast<LPARAM>(&rcSuggested));
+    RECT rc;
+    ::GetWindowRect(hWnd, &rc);
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(rc.top, 30);
+    EXPECT_EQ(rc.right - rc.left, 300);
+    EXPECT_EQ(rc.bottom - rc.top, 150);
+    EXPECT_EQ(::GetWindowDisplayScale(hWnd), 3.0);
+    EXPECT_TRUE(::GetUpdateRect(hWnd, nullptr, FALSE)) << "no repaint after the change";
+    RECT rcLayout;
+    ASSERT_TRUE(::GetClientLayoutRect(hWnd, &rcLayout));
+    EXPECT_EQ(rcLayout.right, 100);
+    EXPECT_EQ(rcLayout.bottom, 50);
+    // The window object heard of the change too.
+    EXPECT_NE(std::find(wnd.m_vecSeen.begin(), wnd.m_vecSeen.end(), UINT{WM_DPICHANGED}),
+              wnd.m_vecSeen.end());
+    EXPECT_NE(dBefore, 3.0);
+    ::DestroyWindow(hWnd);
+}
+
+// Without an icon resource of the number, the pictures registered for it make the
+// window's icons; a number with neither leaves the window without one.
+TEST(Win32Window, IconFromRegisteredPicturesWithoutAResource) {
+    // A 16 x 16 opaque PNG.
+    static const uint8_t s_png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0xF3, 0xFF, 0x61, 0x00, 0x00, 0x00, 0x19, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0xDA, 0x63, 0x30, 0x4E, 0x3B, 0xF3, 0x9F, 0x12, 0xCC, 0x30, 0x6A, 0xC0, 0xA8, 0x01,
+        0xA3, 0x06, 0x0C, 0x17, 0x03, 0x00, 0x07, 0xD6, 0x64, 0x1F, 0x47, 0x17, 0xD8, 0x12,
+        0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    wchar_t szTemp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, szTemp);
+    std::wstring strPng =
+        std::wstring(szTemp) + L"rw-icon-" + std::to_wstring(::GetCurrentProcessId()) + L".png";
+    {
+        std::ofstream out(strPng.c_str(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(s_png), sizeof(s_png));
+    }
+    ::RegisterIconResource(901, {L"C:\\no\\such\\icon.png", strPng});
+    CTestWnd wnd;
+    HWND hWnd = wnd.Create(nullptr, L"icon", WS_POPUP, 0, 0, 0, 100, 50);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_TRUE(::SetWindowIconResource(hWnd, 902));
+    EXPECT_EQ(::GetWindowIconResource(hWnd), 902u);
+    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_TRUE(::SetWindowIconResource(hWnd, 901));
+    EXPECT_EQ(::GetWindowIconResource(hWnd), 901u);
+    EXPECT_NE(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0), 0);
+    ::DestroyWindow(hWnd);
+    ::DeleteFileW(strPng.c_str());
 }
