@@ -280,7 +280,13 @@ TEST(Win32Window, ModalLoopDisablesTheOwnerAndGivesItBackOnEveryWayOut) {
         EXPECT_EQ(::GetWindow(hDialog, GW_OWNER), hOwner);
         bool bOwnerDisabledInside = false;
         HWND hBlocking = nullptr;
-        dialog.m_fnHandler = [&](UINT uMsg, WPARAM, LPARAM, LRESULT&) {
+        bool bWatchdog = false;
+        dialog.m_fnHandler = [&](UINT uMsg, WPARAM wParam, LPARAM, LRESULT&) {
+            if (uMsg == WM_TIMER && wParam == WATCHDOG_TIMER) {
+                bWatchdog = true;
+                ::DestroyWindow(hDialog);
+                return true;
+            }
             if (uMsg != WM_TEST) return false;
             bOwnerDisabledInside = !::IsWindowEnabled(hOwner);
             hBlocking = ::GetModalOwnedWindow(hOwner);
@@ -305,6 +311,7 @@ TEST(Win32Window, ModalLoopDisablesTheOwnerAndGivesItBackOnEveryWayOut) {
         // A watchdog: a dialog that never ends fails the case instead of hanging it.
         ::SetTimer(hDialog, WATCHDOG_TIMER, 5000, nullptr);
         UINT nResult = dialog.ShowModal();
+        EXPECT_FALSE(bWatchdog) << "the dialog did not end";
         EXPECT_TRUE(bOwnerDisabledInside);
         EXPECT_EQ(hBlocking, hDialog);
         EXPECT_FALSE(::IsWindow(hDialog));
@@ -317,7 +324,10 @@ TEST(Win32Window, ModalLoopDisablesTheOwnerAndGivesItBackOnEveryWayOut) {
             if (msg.message == WM_QUIT) {
                 bQuitPassedOn = true;
                 EXPECT_EQ(msg.wParam, 9u);
+                break;
             }
+            // A paint stays queued until it is handled.
+            ::DispatchMessageW(&msg);
         }
         EXPECT_EQ(bQuitPassedOn, tc.eWay == EWayOut::Quit) << "only a quit reaches the outer loop";
         ::DestroyWindow(hOwner);
@@ -390,7 +400,6 @@ TEST(Win32Window, CaptionPressDragsTheWindow) {
     ::DestroyWindow(hWnd);
 }
 
-#ifndef RW_NO_WIN32_CANVAS
 // The toolkit's painting: the canvas of BeginWindowPaint draws into the window's
 // picture, and what lies outside the window's region is transparent.
 TEST(Win32Window, PaintShowsThePictureWithTransparentCorners) {
@@ -445,8 +454,6 @@ TEST(Win32Window, PaintShowsThePictureWithTransparentCorners) {
     EXPECT_NE(crCorner, RGB(0xCC, 0x33, 0x00)) << "the corner outside the outline was drawn";
     ::DestroyWindow(hWnd);
 }
-
-#endif  // RW_NO_WIN32_CANVAS
 
 // The display scale from the system's DPI: a child process started while the prefix
 // says 192 DPI makes its windows at 2x. The child is this program, told by the
