@@ -136,6 +136,9 @@ std::unique_ptr<IRenderImage> CreateImageFromPixels(const uint8_t* pPixels, int 
 bool SavePixelsAsPng(const std::string& strHostPath, const uint8_t* pPixels, int nWidth,
                      int nHeight, int nStride);
 
+// Largest font size in pixels; smaller than 1 and larger sizes are clamped.
+constexpr int MAX_FONT_PX = 1024;
+
 // Fonts, freed with DeleteObject. The size is in layout pixels, clamped to
 // 1..MAX_FONT_PX. A family the system lacks falls back to the language's default
 // face, never to nothing.

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "toolkit/Gdi.h"
@@ -81,25 +81,11 @@ std::wstring CEditUI::DisplayText() const {
 }
 
 std::vector<int> CEditUI::CaretOffsets() const {
-    std::wstring strText = DisplayText();
-    std::vector<int> vecOffsets(strText.size() + 1, 0);
-    if (strText.empty()) return vecOffsets;
     HFONT hFont = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
-    PangoLayout* pLayout = CreateTextLayout(nullptr, strText, hFont, -1, DT_SINGLELINE);
-    const char* pText = pango_layout_get_text(pLayout);
-    int nByte = 0;
-    for (size_t i = 0; i <= strText.size(); ++i) {
-        PangoRectangle pos;
-        pango_layout_index_to_pos(pLayout, nByte, &pos);
-        vecOffsets[i] = PANGO_PIXELS(pos.x);
-        if (i < strText.size()) nByte = static_cast<int>(g_utf8_next_char(pText + nByte) - pText);
-    }
-    // The end position is the full width.
-    int w = 0;
-    int h = 0;
-    pango_layout_get_pixel_size(pLayout, &w, &h);
-    vecOffsets.back() = w;
-    g_object_unref(pLayout);
+    std::vector<double> vecMeasured = MeasureCaretOffsets(DisplayText(), hFont);
+    std::vector<int> vecOffsets(vecMeasured.size());
+    std::transform(vecMeasured.begin(), vecMeasured.end(), vecOffsets.begin(),
+                   [](double d) { return static_cast<int>(std::lround(d)); });
     return vecOffsets;
 }
 

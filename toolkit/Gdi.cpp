@@ -1,7 +1,6 @@
 #include "toolkit/Gdi.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +10,6 @@
 
 HBITMAP__::~HBITMAP__() {
     if (m_pSurface) cairo_surface_destroy(m_pSurface);
-}
-
-HFONT__::~HFONT__() {
-    if (m_pDesc) pango_font_description_free(m_pDesc);
 }
 
 HDC CreateCompatibleDC(HDC) { return new HDC__; }
@@ -196,34 +191,6 @@ SIZE GetRgnCorner(HRGN hRgn) {
 }
 
 namespace DuiLib {
-
-HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline,
-                   bool bItalic) {
-    auto* hFont = new HFONT__;
-    hFont->m_nKind = GDI_FONT;
-    hFont->m_pDesc = pango_font_description_new();
-    std::string strFamilies = WideToUtf8(strFamily);
-    // Fallbacks that exist on the reference system keep unknown skin fonts readable.
-    strFamilies +=
-        strFamilies.empty() ? "Noto Sans CJK SC,DejaVu Sans" : ",Noto Sans CJK SC,DejaVu Sans";
-    pango_font_description_set_family(hFont->m_pDesc, strFamilies.c_str());
-    // A size from a layout file may be anything: kept within what a screen
-    // can show, it never overflows the scaled size either.
-    pango_font_description_set_absolute_size(hFont->m_pDesc,
-                                             std::clamp(nSizePx, 1, MAX_FONT_PX) * PANGO_SCALE);
-    pango_font_description_set_weight(hFont->m_pDesc,
-                                      bBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(hFont->m_pDesc,
-                                     bItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    hFont->m_bUnderline = bUnderline;
-    return hFont;
-}
-
-const PangoFontDescription* GetFontDescription(HFONT hFont) {
-    return hFont ? hFont->m_pDesc : nullptr;
-}
-
-bool IsFontUnderline(HFONT hFont) { return hFont && hFont->m_bUnderline; }
 
 HDC CreateDCForCairo(cairo_t* cr) {
     auto* hdc = new HDC__;

@@ -1,5 +1,5 @@
 // Drawing objects in the shape of the Windows GDI calls that window code uses:
-// device contexts over cairo, 32-bit bitmaps, fonts (Pango descriptions), regions,
+// device contexts over cairo, 32-bit bitmaps, fonts (made by the drawing back end), regions,
 // text measuring and AlphaBlend.
 //
 // Pixels are cairo ARGB32: 4 bytes per pixel in the order B, G, R, A, top-down,
@@ -12,11 +12,11 @@
 
 #include <string>
 
+#include "toolkit/Canvas.h"
 #include "toolkit/WinDef.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoFontDescription PangoFontDescription;
 
 // The objects behind the handles. Window code uses only the handles; the
 // definitions are here so that handles convert to HGDIOBJ as on Windows.
@@ -32,11 +32,9 @@ struct HBITMAP__ : HGDIOBJ__ {
     ~HBITMAP__() override;
 };
 
-struct HFONT__ : HGDIOBJ__ {
-    PangoFontDescription* m_pDesc = nullptr;
-    bool m_bUnderline = false;
-    ~HFONT__() override;
-};
+// A font: the drawing back end makes it (CreateUIFont, Canvas.h) as its own kind of
+// HFONT__.
+struct HFONT__ : HGDIOBJ__ {};
 
 struct HRGN__ : HGDIOBJ__ {
     RECT m_rc;
@@ -84,16 +82,6 @@ int GetRgnBox(HRGN hRgn, RECT* pRect);
 SIZE GetRgnCorner(HRGN hRgn);
 
 namespace DuiLib {
-
-// Largest font size in pixels; smaller than 1 and larger sizes are clamped.
-constexpr int MAX_FONT_PX = 1024;
-
-// A font: the Pango description plus the decorations Pango keeps elsewhere.
-// The size is clamped to 1..MAX_FONT_PX pixels.
-HFONT CreateUIFont(const std::wstring& strFamily, int nSizePx, bool bBold, bool bUnderline,
-                   bool bItalic);
-const PangoFontDescription* GetFontDescription(HFONT hFont);
-bool IsFontUnderline(HFONT hFont);
 
 // Context over a cairo drawing target (not owned); the context itself is freed with DeleteDC.
 HDC CreateDCForCairo(cairo_t* cr);

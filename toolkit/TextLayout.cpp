@@ -1,67 +1,13 @@
 #include "toolkit/TextLayout.h"
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include "platform/Utf8.h"
-#include "toolkit/DisplayScale.h"
-#include "toolkit/Gdi.h"
+#include "toolkit/CanvasCairo.h"
 
 namespace DuiLib {
 
 namespace {
 
-// A glyph at the edge of a line may reach this far past it (a "V" at the start):
-// the clip leaves it room.
-constexpr int kSideBearing = 1;
-
-std::string g_strTextLanguage;        // UI thread only
 std::vector<TCutText> g_vecCutTexts;  // UI thread only
-
-bool IsKatakana(char32_t ch) {
-    return (ch >= 0x30A0 && ch <= 0x30FF && ch != 0x30FB) || (ch >= 0x31F0 && ch <= 0x31FF) ||
-           (ch >= 0xFF66 && ch <= 0xFF9F);
-}
-
-bool IsKanji(char32_t ch) {
-    return (ch >= 0x4E00 && ch <= 0x9FFF) || (ch >= 0x3400 && ch <= 0x4DBF) || ch == 0x3005;
-}
-
-// Japanese words that must stay on one line: runs of katakana (with the long
-// vowel mark) and runs of kanji. Pango's rules alone allow a break between any
-// two of them. Byte ranges in the UTF-8 text.
-void KeepJapaneseWordsWhole(const std::string& strUtf8, PangoAttrList* pAttrs) {
-    const char* pBegin = strUtf8.c_str();
-    const char* pEnd = pBegin + strUtf8.size();
-    const char* pRun = nullptr;
-    int nRunKind = 0;  // 1 katakana, 2 kanji
-    auto closeRun = [&](const char* pAt) {
-        if (pRun && g_utf8_pointer_to_offset(pRun, pAt) > 1) {
-            PangoAttribute* pAttr = pango_attr_allow_breaks_new(FALSE);
-            pAttr->start_index = static_cast<guint>(pRun - pBegin);
-            pAttr->end_index = static_cast<guint>(pAt - pBegin);
-            pango_attr_list_insert(pAttrs, pAttr);
-        }
-        pRun = nullptr;
-        nRunKind = 0;
-    };
-    for (const char* p = pBegin; p < pEnd; p = g_utf8_next_char(p)) {
-        const char32_t ch = g_utf8_get_char(p);
-        const int nKind = IsKatakana(ch) ? 1 : (IsKanji(ch) ? 2 : 0);
-        if (nKind != nRunKind) {
-            closeRun(p);
-            if (nKind != 0) {
-                pRun = p;
-                nRunKind = nKind;
-            }
-        }
-    }
-    closeRun(pEnd);
-}
 
 void RecordCutText(const std::wstring& strText, const RECT& rc, SIZE szText, bool bEllipsized) {
     for (const TCutText& cut : g_vecCutTexts) {
@@ -72,154 +18,24 @@ void RecordCutText(const std::wstring& strText, const RECT& rc, SIZE szText, boo
     g_vecCutTexts.push_back(TCutText{strText, rc, szText, bEllipsized});
 }
 
-bool HasKana(const std::wstring& strText) {
-    for (wchar_t ch : strText) {
-        if ((ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) ||
-            (ch >= 0xFF66 && ch <= 0xFF9F))
-            return true;
-    }
-    return false;
-}
-
-// One measuring surface for layouts made without a drawing target. It has the
-// display scale of the windows' back buffers, so that text measures as wide as it
-// then draws (glyph metrics are fitted to the screen's pixels).
-cairo_t* MeasureCairo() {
-    static cairo_t* s_pCairo = nullptr;
-    static double s_dScale = 0;
-    if (!s_pCairo || s_dScale != GetDisplayScale()) {
-        if (s_pCairo) cairo_destroy(s_pCairo);
-        s_dScale = GetDisplayScale();
-        cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_surface_set_device_scale(pSurface, s_dScale, s_dScale);
-        s_pCairo = cairo_create(pSurface);
-        cairo_surface_destroy(pSurface);
-    }
-    return s_pCairo;
-}
-
-HFONT DefaultFont() {
-    static HFONT s_hFont = CreateUIFont(L"", 12, false, false, false);
-    return s_hFont;
-}
-
 }  // namespace
 
 std::string WideToUtf8(const std::wstring& strText) { return platform::ToUtf8(strText); }
 
 std::wstring Utf8ToWide(const std::string& strText) { return platform::FromUtf8(strText); }
 
-void SetTextLanguage(const std::string& strCode) { g_strTextLanguage = strCode; }
-
-std::string GetTextLanguage() { return g_strTextLanguage; }
-
-PangoLayout* CreateTextLayout(cairo_t* cr, const std::wstring& strText, HFONT hFont, int nWidth,
-                              UINT nFlags) {
-    PangoLayout* pLayout = pango_cairo_create_layout(cr ? cr : MeasureCairo());
-    std::string strLang = HasKana(strText) ? std::string("ja") : g_strTextLanguage;
-    if (!strLang.empty()) {
-        std::replace(strLang.begin(), strLang.end(), '_', '-');
-        pango_context_set_language(pango_layout_get_context(pLayout),
-                                   pango_language_from_string(strLang.c_str()));
-        pango_layout_context_changed(pLayout);
-    }
-    if (!hFont) hFont = DefaultFont();
-    pango_layout_set_font_description(pLayout, GetFontDescription(hFont));
-    std::string strUtf8 = WideToUtf8(strText);
-    if (nFlags & DT_SINGLELINE) {
-        std::replace(strUtf8.begin(), strUtf8.end(), '\n', ' ');
-        std::replace(strUtf8.begin(), strUtf8.end(), '\r', ' ');
-    }
-    pango_layout_set_text(pLayout, strUtf8.c_str(), static_cast<int>(strUtf8.size()));
-    PangoAttrList* pAttrs = pango_attr_list_new();
-    if (IsFontUnderline(hFont))
-        pango_attr_list_insert(pAttrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (strLang == "ja" && (nFlags & DT_WORDBREAK)) KeepJapaneseWordsWhole(strUtf8, pAttrs);
-    pango_layout_set_attributes(pLayout, pAttrs);
-    pango_attr_list_unref(pAttrs);
-    if (nWidth >= 0) {
-        pango_layout_set_width(pLayout, nWidth * PANGO_SCALE);
-        if ((nFlags & DT_WORDBREAK) && !(nFlags & DT_SINGLELINE)) {
-            pango_layout_set_wrap(pLayout, PANGO_WRAP_WORD_CHAR);
-        } else if (nFlags & DT_END_ELLIPSIS) {
-            pango_layout_set_ellipsize(pLayout, PANGO_ELLIPSIZE_END);
-        } else {
-            pango_layout_set_width(pLayout, -1);
-        }
-    }
-    if (nFlags & DT_CENTER)
-        pango_layout_set_alignment(pLayout, PANGO_ALIGN_CENTER);
-    else if (nFlags & DT_RIGHT)
-        pango_layout_set_alignment(pLayout, PANGO_ALIGN_RIGHT);
-    return pLayout;
-}
-
-SIZE MeasureTextSingleLine(const std::wstring& strText, HFONT hFont) {
-    return MeasureText(strText, hFont, -1, DT_SINGLELINE);
-}
-
-SIZE MeasureText(const std::wstring& strText, HFONT hFont, int nWidth, UINT nFlags) {
-    if (strText.empty()) return SIZE{};
-    PangoLayout* pLayout = CreateTextLayout(nullptr, strText, hFont, nWidth, nFlags);
-    PangoRectangle ink;
-    PangoRectangle logical;
-    pango_layout_get_extents(pLayout, &ink, &logical);
-    g_object_unref(pLayout);
-    // Whole pixels that hold the text, its ink included: a glyph may reach past
-    // its advance (a bold "t" at the end), and a box of the rounded logical width
-    // would cut it.
-    const int nLeft = std::min(logical.x, ink.width > 0 ? ink.x : logical.x);
-    const int nRight = std::max(logical.x + logical.width, ink.width > 0 ? ink.x + ink.width : 0);
-    const int w = nRight - nLeft;
-    return SIZE{(w + PANGO_SCALE - 1) / PANGO_SCALE,
-                (logical.height + PANGO_SCALE - 1) / PANGO_SCALE};
-}
-
 void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor,
                     HFONT hFont, UINT nFlags) {
-    int nWidth = rc.right - rc.left;
-    int nHeight = rc.bottom - rc.top;
-    if (!cr || strText.empty() || nWidth <= 0 || nHeight <= 0) return;
-    PangoLayout* pLayout = CreateTextLayout(cr, strText, hFont, nWidth, nFlags);
-    int w = 0;
-    int h = 0;
-    pango_layout_get_pixel_size(pLayout, &w, &h);
-    double x = rc.left;
-    // Without a width, Pango's alignment has nothing to align in: place the line.
-    if (pango_layout_get_width(pLayout) < 0) {
-        if (nFlags & DT_CENTER)
-            x = rc.left + (nWidth - w) / 2.0;
-        else if (nFlags & DT_RIGHT)
-            x = rc.right - w;
-    }
-    double y = rc.top;
-    if (nFlags & DT_VCENTER)
-        y = rc.top + (nHeight - h) / 2.0;
-    else if (nFlags & DT_BOTTOM)
-        y = rc.bottom - h;
-    // A text that does not fit is still drawn (cut), and recorded: ellipsized, or
-    // ink outside the rectangle (the line box of a tall font may overhang harmlessly).
-    if (pango_layout_is_ellipsized(pLayout)) {
-        RecordCutText(strText, rc, MeasureText(strText, hFont, -1, nFlags), true);
-    } else {
-        PangoRectangle ink;
-        pango_layout_get_pixel_extents(pLayout, &ink, nullptr);
-        const double dLeft = std::floor(x) + ink.x;
-        const double dTop = std::floor(y) + ink.y;
-        if (ink.width > 0 &&
-            (dLeft < rc.left - kSideBearing || dLeft + ink.width > rc.right + kSideBearing ||
-             dTop < rc.top || dTop + ink.height > rc.bottom))
-            RecordCutText(strText, rc, SIZE{ink.width, ink.height}, false);
-    }
-    cairo_save(cr);
-    cairo_rectangle(cr, rc.left - kSideBearing, rc.top, nWidth + 2 * kSideBearing, nHeight);
-    cairo_clip(cr);
-    cairo_set_source_rgba(cr, ((dwColor >> 16) & 0xFF) / 255.0, ((dwColor >> 8) & 0xFF) / 255.0,
-                          (dwColor & 0xFF) / 255.0, ((dwColor >> 24) & 0xFF) / 255.0);
-    cairo_move_to(cr, std::floor(x), std::floor(y));
-    pango_cairo_show_layout(cr, pLayout);
-    cairo_restore(cr);
-    g_object_unref(pLayout);
+    std::unique_ptr<ICanvas> pCanvas = CreateCairoCanvas(cr);
+    if (!pCanvas) return;
+    SIZE szNeeded{};
+    if (pCanvas->DrawText(ToRectF(rc), strText, hFont, dwColor, nFlags, &szNeeded)) return;
+    // An ellipsized line needed more width than it had; any other cut text ran past
+    // the rectangle with its ink.
+    const bool bEllipsized = (nFlags & DT_END_ELLIPSIS) &&
+                             !((nFlags & DT_WORDBREAK) && !(nFlags & DT_SINGLELINE)) &&
+                             szNeeded.cx > rc.right - rc.left;
+    RecordCutText(strText, rc, szNeeded, bEllipsized);
 }
 
 std::vector<TCutText> GetCutTexts() { return g_vecCutTexts; }

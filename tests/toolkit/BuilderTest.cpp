@@ -8,6 +8,7 @@
 
 #include "TestWindow.h"
 #include "toolkit/Button.h"
+#include "toolkit/CanvasCairo.h"
 #include "toolkit/Container.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Label.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "TestWindow.h"
+#include "toolkit/CanvasCairo.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/RenderEngine.h"
 #include "toolkit/TextLayout.h"
