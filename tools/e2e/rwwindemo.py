@@ -66,7 +66,10 @@ class WinStage(rwe2e.Stage):
         for name in os.listdir(self.root):
             if name not in ("wine", "wine.lock"):
                 path = os.path.join(self.root, name)
-                shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path)
+                else:
+                    os.remove(path)
         for sub in ("www", "signing", "app", "shots"):
             os.makedirs(getattr(self, sub), exist_ok=True)
 
