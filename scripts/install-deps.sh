@@ -48,16 +48,22 @@ fi
 # headers and Linux libraries only, so the Windows build compiles the source
 # package of the very version the Linux build links (one parser, the same
 # behaviour on both targets). It is fetched with apt-get through a private
-# sources list (the machine's own lists and caches stay as they are; the
-# archive's signature is checked with the machine's keyring) and kept in
-# $pugixml_dir, which cmake/RwWindows.cmake reads.
+# sources list made from the archives the machine installs from (its own
+# lists and caches stay as they are; the archive's signature is checked with
+# the machine's keyring) and kept in $pugixml_dir, which
+# cmake/RwWindows.cmake reads.
 pugixml_dir=/usr/local/src/rw-pugixml
 pugixml_version="$(dpkg-query -W -f='${source:Version}' libpugixml-dev)"
 if [ "$(cat "$pugixml_dir/VERSION" 2>/dev/null)" != "$pugixml_version" ]; then
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
   mkdir -p "$work/lists/partial"
-  printf 'deb-src http://deb.debian.org/debian bookworm main\n' >"$work/sources.list"
+  # Source entries for the archives this machine installs from, as its own apt
+  # configuration names them (every suite: the version may come from an update).
+  apt-get indextargets --format 'deb-src $(REPO_URI) $(RELEASE) $(COMPONENT)' \
+    'Identifier: Packages' | sort -u >"$work/sources.list"
+  [ -s "$work/sources.list" ] ||
+    { echo "install-deps: this machine's apt configuration names no archive" >&2; exit 1; }
   apt_src=(apt-get -q -o "Dir::Etc::SourceList=$work/sources.list"
     -o Dir::Etc::SourceParts=/nonexistent -o "Dir::State::Lists=$work/lists"
     -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)

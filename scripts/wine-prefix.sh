@@ -11,7 +11,9 @@
 #                                         remove them from it again
 #   wine-prefix.sh run <build folder> <command>...
 #                                         start, run the command, stop (also
-#                                         when the command fails)
+#                                         when the command fails); without a
+#                                         $DISPLAY all of it on an Xvfb display
+#                                         with openbox of its own
 #
 # The prefix (<build>/wine/prefix) is created once. Beside it, <build>/wine/
 # test-ca holds a throwaway code-signing CA (tools/signtool/make-test-ca.sh)
@@ -88,6 +90,13 @@ prepare() {
     trust "$wine_dir/test-ca/ca.pem"
     fresh=1
   fi
+  # Windows go to the X display when the programs have one, else to Wine's null
+  # driver: window tests run also where no display can be opened.
+  if ! grep -q '"Graphics"="x11,null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f </dev/null \
+      >>"$wine_dir/prefix.log" 2>&1 || die "could not choose the graphics drivers"
+    fresh=1
+  fi
   # Ends the server of the preparation cleanly, so the registry is saved.
   # Only after a change: a server that is still running (a start without a
   # stop) would be waited for forever.
@@ -107,6 +116,36 @@ start() {
 
 stop() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+# For a run without a display: a virtual X server with a window manager (as the
+# Linux gui and e2e tests have), so that the Windows programs get real windows,
+# pointer input and a screen to read back. Its processes end with the run.
+display_pids=()
+display_start() {
+  [ -z "${DISPLAY:-}" ] || return 0
+  command -v Xvfb >/dev/null || return 0
+  local fifo="$wine_dir/display.fd" n=""
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$fifo" </dev/null >/dev/null 2>&1 9>&- &
+  display_pids+=($!)
+  read -r -t 10 n <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$n" ] || { display_stop; die "Xvfb did not start"; }
+  export DISPLAY=":$n"
+  if command -v openbox >/dev/null; then
+    openbox </dev/null >/dev/null 2>&1 9>&- &
+    display_pids+=($!)
+  fi
+}
+display_stop() {
+  local pid
+  for pid in "${display_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  display_pids=()
 }
 
 # One lock per prefix: two runs never prepare or stop it under each other.
@@ -133,11 +172,14 @@ case "$cmd" in
   run)
     [ $# -ge 1 ] || usage
     flock 9
+    trap display_stop EXIT
+    display_start
     start
     # The lock is ours for the whole run; the command does not inherit it.
     rc=0
     "$@" 9>&- || rc=$?
     stop
+    display_stop
     exit $rc
     ;;
   *) usage ;;

@@ -509,10 +509,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             if (!::IsWindow(m_hWndPaint)) return true;
             FocusDefaultButton();
             PAINTSTRUCT ps;
-            HDC hDC = ::BeginPaint(m_hWndPaint, &ps);
+            HDC hDC = ::BeginWindowPaint(m_hWndPaint, &ps);
             if (hDC) {
                 PaintTo(hDC, ps.rcPaint);
-                ::EndPaint(m_hWndPaint, &ps);
+                ::EndWindowPaint(m_hWndPaint, &ps);
             }
             lRes = 0;
             return true;

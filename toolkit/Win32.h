@@ -16,6 +16,28 @@
 #include "toolkit/WinDef.h"
 #include "toolkit/WindowState.h"
 
+#ifdef _WIN32
+// On Windows the calls named after Windows (PostMessageW, SendMessageW, GetMessageW,
+// SetTimer, ShowWindow, ...) are the system's own, from <windows.h>. What follows is
+// what the toolkit adds: its windows are of one registered class whose procedure
+// hands every message from WM_CREATE on to fnProc. They are borderless popups
+// (WS_CAPTION and WS_THICKFRAME give way to WS_POPUP) and layered: the picture
+// painted through BeginWindowPaint, alpha included, is the window. Position and size
+// are layout pixels, multiplied by the display scale (DisplayScale.h), which the
+// first window decides from the system's DPI unless a caller set it before. The
+// process is made aware of each monitor's DPI before its first window.
+//
+// The toolkit's form of CreateWindowExW (eleven arguments; the system's has twelve).
+// Returns null when WM_CREATE answers -1 or the system refuses the window.
+HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT dwStyle, int x,
+                     int y, int cx, int cy, HWND hwndOwner, WNDPROC fnProc, void* pUserData);
+// The class name the toolkit window was created with (the window object's class);
+// empty for a window the toolkit did not make.
+std::wstring GetClassNameString(HWND hWnd);
+// lpParam of the toolkit's CreateWindowExW; null for other windows.
+void* GetWindowUserData(HWND hWnd);
+void SetWindowUserData(HWND hWnd, void* pUserData);
+#else
 // Window procedure: every message of a window goes through it.
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -55,3 +77,4 @@ short GetKeyState(int nVirtKey);
 // Timers: WM_TIMER with the id in wParam, delivered when nothing else is waiting.
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIdEvent, UINT nElapse, void* pReserved);
 BOOL KillTimer(HWND hWnd, UINT_PTR nIdEvent);
+#endif  // _WIN32

@@ -40,13 +40,17 @@ public:
     void SetIcon(UINT nRes);
 
     LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+#ifndef _WIN32
+    // On Windows <windows.h> names SendMessage and PostMessage SendMessageW and
+    // PostMessageW already.
     LRESULT SendMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessage(uMsg, wParam, lParam);
     }
-    LRESULT PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT PostMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
         return PostMessage(uMsg, wParam, lParam);
     }
+#endif
     void ResizeClient(int cx = -1, int cy = -1);
 
 protected:

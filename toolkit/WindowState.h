@@ -12,6 +12,47 @@
 
 #include "toolkit/WinDef.h"
 
+#ifdef _WIN32
+// On Windows geometry, states, activation, regions and monitors are the system's
+// own (<windows.h>); the toolkit's additions follow.
+
+// The window's text and its steady name for tools (kept with the toolkit window; the
+// title is translated, the role is not).
+std::wstring GetWindowTextString(HWND hWnd);
+BOOL SetWindowRole(HWND hWnd, LPCTSTR pstrRole);
+// Marks an owned toolkit window as the modal dialog of its owner (ShowModal sets it
+// before the window shows); FALSE for a window without owner.
+BOOL SetWindowModal(HWND hWnd, BOOL bModal);
+// The window that takes the input of hWnd while hWnd is disabled: its topmost
+// enabled, visible owned window, found down the chain of owners. Null without one.
+HWND GetModalOwnedWindow(HWND hWnd);
+// The window's icon from the program's icon resource nResId (small and large), else
+// from the pictures registered for the number (host paths or paths relative to the
+// working folder, PNG). The number is kept also when neither gives an icon.
+BOOL SetWindowIconResource(HWND hWnd, UINT nResId);
+UINT GetWindowIconResource(HWND hWnd);
+void RegisterIconResource(UINT nResId, const std::vector<std::wstring>& vecImageNames);
+// The application's identity for the desktop (its taskbar grouping): strClass.
+void SetApplicationIdentity(const std::wstring& strInstance, const std::wstring& strClass);
+// Device pixels per layout pixel of the window's monitor (1 to 3 in steps of 0.25);
+// it follows the window to another monitor (WM_DPICHANGED).
+double GetWindowDisplayScale(HWND hWnd);
+
+// Layout pixels of a toolkit window: what its procedure gets is in layout pixels
+// already (mouse points, WM_SIZE, and WM_NCHITTEST's point as a screen point whose
+// distance from the window's corner is in layout pixels, so ScreenToClient gives the
+// layout point); the client size in the same pixels is GetClientLayoutRect's.
+BOOL GetClientLayoutRect(HWND hWnd, RECT* pRect);
+
+// Painting: BeginWindowPaint validates the window and gives a context whose canvas
+// (GetDCCanvas) draws into the window's buffer at its display scale, cleared to
+// transparent; rcPaint is the whole client area in layout pixels. EndWindowPaint
+// shows the buffer as the window's picture (per-pixel alpha; pixels outside the
+// window's region are transparent) and ends the paint. Null when the window is not a
+// toolkit window or no buffer could be made.
+HDC BeginWindowPaint(HWND hWnd, PAINTSTRUCT* pPaint);
+BOOL EndWindowPaint(HWND hWnd, const PAINTSTRUCT* pPaint);
+#else
 // Geometry (screen coordinates; the client area is the whole window).
 BOOL GetWindowRect(HWND hWnd, RECT* pRect);
 BOOL GetClientRect(HWND hWnd, RECT* pRect);
@@ -81,3 +122,10 @@ int GetWindowRgn(HWND hWnd, HRGN hRgn);
 // Monitors: the display a window is on, with its full and work (usable) areas.
 HMONITOR MonitorFromWindow(HWND hWnd, uint32_t nFlags);
 BOOL GetMonitorInfoW(HMONITOR hMonitor, MONITORINFO* pInfo);
+
+// The client area in layout pixels (the back end keeps the window in them here).
+inline BOOL GetClientLayoutRect(HWND hWnd, RECT* pRect) { return GetClientRect(hWnd, pRect); }
+// The painting seam both targets share (on Windows a buffer shown as a layered window).
+inline HDC BeginWindowPaint(HWND hWnd, PAINTSTRUCT* pPaint) { return BeginPaint(hWnd, pPaint); }
+inline BOOL EndWindowPaint(HWND hWnd, const PAINTSTRUCT* pPaint) { return EndPaint(hWnd, pPaint); }
+#endif  // _WIN32
