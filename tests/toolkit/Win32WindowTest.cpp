@@ -5,6 +5,7 @@
 // the screen) skip under Wine's null driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -279,7 +280,13 @@ TEST(Win32Window, ModalLoopDisablesTheOwnerAndGivesItBackOnEveryWayOut) {
         EXPECT_EQ(::GetWindow(hDialog, GW_OWNER), hOwner);
         bool bOwnerDisabledInside = false;
         HWND hBlocking = nullptr;
-        dialog.m_fnHandler = [&](UINT uMsg, WPARAM, LPARAM, LRESULT&) {
+        bool bWatchdog = false;
+        dialog.m_fnHandler = [&](UINT uMsg, WPARAM wParam, LPARAM, LRESULT&) {
+            if (uMsg == WM_TIMER && wParam == WATCHDOG_TIMER) {
+                bWatchdog = true;
+                ::DestroyWindow(hDialog);
+                return true;
+            }
             if (uMsg != WM_TEST) return false;
             bOwnerDisabledInside = !::IsWindowEnabled(hOwner);
             hBlocking = ::GetModalOwnedWindow(hOwner);
@@ -304,6 +311,7 @@ TEST(Win32Window, ModalLoopDisablesTheOwnerAndGivesItBackOnEveryWayOut) {
         // A watchdog: a dialog that never ends fails the case instead of hanging it.
         ::SetTimer(hDialog, WATCHDOG_TIMER, 5000, nullptr);
         UINT nResult = dialog.ShowModal();
+        EXPECT_FALSE(bWatchdog) << "the dialog did not end";
         EXPECT_TRUE(bOwnerDisabledInside);
         EXPECT_EQ(hBlocking, hDialog);
         EXPECT_FALSE(::IsWindow(hDialog));
@@ -316,7 +324,10 @@ TEST(Win32Window, ModalLoopDisablesTheOwnerAndGivesItBackOnEveryWayOut) {
             if (msg.message == WM_QUIT) {
                 bQuitPassedOn = true;
                 EXPECT_EQ(msg.wParam, 9u);
+                break;
             }
+            // A paint stays queued until it is handled.
+            ::DispatchMessageW(&msg);
         }
         EXPECT_EQ(bQuitPassedOn, tc.eWay == EWayOut::Quit) << "only a quit reaches the outer loop";
         ::DestroyWindow(hOwner);
@@ -389,7 +400,6 @@ TEST(Win32Window, CaptionPressDragsTheWindow) {
     ::DestroyWindow(hWnd);
 }
 
-#ifndef RW_NO_WIN32_CANVAS
 // The toolkit's painting: the canvas of BeginWindowPaint draws into the window's
 // picture, and what lies outside the window's region is transparent.
 TEST(Win32Window, PaintShowsThePictureWithTransparentCorners) {
@@ -444,8 +454,6 @@ TEST(Win32Window, PaintShowsThePictureWithTransparentCorners) {
     EXPECT_NE(crCorner, RGB(0xCC, 0x33, 0x00)) << "the corner outside the outline was drawn";
     ::DestroyWindow(hWnd);
 }
-
-#endif  // RW_NO_WIN32_CANVAS
 
 // The display scale from the system's DPI: a child process started while the prefix
 // says 192 DPI makes its windows at 2x. The child is this program, told by the
@@ -525,4 +533,70 @@ TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
     EXPECT_EQ(nValues[5], 100) << "WM_SIZE";
     EXPECT_EQ(nValues[6], 50) << "mouse point";
     EXPECT_EQ(nValues[7], 25) << "mouse point";
+}
+
+// A move to a monitor of another DPI: the window takes the place and size the system
+// suggests, draws at the new scale and is painted again.
+TEST(Win32Window, DpiChangeTakesTheSuggestedSizeAndRepaints) {
+    CTestWnd wnd;
+    HWND hWnd = wnd.Create(nullptr, L"dpi change", WS_POPUP, 0, 10, 10, 100, 50);
+    ASSERT_NE(hWnd, nullptr);
+    // Shown (a hidden window has nothing to repaint) and painted.
+    ::ShowWindow(hWnd, SW_SHOWNA);
+    ::ValidateRect(hWnd, nullptr);
+    double dBefore = ::GetWindowDisplayScale(hWnd);
+    RECT rcSuggested{40, 30, 40 + 300, 30 + 150};
+    ::SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(288, 288),
+                   reinterpret_cast<LPARAM>(&rcSuggested));
+    RECT rc;
+    ::GetWindowRect(hWnd, &rc);
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(rc.top, 30);
+    EXPECT_EQ(rc.right - rc.left, 300);
+    EXPECT_EQ(rc.bottom - rc.top, 150);
+    EXPECT_EQ(::GetWindowDisplayScale(hWnd), 3.0);
+    EXPECT_TRUE(::GetUpdateRect(hWnd, nullptr, FALSE)) << "no repaint after the change";
+    RECT rcLayout;
+    ASSERT_TRUE(::GetClientLayoutRect(hWnd, &rcLayout));
+    EXPECT_EQ(rcLayout.right, 100);
+    EXPECT_EQ(rcLayout.bottom, 50);
+    // The window object heard of the change too.
+    EXPECT_NE(std::find(wnd.m_vecSeen.begin(), wnd.m_vecSeen.end(), UINT{WM_DPICHANGED}),
+              wnd.m_vecSeen.end());
+    EXPECT_NE(dBefore, 3.0);
+    ::DestroyWindow(hWnd);
+}
+
+// Without an icon resource of the number, the pictures registered for it make the
+// window's icons; a number with neither leaves the window without one.
+TEST(Win32Window, IconFromRegisteredPicturesWithoutAResource) {
+    // A 16 x 16 opaque PNG.
+    static const uint8_t s_png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0xF3, 0xFF, 0x61, 0x00, 0x00, 0x00, 0x19, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0xDA, 0x63, 0x30, 0x4E, 0x3B, 0xF3, 0x9F, 0x12, 0xCC, 0x30, 0x6A, 0xC0, 0xA8, 0x01,
+        0xA3, 0x06, 0x0C, 0x17, 0x03, 0x00, 0x07, 0xD6, 0x64, 0x1F, 0x47, 0x17, 0xD8, 0x12,
+        0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    wchar_t szTemp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, szTemp);
+    std::wstring strPng =
+        std::wstring(szTemp) + L"rw-icon-" + std::to_wstring(::GetCurrentProcessId()) + L".png";
+    {
+        std::ofstream out(strPng.c_str(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(s_png), sizeof(s_png));
+    }
+    ::RegisterIconResource(901, {L"C:\\no\\such\\icon.png", strPng});
+    CTestWnd wnd;
+    HWND hWnd = wnd.Create(nullptr, L"icon", WS_POPUP, 0, 0, 0, 100, 50);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_TRUE(::SetWindowIconResource(hWnd, 902));
+    EXPECT_EQ(::GetWindowIconResource(hWnd), 902u);
+    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_TRUE(::SetWindowIconResource(hWnd, 901));
+    EXPECT_EQ(::GetWindowIconResource(hWnd), 901u);
+    EXPECT_NE(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0), 0);
+    ::DestroyWindow(hWnd);
+    ::DeleteFileW(strPng.c_str());
 }

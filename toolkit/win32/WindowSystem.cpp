@@ -159,6 +159,12 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
         pWindow->m_bCreated = true;
         pWindow->m_dScale = ScaleOfDpi(DpiOfWindow(hWnd));
     }
+    if (uMsg == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)) {
+        // A layered window has no picture until its first paint, and the system asks
+        // for none: showing it asks, as on Linux, where a shown window is painted.
+        ::InvalidateRect(hWnd, nullptr, FALSE);
+    }
     if (uMsg == WM_DPICHANGED) {
         // The system suggests the place and size at the new DPI; the buffer and the
         // canvas follow with the next paint.
