@@ -45,3 +45,6 @@ target_compile_options(pugixml_source PRIVATE -Wno-error)
 # The prefix lives in the build folder; every test program runs in it.
 set(RW_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix CACHE INTERNAL "Wine prefix of the tests")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${RW_WINE_PREFIX})
+
+# Resources, manifest, icon and signature of the Windows programs.
+include(RwWindowsProgram)

@@ -1,7 +1,7 @@
-// Shape wipes drawn with cairo paths. CClockWipeEffect (74, 11 frames): a clock hand sweeps
-// once round from twelve o'clock and uncovers the picture behind it. CPinWheelEffect (75,
-// 6 frames): eight pinwheel blades open round the centre together until they meet. A hide
-// sweeps the picture away the opposite way.
+// Shape wipes drawn as filled paths (MaskPainter.h). CClockWipeEffect (74, 11 frames): a clock hand
+// sweeps once round from twelve o'clock and uncovers the picture behind it. CPinWheelEffect (75, 6
+// frames): eight pinwheel blades open round the centre together until they meet. A hide sweeps the
+// picture away the opposite way.
 #pragma once
 
 #include "effects/Effect.h"
@@ -15,7 +15,7 @@ public:
 
 protected:
     // Draws the uncovered shape for the progress p into the mask's context.
-    virtual void DrawShape(cairo_t* pContext, double cx, double cy, double r, double p) const;
+    virtual void DrawShape(IMaskPath& path, double cx, double cy, double r, double p) const;
     int m_nFrameCount = 11;
 
 private:
@@ -27,5 +27,5 @@ public:
     CPinWheelEffect() { m_nFrameCount = 6; }
 
 protected:
-    void DrawShape(cairo_t* pContext, double cx, double cy, double r, double p) const override;
+    void DrawShape(IMaskPath& path, double cx, double cy, double r, double p) const override;
 };

@@ -3,9 +3,10 @@
 // Pixel memory (pBits, and the engine's copy pSource): nWidth x nHeight pixels of 4 bytes,
 // rows of nWidth * 4 bytes that follow each other directly, top row first. In memory each
 // pixel is B, G, R, A (a 32-bit value 0xAARRGGBB on a little-endian machine: the byte order of
-// cairo's ARGB32), and the alpha is STRAIGHT, not premultiplied: the fades change only the
-// alpha byte and leave the colour bytes as they are. A caller that paints the frames with
-// cairo must premultiply each frame first; a frame whose pixels are all opaque needs nothing.
+// a 32-bit top-down DIB section), and the alpha is STRAIGHT, not premultiplied: the fades
+// change only the alpha byte and leave the colour bytes as they are. A caller that draws the
+// frames with premultiplied alpha must premultiply each frame first; a frame whose pixels are
+// all opaque needs nothing.
 #pragma once
 
 #include <cstdint>

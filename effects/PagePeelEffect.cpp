@@ -26,10 +26,23 @@ std::vector<_tagPointF> ClipNearCorner(const std::vector<_tagPointF>& vecPoly, _
     return vecOut;
 }
 
-void AddPolygon(cairo_t* pContext, const std::vector<_tagPointF>& vecPoly) {
-    for (size_t i = 0; i < vecPoly.size(); ++i)
-        (i == 0 ? cairo_move_to : cairo_line_to)(pContext, vecPoly[i].x, vecPoly[i].y);
-    cairo_close_path(pContext);
+void AddPolygon(IMaskPath& path, const std::vector<_tagPointF>& vecPoly) {
+    for (size_t i = 0; i < vecPoly.size(); ++i) {
+        if (i == 0)
+            path.MoveTo(vecPoly[i].x, vecPoly[i].y);
+        else
+            path.LineTo(vecPoly[i].x, vecPoly[i].y);
+    }
+    path.ClosePath();
+}
+
+// Draws the polygon (none: nothing) as the whole of the mask's cover.
+void DrawPolygonMask(CShapeMask& mask, const std::vector<_tagPointF>& vecPoly) {
+    if (IMaskPath* pPath = mask.Begin()) {
+        if (!vecPoly.empty()) AddPolygon(*pPath, vecPoly);
+        pPath->Fill();
+    }
+    mask.End();
 }
 
 }  // namespace
@@ -72,14 +85,8 @@ void CPagePeelEffect::ComputeFrame(_tagEffectEntry& entry) {
 
     // The picture shows where the page is gone (show) or where it still lies (hide); the flap
     // covers part of the rest. Both shapes are drawn as coverage masks.
-    cairo_t* pMask = m_mask.Begin();
-    if (!vecPeeled.empty()) AddPolygon(pMask, vecPeeled);
-    cairo_fill(pMask);
-    m_mask.End(pMask);
-    cairo_t* pFlap = m_flap.Begin();
-    if (!vecFlap.empty()) AddPolygon(pFlap, vecFlap);
-    cairo_fill(pFlap);
-    m_flap.End(pFlap);
+    DrawPolygonMask(m_mask, vecPeeled);
+    DrawPolygonMask(m_flap, vecFlap);
 
     // Per pixel, the distance from the fold line (negative on the peeled side) gives the
     // shadow the lifted page casts on the picture along the fold (show only) and the shading

@@ -1,7 +1,8 @@
 // CPagePeelEffect (76): a page is peeled off from the bottom-right corner toward the top-left,
 // its curled-back flap drawn as shaded paper with a soft shadow; the picture is uncovered
 // beneath it. A hide peels the picture itself off, leaving nothing behind. 12 frames on a
-// picture whose larger side is 200 pixels or more, else 8. Shapes are drawn with cairo.
+// picture whose larger side is 200 pixels or more, else 8. Shapes are drawn through
+// the mask painter.
 #pragma once
 
 #include <vector>

@@ -44,9 +44,8 @@ void DrawQuad(uint8_t* pDst, int nWidth, int nHeight, const uint8_t* pSrc, doubl
               double sx1, double sy1, const _tagPointF quad[4], int nShade = 256, int nAlpha = 256,
               bool bSmoothEdges = true);
 
-// Converts a straight-alpha frame into premultiplied pixels, as cairo's ARGB32 surfaces hold
-// them (same byte order on a little-endian machine); pDst has nDstStride bytes a row. For the
-// caller that paints the frames with cairo.
+// Converts a straight-alpha frame into premultiplied pixels (same byte order); pDst has
+// nDstStride bytes a row. For the caller that draws the frames with premultiplied alpha.
 void PremultiplyFrame(uint8_t* pDst, int nDstStride, const uint8_t* pSrc, int nWidth, int nHeight);
 
 // pDst = pSrc with each alpha scaled by the mask byte (0..255); pMask has nMaskStride bytes a

@@ -1,35 +1,55 @@
 #include "effects/ShapeMask.h"
 
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutexPainter;
+std::shared_ptr<IMaskPainter> g_pPainter;  // guarded by g_mutexPainter
+
+// Largest mask side: the pictures the effects run on are far smaller.
+constexpr int kMaxSide = 16384;
+
+}  // namespace
+
+void SetMaskPainter(std::shared_ptr<IMaskPainter> pPainter) {
+    std::lock_guard<std::mutex> lock(g_mutexPainter);
+    g_pPainter = std::move(pPainter);
+}
+
+std::shared_ptr<IMaskPainter> GetMaskPainter() {
+    std::lock_guard<std::mutex> lock(g_mutexPainter);
+    return g_pPainter;
+}
+
 bool CShapeMask::Create(int nWidth, int nHeight) {
     Release();
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, nWidth, nHeight);
-    if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pSurface);
-        return false;
-    }
-    m_pSurface = pSurface;
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide) return false;
+    m_pPainter = GetMaskPainter();
+    if (!m_pPainter) return false;
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    m_vecBytes.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight), 0);
     return true;
 }
 
 void CShapeMask::Release() {
-    if (m_pSurface != nullptr) cairo_surface_destroy(m_pSurface);
-    m_pSurface = nullptr;
+    m_pDrawing.reset();
+    m_pPainter.reset();
+    m_vecBytes.clear();
+    m_nWidth = 0;
+    m_nHeight = 0;
 }
 
-cairo_t* CShapeMask::Begin() {
-    cairo_t* pContext = cairo_create(m_pSurface);
-    cairo_set_operator(pContext, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(pContext);
-    cairo_set_operator(pContext, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgba(pContext, 0, 0, 0, 1);
-    return pContext;
+IMaskPath* CShapeMask::Begin() {
+    m_pDrawing.reset();
+    if (m_pPainter) m_pDrawing = m_pPainter->Begin(m_nWidth, m_nHeight);
+    return m_pDrawing.get();
 }
 
-void CShapeMask::End(cairo_t* pContext) {
-    cairo_destroy(pContext);
-    cairo_surface_flush(m_pSurface);
+void CShapeMask::End() {
+    if (!m_pDrawing || !m_pDrawing->Finish(m_vecBytes.data(), m_nWidth))
+        std::fill(m_vecBytes.begin(), m_vecBytes.end(), 0);
+    m_pDrawing.reset();
 }
-
-const uint8_t* CShapeMask::Data() const { return cairo_image_surface_get_data(m_pSurface); }
-
-int CShapeMask::Stride() const { return cairo_image_surface_get_stride(m_pSurface); }

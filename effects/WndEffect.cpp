@@ -16,8 +16,8 @@ constexpr int MAX_PICTURE_SIDE = 16384;
 
 }  // namespace
 
-// The engine draws its shapes with cairo, which needs no process-wide start-up, so the runner
-// has nothing to start or stop.
+// The engine draws its shapes through the mask painter, which needs no process-wide start-up,
+// so the runner has nothing to start or stop.
 CWndEffect::CWndEffect() = default;
 
 CWndEffect::~CWndEffect() { ClearEffects(); }

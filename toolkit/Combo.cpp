@@ -1,7 +1,5 @@
 #include "toolkit/Combo.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cwchar>
 
@@ -236,21 +234,14 @@ void CComboUI::DoPaint(HDC hDC, const RECT& rcPaint) {
         if (IsEnabled() && (m_bDropped || m_bFocused || bHot)) dwBorder = kAccent;
         CRenderEngine::DrawRoundRect(hDC, m_rcItem, 1, nRound, nRound, dwBorder);
         // The chevron.
-        cairo_t* cr = GetDCCairo(hDC);
-        if (cr) {
+        if (ICanvas* pCanvas = GetDCCanvas(hDC)) {
             double cx = m_rcItem.right - 15.5;
             double cy = (m_rcItem.top + m_rcItem.bottom) / 2.0;
-            cairo_save(cr);
-            cairo_set_line_width(cr, 1.6);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_set_source_rgb(cr, 0.42, 0.45, 0.50);
             double d = m_bDropped ? -1 : 1;
-            cairo_move_to(cr, cx - 4, cy - 2 * d);
-            cairo_line_to(cr, cx, cy + 2 * d);
-            cairo_line_to(cr, cx + 4, cy - 2 * d);
-            cairo_stroke(cr);
-            cairo_restore(cr);
+            pCanvas->MoveTo(cx - 4, cy - 2 * d);
+            pCanvas->LineTo(cx, cy + 2 * d);
+            pCanvas->LineTo(cx + 4, cy - 2 * d);
+            pCanvas->StrokePath(1.6, 0xFF6B7380, ELineStyle::Round);
         }
     } else {
         PaintBorder(hDC);
@@ -403,8 +394,8 @@ bool CComboUI::DropListKey(WPARAM vk) {
 }
 
 void CComboUI::PaintDropList(HDC hDC) {
-    cairo_t* cr = GetDCCairo(hDC);
-    if (!cr || !m_bDropped) return;
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas || !m_bDropped) return;
     RECT rc = GetDropListRect();
     // A soft shadow under the list, then the list itself.
     for (int i = 3; i >= 1; --i) {
@@ -416,9 +407,9 @@ void CComboUI::PaintDropList(HDC hDC) {
     CRenderEngine::DrawRoundRect(hDC, rc, 1, 10, 10, kBorder);
     int nItemHeight = ItemHeight();
     int nVisible = VisibleItemCount();
-    cairo_save(cr);
-    cairo_rectangle(cr, rc.left, rc.top + 4, rc.right - rc.left, rc.bottom - rc.top - 8);
-    cairo_clip(cr);
+    pCanvas->Save();
+    pCanvas->ClipRect(TRectF{static_cast<double>(rc.left), rc.top + 4.0,
+                             static_cast<double>(rc.right), rc.bottom - 4.0});
     for (int k = 0; k < nVisible; ++k) {
         int i = m_iTopItem + k;
         CControlUI* pItem = GetItemAt(i);
@@ -447,7 +438,7 @@ void CComboUI::PaintDropList(HDC hDC) {
             pItem->DoPaint(hDC, rcRow);
         }
     }
-    cairo_restore(cr);
+    pCanvas->Restore();
 }
 
 }  // namespace DuiLib

@@ -1,7 +1,5 @@
 #include "toolkit/Control.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
@@ -405,9 +403,9 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     RECT rc{std::max(rcPaint.left, m_rcItem.left), std::max(rcPaint.top, m_rcItem.top),
             std::min(rcPaint.right, m_rcItem.right), std::min(rcPaint.bottom, m_rcItem.bottom)};
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
-    cairo_t* cr = GetDCCairo(hDC);
-    if (cr) {
-        cairo_save(cr);
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (pCanvas) {
+        pCanvas->Save();
         ClipToBorderRound(hDC);
     }
     PaintBkColor(hDC);
@@ -415,48 +413,16 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     PaintStatusImage(hDC);
     PaintText(hDC);
     PaintChildren(hDC, rc);
-    if (cr) cairo_restore(cr);
+    if (pCanvas) pCanvas->Restore();
     PaintBorder(hDC);
 }
 
 void CControlUI::PaintChildren(HDC, const RECT&) {}
 
 void CControlUI::ClipToBorderRound(HDC hDC) const {
-    cairo_t* cr = GetDCCairo(hDC);
-    if (!cr) return;
-    double x = m_rcItem.left;
-    double y = m_rcItem.top;
-    double w = m_rcItem.right - m_rcItem.left;
-    double h = m_rcItem.bottom - m_rcItem.top;
-    double rx = std::min(m_cxyBorderRound.cx / 2.0, w / 2);
-    double ry = std::min(m_cxyBorderRound.cy / 2.0, h / 2);
-    if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(cr, x, y, w, h);
-    } else {
-        cairo_new_sub_path(cr);
-        cairo_save(cr);
-        cairo_translate(cr, x + rx, y + ry);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, std::numbers::pi, 1.5 * std::numbers::pi);
-        cairo_restore(cr);
-        cairo_save(cr);
-        cairo_translate(cr, x + w - rx, y + ry);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, 1.5 * std::numbers::pi, 2 * std::numbers::pi);
-        cairo_restore(cr);
-        cairo_save(cr);
-        cairo_translate(cr, x + w - rx, y + h - ry);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, 0, 0.5 * std::numbers::pi);
-        cairo_restore(cr);
-        cairo_save(cr);
-        cairo_translate(cr, x + rx, y + h - ry);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, 0.5 * std::numbers::pi, std::numbers::pi);
-        cairo_restore(cr);
-        cairo_close_path(cr);
-    }
-    cairo_clip(cr);
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas) return;
+    pCanvas->ClipRoundRect(ToRectF(m_rcItem), m_cxyBorderRound.cx / 2.0, m_cxyBorderRound.cy / 2.0);
 }
 
 void CControlUI::PaintBkColor(HDC hDC) {

@@ -1,7 +1,6 @@
 #include "toolkit/Edit.h"
 
 #include <SDL.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -292,19 +291,20 @@ void CEditUI::PaintBkColor(HDC hDC) {
 }
 
 void CEditUI::PaintText(HDC hDC) {
-    cairo_t* cr = GetDCCairo(hDC);
-    if (!cr) return;
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas) return;
     RECT rcText = TextRect();
     int nWidth = rcText.right - rcText.left;
     if (nWidth <= 0) return;
     HFONT hFont = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
     std::wstring strText = DisplayText();
-    cairo_save(cr);
-    cairo_rectangle(cr, rcText.left, m_rcItem.top, nWidth, GetHeight());
-    cairo_clip(cr);
+    pCanvas->Save();
+    pCanvas->ClipRect(TRectF{static_cast<double>(rcText.left), static_cast<double>(m_rcItem.top),
+                             static_cast<double>(rcText.right),
+                             static_cast<double>(m_rcItem.bottom)});
     if (strText.empty()) {
         if (!m_sPrompt.IsEmpty() && !m_bFocused)
-            DrawTextInRect(cr, rcText, m_sPrompt.Str(), 0xFF9AA1AC, hFont,
+            DrawTextInRect(pCanvas, rcText, m_sPrompt.Str(), 0xFF9AA1AC, hFont,
                            DT_SINGLELINE | DT_VCENTER);
     } else {
         std::vector<int> vecOffsets = CaretOffsets();
@@ -317,7 +317,8 @@ void CEditUI::PaintText(HDC hDC) {
         }
         RECT rcDraw{rcText.left - m_nScroll, rcText.top, rcText.left - m_nScroll + szLine.cx + 4,
                     rcText.bottom};
-        DrawTextInRect(cr, rcDraw, strText, CurrentTextColor(), hFont, DT_SINGLELINE | DT_VCENTER);
+        DrawTextInRect(pCanvas, rcDraw, strText, CurrentTextColor(), hFont,
+                       DT_SINGLELINE | DT_VCENTER);
     }
     if (m_bFocused && m_bCaretOn && !m_bReadOnly && IsEnabled()) {
         std::vector<int> vecOffsets = CaretOffsets();
@@ -328,7 +329,7 @@ void CEditUI::PaintText(HDC hDC) {
         int yTop = rcText.top + (rcText.bottom - rcText.top - szLine.cy) / 2;
         CRenderEngine::DrawColor(hDC, RECT{x, yTop, x + 1, yTop + szLine.cy}, 0xFF1F2329);
     }
-    cairo_restore(cr);
+    pCanvas->Restore();
 }
 
 void CEditUI::PaintBorder(HDC hDC) {

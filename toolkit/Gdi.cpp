@@ -1,22 +1,16 @@
 #include "toolkit/Gdi.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "toolkit/TextLayout.h"
 
-HBITMAP__::~HBITMAP__() {
-    if (m_pSurface) cairo_surface_destroy(m_pSurface);
-}
-
 HDC CreateCompatibleDC(HDC) { return new HDC__; }
 
 BOOL DeleteDC(HDC hdc) {
     if (!hdc) return FALSE;
-    if (hdc->m_pOwnCairo) cairo_destroy(hdc->m_pOwnCairo);
+    DuiLib::SetDCCanvas(hdc, nullptr);
     delete hdc;
     return TRUE;
 }
@@ -25,12 +19,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject) {
     if (!hdc || !hObject) return nullptr;
     if (hObject->m_nKind == GDI_BITMAP) {
         HBITMAP hOld = hdc->m_hBitmap;
-        if (hdc->m_pOwnCairo) {
-            cairo_destroy(hdc->m_pOwnCairo);
-            hdc->m_pOwnCairo = nullptr;
-        }
-        hdc->m_hBitmap = static_cast<HBITMAP>(hObject);
-        hdc->m_pOwnCairo = cairo_create(hdc->m_hBitmap->m_pSurface);
+        HBITMAP hBitmap = static_cast<HBITMAP>(hObject);
+        DuiLib::SetDCCanvas(hdc, nullptr);
+        hdc->m_pCanvas = DuiLib::CreatePixelCanvas(hBitmap->m_vecBits.data(), hBitmap->m_nWidth,
+                                                   hBitmap->m_nHeight, hBitmap->m_nWidth * 4, 1.0);
+        hdc->m_hBitmap = hBitmap;
+        DuiLib::SetDCCanvas(hdc, hdc->m_pCanvas.get());
         return hOld;
     }
     if (hObject->m_nKind == GDI_FONT) {
@@ -51,13 +45,12 @@ int GetObjectW(HGDIOBJ hObject, int nSize, void* pOut) {
     if (!hObject || hObject->m_nKind != GDI_BITMAP || !pOut ||
         nSize < static_cast<int>(sizeof(BITMAP)))
         return 0;
-    cairo_surface_t* pSurface = static_cast<HBITMAP>(hObject)->m_pSurface;
-    cairo_surface_flush(pSurface);
+    HBITMAP hBitmap = static_cast<HBITMAP>(hObject);
     BITMAP bm;
-    bm.bmWidth = cairo_image_surface_get_width(pSurface);
-    bm.bmHeight = cairo_image_surface_get_height(pSurface);
-    bm.bmWidthBytes = cairo_image_surface_get_stride(pSurface);
-    bm.bmBits = cairo_image_surface_get_data(pSurface);
+    bm.bmWidth = hBitmap->m_nWidth;
+    bm.bmHeight = hBitmap->m_nHeight;
+    bm.bmWidthBytes = hBitmap->m_nWidth * 4;
+    bm.bmBits = hBitmap->m_vecBits.data();
     std::memcpy(pOut, &bm, sizeof(bm));
     return sizeof(BITMAP);
 }
@@ -76,75 +69,71 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCTSTR pstrText, int nLength, SIZE* pSize) 
     return TRUE;
 }
 
-static bool BlendSurfaces(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
-                          int xSrc, int ySrc, int wSrc, int hSrc, double dAlpha, bool bCopy) {
-    cairo_t* cr = DuiLib::GetDCCairo(hdcDest);
-    if (!cr || !hdcSrc || !hdcSrc->m_hBitmap || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0)
+namespace {
+
+// Draws the part of the source context's bitmap over the destination rectangle,
+// scaled. bCopy replaces what the rectangle held; otherwise the source goes over it.
+// bOpaque counts every source pixel as opaque.
+bool BlendBitmap(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                 int ySrc, int wSrc, int hSrc, double dAlpha, bool bCopy, bool bOpaque) {
+    DuiLib::ICanvas* pCanvas = DuiLib::GetDCCanvas(hdcDest);
+    if (!pCanvas || !hdcSrc || !hdcSrc->m_hBitmap || wDest <= 0 || hDest <= 0 || wSrc <= 0 ||
+        hSrc <= 0)
         return false;
-    cairo_surface_t* pSrc = hdcSrc->m_hBitmap->m_pSurface;
-    cairo_surface_mark_dirty(pSrc);
-    cairo_save(cr);
-    cairo_rectangle(cr, xDest, yDest, wDest, hDest);
-    cairo_clip(cr);
-    cairo_translate(cr, xDest, yDest);
-    cairo_scale(cr, static_cast<double>(wDest) / wSrc, static_cast<double>(hDest) / hSrc);
-    cairo_set_source_surface(cr, pSrc, -xSrc, -ySrc);
-    if (bCopy) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint_with_alpha(cr, dAlpha);
-    cairo_restore(cr);
+    HBITMAP hSource = hdcSrc->m_hBitmap;
+    if (DuiLib::ICanvas* pSrcCanvas = DuiLib::GetDCCanvas(hdcSrc)) pSrcCanvas->Flush();
+    std::unique_ptr<DuiLib::IRenderImage> pImage;
+    if (bOpaque) {
+        // Premultiplied pixels over black keep their colour bytes and become opaque.
+        std::vector<uint8_t> vecOpaque = hSource->m_vecBits;
+        for (size_t i = 3; i < vecOpaque.size(); i += 4) vecOpaque[i] = 255;
+        pImage = DuiLib::CreateImageFromPixels(vecOpaque.data(), hSource->m_nWidth,
+                                               hSource->m_nHeight, hSource->m_nWidth * 4, 1.0);
+    } else {
+        pImage = DuiLib::CreateImageFromPixels(hSource->m_vecBits.data(), hSource->m_nWidth,
+                                               hSource->m_nHeight, hSource->m_nWidth * 4, 1.0);
+    }
+    if (!pImage) return false;
+    const DuiLib::TRectF rcDest{static_cast<double>(xDest), static_cast<double>(yDest),
+                                static_cast<double>(xDest + wDest),
+                                static_cast<double>(yDest + hDest)};
+    const DuiLib::TRectF rcSource{static_cast<double>(xSrc), static_cast<double>(ySrc),
+                                  static_cast<double>(xSrc + wSrc),
+                                  static_cast<double>(ySrc + hSrc)};
+    pCanvas->Save();
+    pCanvas->ClipRect(rcDest);
+    if (bCopy) pCanvas->Clear();
+    pCanvas->DrawImage(*pImage, rcSource, rcDest, dAlpha);
+    pCanvas->Restore();
     return true;
 }
+
+}  // namespace
 
 BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                 int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
     if (blend.BlendOp != AC_SRC_OVER) return FALSE;
-    if (!(blend.AlphaFormat & AC_SRC_ALPHA)) {
-        // Without per-pixel alpha the source counts as opaque: blend an opaque copy.
-        if (!hdcSrc || !hdcSrc->m_hBitmap) return FALSE;
-        cairo_surface_t* pSrc = hdcSrc->m_hBitmap->m_pSurface;
-        cairo_surface_flush(pSrc);
-        int w = cairo_image_surface_get_width(pSrc);
-        int h = cairo_image_surface_get_height(pSrc);
-        void* pBits = nullptr;
-        HBITMAP hCopy = CreateBitmap32(w, h, &pBits);
-        if (!hCopy) return FALSE;
-        cairo_t* cr = cairo_create(hCopy->m_pSurface);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        cairo_set_source_surface(cr, pSrc, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        uint8_t* p = static_cast<uint8_t*>(pBits);
-        for (int i = 0; i < w * h; ++i) p[i * 4 + 3] = 255;
-        HDC hTmp = CreateCompatibleDC(nullptr);
-        SelectObject(hTmp, hCopy);
-        bool bOk = BlendSurfaces(hdcDest, xDest, yDest, wDest, hDest, hTmp, xSrc, ySrc, wSrc, hSrc,
-                                 blend.SourceConstantAlpha / 255.0, false);
-        DeleteDC(hTmp);
-        DeleteObject(hCopy);
-        return bOk;
-    }
-    return BlendSurfaces(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc,
-                         blend.SourceConstantAlpha / 255.0, false)
+    // Without per-pixel alpha the source counts as opaque.
+    const bool bOpaque = !(blend.AlphaFormat & AC_SRC_ALPHA);
+    return BlendBitmap(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc,
+                       blend.SourceConstantAlpha / 255.0, false, bOpaque)
                ? TRUE
                : FALSE;
 }
 
 BOOL BitBlt(HDC hdcDest, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, UINT) {
-    return BlendSurfaces(hdcDest, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, 1.0, true) ? TRUE : FALSE;
+    return BlendBitmap(hdcDest, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, 1.0, true, false) ? TRUE
+                                                                                        : FALSE;
 }
 
 HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits) {
     if (nWidth <= 0 || nHeight <= 0 || nWidth > 16384 || nHeight > 16384) return nullptr;
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nWidth, nHeight);
-    if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pSurface);
-        return nullptr;
-    }
     auto* hBitmap = new HBITMAP__;
     hBitmap->m_nKind = GDI_BITMAP;
-    hBitmap->m_pSurface = pSurface;
-    if (ppBits) *ppBits = cairo_image_surface_get_data(pSurface);
+    hBitmap->m_nWidth = nWidth;
+    hBitmap->m_nHeight = nHeight;
+    hBitmap->m_vecBits.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4, 0);
+    if (ppBits) *ppBits = hBitmap->m_vecBits.data();
     return hBitmap;
 }
 
@@ -192,22 +181,15 @@ SIZE GetRgnCorner(HRGN hRgn) {
 
 namespace DuiLib {
 
-HDC CreateDCForCairo(cairo_t* cr) {
+HDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas) {
+    if (!pCanvas) return nullptr;
     auto* hdc = new HDC__;
-    hdc->m_pCairo = cr;
+    hdc->m_pCanvas = std::move(pCanvas);
+    SetDCCanvas(hdc, hdc->m_pCanvas.get());
     return hdc;
 }
 
-cairo_t* GetDCCairo(HDC hdc) {
-    if (!hdc) return nullptr;
-    return hdc->m_pOwnCairo ? hdc->m_pOwnCairo : hdc->m_pCairo;
-}
-
 HFONT GetDCFont(HDC hdc) { return hdc ? hdc->m_hFont : nullptr; }
-
-cairo_surface_t* GetBitmapSurface(HBITMAP hBitmap) {
-    return hBitmap ? hBitmap->m_pSurface : nullptr;
-}
 
 void PremultiplyPixels(uint8_t* pBits, size_t nPixels) {
     for (size_t i = 0; i < nPixels; ++i) {

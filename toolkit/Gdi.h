@@ -1,22 +1,22 @@
 // Drawing objects in the shape of the Windows GDI calls that window code uses:
-// device contexts over cairo, 32-bit bitmaps, fonts (made by the drawing back end), regions,
-// text measuring and AlphaBlend.
+// device contexts that lead to a canvas (Canvas.h), 32-bit bitmaps in plain pixel
+// memory, fonts (made by the drawing back end), regions, text measuring and
+// AlphaBlend.
 //
-// Pixels are cairo ARGB32: 4 bytes per pixel in the order B, G, R, A, top-down,
-// premultiplied alpha (the layout of a 32-bit top-down DIB section). A caller whose
+// Pixels are the canvas' bytes: B, G, R, A, top-down, premultiplied alpha (the
+// layout of a 32-bit top-down DIB section). A caller whose
 // buffer holds straight alpha converts it first (PremultiplyPixels).
 // Objects are owned by whoever created them and freed with DeleteObject/DeleteDC;
 // a region handed to SetWindowRgn belongs to the window. UI thread only, except the
 // pure pixel helpers.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/Canvas.h"
 #include "toolkit/WinDef.h"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 
 // The objects behind the handles. Window code uses only the handles; the
 // definitions are here so that handles convert to HGDIOBJ as on Windows.
@@ -28,8 +28,9 @@ struct HGDIOBJ__ {
 };
 
 struct HBITMAP__ : HGDIOBJ__ {
-    cairo_surface_t* m_pSurface = nullptr;
-    ~HBITMAP__() override;
+    std::vector<uint8_t> m_vecBits;  // m_nHeight rows of m_nWidth * 4 bytes
+    int m_nWidth = 0;
+    int m_nHeight = 0;
 };
 
 // A font: the drawing back end makes it (CreateUIFont, Canvas.h) as its own kind of
@@ -43,14 +44,14 @@ struct HRGN__ : HGDIOBJ__ {
 };
 
 struct HDC__ {
-    cairo_t* m_pCairo = nullptr;     // a drawing target given by the caller
-    cairo_t* m_pOwnCairo = nullptr;  // made for the selected bitmap
+    std::unique_ptr<DuiLib::ICanvas> m_pCanvas;  // its own canvas (a selected bitmap's, or given)
     HBITMAP m_hBitmap = nullptr;
     HFONT m_hFont = nullptr;
     int m_nBkMode = OPAQUE;
 };
 
-// A memory device context; with hdc it shares nothing but the kind.
+// A memory device context; with hdc it shares nothing but the kind. Selecting a
+// bitmap into it gives it a canvas over the bitmap's pixels (scale 1).
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 // Selects a bitmap or font into a context and returns the previous one of that kind.
@@ -83,13 +84,19 @@ SIZE GetRgnCorner(HRGN hRgn);
 
 namespace DuiLib {
 
-// Context over a cairo drawing target (not owned); the context itself is freed with DeleteDC.
-HDC CreateDCForCairo(cairo_t* cr);
-// The cairo drawing target of a context: its own, or the one of its selected bitmap.
-cairo_t* GetDCCairo(HDC hdc);
+// A context that draws through the canvas, which it owns (GetDCCanvas leads to it);
+// null for a null canvas. Freed with DeleteDC.
+HDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas);
 HFONT GetDCFont(HDC hdc);
-// The cairo surface of a bitmap (owned by the bitmap).
-cairo_surface_t* GetBitmapSurface(HBITMAP hBitmap);
+
+// Pixel memory in the canvas' byte order: nHeight rows of nWidth * 4 bytes.
+struct TPixelBuffer {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint8_t> vecPixels;
+    int Stride() const { return nWidth * 4; }
+    bool IsEmpty() const { return nWidth <= 0 || nHeight <= 0; }
+};
 
 // Converts straight-alpha BGRA pixels to premultiplied ones in place, and back.
 void PremultiplyPixels(uint8_t* pBits, size_t nPixels);

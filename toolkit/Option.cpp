@@ -1,7 +1,5 @@
 #include "toolkit/Option.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
@@ -157,26 +155,23 @@ void COptionUI::PaintText(HDC hDC) {
 }
 
 void COptionUI::PaintMark(HDC hDC) {
-    cairo_t* cr = GetDCCairo(hDC);
-    if (!cr) return;
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas) return;
     RECT rc = MarkRect();
     double cx = (rc.left + rc.right) / 2.0;
     double cy = (rc.top + rc.bottom) / 2.0;
     bool bHot = (m_uButtonState & UISTATE_HOT) != 0;
     ARGBCOLOR dwRing = !IsEnabled() ? 0xFFC9CDD4 : (m_bSelected || bHot ? kAccent : 0xFF9AA1AC);
-    cairo_save(cr);
-    cairo_arc(cr, cx, cy, kMarkSize / 2.0 - 0.75, 0, 2 * std::numbers::pi);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_source_rgba(cr, ((dwRing >> 16) & 0xFF) / 255.0, ((dwRing >> 8) & 0xFF) / 255.0,
-                          (dwRing & 0xFF) / 255.0, 1);
-    cairo_stroke(cr);
+    const ARGBCOLOR dwRingOpaque = dwRing | 0xFF000000;
+    const double dRadius = kMarkSize / 2.0 - 0.75;
+    pCanvas->Arc(cx, cy, dRadius, 0, 2 * std::numbers::pi);
+    pCanvas->FillPath(0xFFFFFFFF);
+    pCanvas->Arc(cx, cy, dRadius, 0, 2 * std::numbers::pi);
+    pCanvas->StrokePath(1.5, dwRingOpaque, ELineStyle::Butt);
     if (m_bSelected) {
-        cairo_arc(cr, cx, cy, kMarkSize / 4.0, 0, 2 * std::numbers::pi);
-        cairo_fill(cr);
+        pCanvas->Arc(cx, cy, kMarkSize / 4.0, 0, 2 * std::numbers::pi);
+        pCanvas->FillPath(dwRingOpaque);
     }
-    cairo_restore(cr);
     if (m_bFocused && m_pManager && m_pManager->IsFocusVisible())
         CRenderEngine::DrawRoundRect(hDC,
                                      RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3}, 2,
@@ -198,23 +193,17 @@ void CCheckBoxUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
 }
 
 void CCheckBoxUI::PaintMark(HDC hDC) {
-    cairo_t* cr = GetDCCairo(hDC);
-    if (!cr) return;
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas) return;
     RECT rc = MarkRect();
     bool bHot = (m_uButtonState & UISTATE_HOT) != 0;
     if (m_bSelected) {
         CRenderEngine::FillRoundRect(hDC, rc, 6, 6,
                                      IsEnabled() ? (bHot ? 0xFF2F6AF0 : kAccent) : 0xFFC9CDD4);
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_set_line_width(cr, 2.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_move_to(cr, rc.left + 3.8, rc.top + 8.2);
-        cairo_line_to(cr, rc.left + 6.8, rc.top + 11.2);
-        cairo_line_to(cr, rc.left + 12.4, rc.top + 5.0);
-        cairo_stroke(cr);
-        cairo_restore(cr);
+        pCanvas->MoveTo(rc.left + 3.8, rc.top + 8.2);
+        pCanvas->LineTo(rc.left + 6.8, rc.top + 11.2);
+        pCanvas->LineTo(rc.left + 12.4, rc.top + 5.0);
+        pCanvas->StrokePath(2.0, 0xFFFFFFFF, ELineStyle::Round);
     } else {
         CRenderEngine::FillRoundRect(hDC, rc, 6, 6, 0xFFFFFFFF);
         CRenderEngine::DrawRoundRect(hDC, rc, 1, 6, 6,

@@ -4,8 +4,6 @@
 // [notifications] [messages] [painting]
 #include "toolkit/PaintManager.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cwchar>
 
@@ -637,13 +635,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 // [painting] ------------------------------------------------------------------
 
 void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint) {
-    cairo_t* cr = GetDCCairo(hDC);
-    if (!cr) return;
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas) return;
     UpdateLayout();
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    pCanvas->Clear();
     if (m_pRoot) m_pRoot->DoPaint(hDC, rcPaint);
     if (m_pDropDown && IsInTree(m_pRoot, m_pDropDown)) m_pDropDown->PaintDropList(hDC);
 }

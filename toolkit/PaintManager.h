@@ -19,8 +19,6 @@
 #include "toolkit/UIString.h"
 #include "toolkit/WinDef.h"
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace DuiLib {
 
 class CComboUI;

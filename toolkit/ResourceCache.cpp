@@ -1,7 +1,5 @@
 #include "toolkit/ResourceCache.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,13 +19,10 @@ namespace {
 HINSTANCE g_hInstance = nullptr;
 CDuiString g_sResourcePath;  // UI thread only
 
-struct TSurfaceRelease {
-    void operator()(cairo_surface_t* pSurface) const { cairo_surface_destroy(pSurface); }
-};
-// The cache owns its surfaces, so that they go with it when the process ends.
+// The cache owns its images, so that they go with it when the process ends.
 struct TCachedImage {
-    TImageInfo info;  // info.pSurface is the surface below
-    std::unique_ptr<cairo_surface_t, TSurfaceRelease> pOwned;
+    TImageInfo info;  // info.pImage is the image below
+    std::unique_ptr<IRenderImage> pOwned;
     bool bMissing = false;
 };
 std::unordered_map<std::string, TCachedImage> g_mapImages;  // UI thread only
@@ -41,28 +36,27 @@ constexpr TArtStep kArtSteps[] = {{1.25, L"@1.25x"}, {1.5, L"@1.5x"}, {2.0, L"@2
 
 TCachedImage LoadPng(const std::string& strPath, bool bQuiet = false) {
     TCachedImage cached;
-    cairo_surface_t* pSurface = cairo_image_surface_create_from_png(strPath.c_str());
-    if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pSurface);
+    std::unique_ptr<IRenderImage> pImage = LoadPngImage(strPath, 1.0);
+    if (!pImage) {
         cached.bMissing = true;
         if (!bQuiet) std::fprintf(stderr, "toolkit: cannot load image %s\n", strPath.c_str());
         return cached;
     }
-    cached.pOwned.reset(pSurface);
-    cached.info.pSurface = pSurface;
-    cached.info.nX = cairo_image_surface_get_width(pSurface);
-    cached.info.nY = cairo_image_surface_get_height(pSurface);
+    cached.info.pImage = pImage.get();
+    cached.info.nX = pImage->Width();
+    cached.info.nY = pImage->Height();
+    cached.pOwned = std::move(pImage);
     return cached;
 }
 
 // A picture drawn for a scale step: its layout size is its pixel size over the
-// step, rounded (a 650 px wide picture is 813 px wide at 1.25x), and its device
-// scale maps that layout size exactly onto its pixels. Missing: no surface.
+// step, rounded (a 650 px wide picture is 813 px wide at 1.25x); drawing maps that
+// layout size exactly onto its pixels. Missing: no image.
 TCachedImage LoadScaled(const std::string& strPath, double dScale) {
     TCachedImage cached;
     if (strPath.empty()) return cached;
     cached = LoadPng(strPath, true);
-    if (!cached.info.pSurface) return TCachedImage{};
+    if (!cached.info.pImage) return TCachedImage{};
     const TArtStep* pStep = &kArtSteps[std::size(kArtSteps) - 1];
     for (const TArtStep& step : kArtSteps) {
         if (dScale <= step.dScale) {
@@ -74,9 +68,6 @@ TCachedImage LoadScaled(const std::string& strPath, double dScale) {
     int nPixelsY = cached.info.nY;
     cached.info.nX = std::max(1, static_cast<int>(std::lround(nPixelsX / pStep->dScale)));
     cached.info.nY = std::max(1, static_cast<int>(std::lround(nPixelsY / pStep->dScale)));
-    cairo_surface_set_device_scale(cached.info.pSurface,
-                                   static_cast<double>(nPixelsX) / cached.info.nX,
-                                   static_cast<double>(nPixelsY) / cached.info.nY);
     return cached;
 }
 
@@ -154,7 +145,7 @@ const TImageInfo* CResourceCache::GetImage(LPCTSTR pstrName, double dScale) {
     if (it == g_mapImages.end()) {
         TCachedImage cached;
         if (!strScaled.empty()) cached = LoadScaled(ResolveResourcePath(strScaled.c_str()), dScale);
-        if (!cached.info.pSurface) cached = LoadPng(strPath);
+        if (!cached.info.pImage) cached = LoadPng(strPath);
         it = g_mapImages.emplace(strKey, std::move(cached)).first;
     }
     return it->second.bMissing ? nullptr : &it->second.info;

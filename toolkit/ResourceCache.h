@@ -11,18 +11,18 @@
 
 #include <string>
 
+#include "toolkit/Canvas.h"
 #include "toolkit/UIString.h"
 #include "toolkit/WinDef.h"
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace DuiLib {
 
-// nX, nY: the image's size in layout pixels. The surface may hold more pixels than
-// that (a picture drawn for a higher display scale): its cairo device scale then
-// says how many, so drawing it in layout pixels shows it at its full resolution.
+// nX, nY: the image's size in whole layout pixels. The image may hold more pixels
+// than that (a picture drawn for a higher display scale): a part of it in layout
+// pixels is the same part of its pixels scaled by Width() / nX and Height() / nY,
+// so drawing it in layout pixels shows it at its full resolution.
 struct TImageInfo {
-    cairo_surface_t* pSurface = nullptr;  // owned by the image cache
+    const IRenderImage* pImage = nullptr;  // owned by the image cache
     int nX = 0;
     int nY = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
-#include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -467,7 +466,7 @@ void SetNativeTitle(void* pNative, const std::wstring& strTitle) {
         SDL_SetWindowTitle(static_cast<SDL_Window*>(pNative), WideToUtf8(strTitle).c_str());
 }
 
-void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages) {
+void SetNativeIcon(void* pNative, const std::vector<TPixelBuffer>& vecImages) {
     if (pNative) SetX11Icon(static_cast<SDL_Window*>(pNative), vecImages);
 }
 
@@ -503,16 +502,15 @@ void RestoreNativeWindow(void* pNative) {
     if (pNative) SDL_RestoreWindow(static_cast<SDL_Window*>(pNative));
 }
 
-void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn) {
-    if (!pNative || !pBuffer || g_bHeadless) return;
+void PresentNativeWindow(void* pNative, const TPixelBuffer* pBuffer, HRGN hRgn) {
+    if (!pNative || !pBuffer || pBuffer->IsEmpty() || g_bHeadless) return;
     auto* pWindow = static_cast<SDL_Window*>(pNative);
     SDL_Surface* pTarget = SDL_GetWindowSurface(pWindow);
     if (!pTarget) return;
-    cairo_surface_flush(pBuffer);
-    int w = std::min(pTarget->w, cairo_image_surface_get_width(pBuffer));
-    int h = std::min(pTarget->h, cairo_image_surface_get_height(pBuffer));
-    const uint8_t* pSrc = cairo_image_surface_get_data(pBuffer);
-    int nSrcStride = cairo_image_surface_get_stride(pBuffer);
+    int w = std::min(pTarget->w, pBuffer->nWidth);
+    int h = std::min(pTarget->h, pBuffer->nHeight);
+    const uint8_t* pSrc = pBuffer->vecPixels.data();
+    int nSrcStride = pBuffer->Stride();
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pSrc, nSrcStride, pTarget->format->format,
                       pTarget->pixels, pTarget->pitch);
     SDL_UpdateWindowSurface(pWindow);

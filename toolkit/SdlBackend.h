@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Gdi.h"
 #include "toolkit/WinDef.h"
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib::Backend {
 
@@ -28,15 +27,15 @@ void SetNativeTitle(void* pNative, const std::wstring& strTitle);
 void SetNativeRole(void* pNative, const std::wstring& strRole);
 // Marks an owned window modal for the desktop (best before it is first shown).
 void SetNativeModal(void* pNative, bool bModal);
-// The pictures of the window's icon, one per size (cairo surfaces, kept by the caller).
-void SetNativeIcon(void* pNative, const std::vector<cairo_surface_t*>& vecImages);
+// The pictures of the window's icon, one per size.
+void SetNativeIcon(void* pNative, const std::vector<TPixelBuffer>& vecImages);
 // The application's instance and class names for windows created from now on.
 void SetApplicationIdentity(const std::string& strInstance, const std::string& strClass);
 void ShowNativeWindow(void* pNative, bool bShow, bool bActivate);
 void MinimizeNativeWindow(void* pNative);
 void RestoreNativeWindow(void* pNative);
 // Copies the back buffer to the screen; pixels outside the region are cut away.
-void PresentNativeWindow(void* pNative, cairo_surface_t* pBuffer, HRGN hRgn);
+void PresentNativeWindow(void* pNative, const TPixelBuffer* pBuffer, HRGN hRgn);
 
 // Moves the display's pending events into the thread queue as window messages.
 void PumpEvents();

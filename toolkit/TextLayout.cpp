@@ -1,7 +1,6 @@
 #include "toolkit/TextLayout.h"
 
 #include "platform/Utf8.h"
-#include "toolkit/CanvasCairo.h"
 
 namespace DuiLib {
 
@@ -24,9 +23,8 @@ std::string WideToUtf8(const std::wstring& strText) { return platform::ToUtf8(st
 
 std::wstring Utf8ToWide(const std::string& strText) { return platform::FromUtf8(strText); }
 
-void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor,
-                    HFONT hFont, UINT nFlags) {
-    std::unique_ptr<ICanvas> pCanvas = CreateCairoCanvas(cr);
+void DrawTextInRect(ICanvas* pCanvas, const RECT& rc, const std::wstring& strText,
+                    ARGBCOLOR dwColor, HFONT hFont, UINT nFlags) {
     if (!pCanvas) return;
     SIZE szNeeded{};
     if (pCanvas->DrawText(ToRectF(rc), strText, hFont, dwColor, nFlags, &szNeeded)) return;

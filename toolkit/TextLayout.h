@@ -1,10 +1,10 @@
-// Text measuring and drawing with Pango, and the text language that picks glyph
-// forms (Japanese and Chinese share code points but not shapes).
+// Text drawing for the controls, over the canvas' text (Canvas.h), and the
+// conversions between the toolkit's wide strings and UTF-8.
 //
-// The language is process-wide: SetTextLanguage("ja") makes Han characters draw
-// with Japanese forms; text with kana always counts as Japanese. Japanese text
-// that wraps breaks between words only: never inside a run of katakana (a word
-// such as エフェクト) or of kanji. UI thread only.
+// The language is process-wide (SetTextLanguage, Canvas.h): "ja" makes Han
+// characters draw with Japanese forms; text with kana always counts as Japanese.
+// Japanese text that wraps breaks between words only: never inside a run of
+// katakana (a word such as エフェクト) or of kanji. UI thread only.
 //
 // Every text drawn that did not fit its rectangle (ellipsized, or running past
 // its edges and clipped) is recorded, so a test can lay out every window in
@@ -17,16 +17,14 @@
 #include "toolkit/Canvas.h"
 #include "toolkit/WinDef.h"
 
-typedef struct _cairo cairo_t;
-
 namespace DuiLib {
 
 std::string WideToUtf8(const std::wstring& strText);
 std::wstring Utf8ToWide(const std::string& strText);
 
 // Draws the text into the rectangle (clipped to it) with a colour 0xAARRGGBB.
-void DrawTextInRect(cairo_t* cr, const RECT& rc, const std::wstring& strText, ARGBCOLOR dwColor,
-                    HFONT hFont, UINT nFlags);
+void DrawTextInRect(ICanvas* pCanvas, const RECT& rc, const std::wstring& strText,
+                    ARGBCOLOR dwColor, HFONT hFont, UINT nFlags);
 
 // A text that DrawTextInRect could not show whole.
 struct TCutText {

@@ -1,7 +1,5 @@
 #include "toolkit/UITest.h"
 
-#include <cairo.h>
-
 #include <chrono>
 #include <cstring>
 
@@ -144,13 +142,12 @@ CCapture CaptureWindow(HWND hWnd) {
     } else {
         ::SendMessageW(hWnd, WM_PAINT, 0, 0);
     }
-    cairo_surface_t* pBuffer = GetWindowBackBuffer(hWnd);
-    if (!pBuffer) return capture;
-    cairo_surface_flush(pBuffer);
-    capture.nWidth = cairo_image_surface_get_width(pBuffer);
-    capture.nHeight = cairo_image_surface_get_height(pBuffer);
-    int nStride = cairo_image_surface_get_stride(pBuffer);
-    const uint8_t* pData = cairo_image_surface_get_data(pBuffer);
+    const TPixelBuffer* pBuffer = GetWindowBackBuffer(hWnd);
+    if (!pBuffer || pBuffer->IsEmpty()) return capture;
+    capture.nWidth = pBuffer->nWidth;
+    capture.nHeight = pBuffer->nHeight;
+    int nStride = pBuffer->Stride();
+    const uint8_t* pData = pBuffer->vecPixels.data();
     capture.vecPixels.resize(static_cast<size_t>(capture.nWidth) *
                              static_cast<size_t>(capture.nHeight));
     for (int y = 0; y < capture.nHeight; ++y)
@@ -172,20 +169,12 @@ CCapture CaptureWindow(HWND hWnd) {
 
 bool SavePng(const CCapture& capture, const std::string& strPath) {
     if (capture.nWidth <= 0 || capture.nHeight <= 0) return false;
-    cairo_surface_t* pSurface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, capture.nWidth, capture.nHeight);
-    cairo_surface_flush(pSurface);
-    uint8_t* pData = cairo_image_surface_get_data(pSurface);
-    int nStride = cairo_image_surface_get_stride(pSurface);
-    for (int y = 0; y < capture.nHeight; ++y)
-        std::memcpy(
-            pData + static_cast<size_t>(y) * static_cast<size_t>(nStride),
-            &capture.vecPixels[static_cast<size_t>(y) * static_cast<size_t>(capture.nWidth)],
-            static_cast<size_t>(capture.nWidth) * 4);
-    cairo_surface_mark_dirty(pSurface);
-    bool bOk = cairo_surface_write_to_png(pSurface, strPath.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(pSurface);
-    return bOk;
+    if (capture.vecPixels.size() <
+        static_cast<size_t>(capture.nWidth) * static_cast<size_t>(capture.nHeight))
+        return false;
+    // 0xAARRGGBB words are the canvas' B, G, R, A bytes on a little-endian machine.
+    return SavePixelsAsPng(strPath, reinterpret_cast<const uint8_t*>(capture.vecPixels.data()),
+                           capture.nWidth, capture.nHeight, capture.nWidth * 4);
 }
 
 bool SaveWindowPng(HWND hWnd, const std::string& strPath) {

@@ -5,8 +5,6 @@
 // Sections: [geometry] [states] [activation] [painting] [regions and monitors]
 #include "toolkit/WindowState.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <map>
 
@@ -33,10 +31,7 @@ void ApplyBounds(HWND hWnd, const RECT& rc) {
     Backend::SetNativeBounds(hWnd->m_pNative, rc);
     bool bSized = (rcOld.right - rcOld.left) != (rc.right - rc.left) ||
                   (rcOld.bottom - rcOld.top) != (rc.bottom - rc.top);
-    if (bSized && hWnd->m_pBackBuffer) {
-        cairo_surface_destroy(hWnd->m_pBackBuffer);
-        hWnd->m_pBackBuffer = nullptr;
-    }
+    if (bSized) hWnd->m_pBackBuffer.reset();
     if (rcOld.left != rc.left || rcOld.top != rc.top)
         SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
     if (bSized) {
@@ -58,7 +53,7 @@ void FinishPaint(HWND hWnd) {
     hWnd->m_bShowPending = false;
     Backend::ShowNativeWindow(hWnd->m_pNative, true, hWnd->m_bShowActivate);
     if (hWnd->m_pBackBuffer)
-        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer, hWnd->m_hRgn);
+        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer.get(), hWnd->m_hRgn);
 }
 
 void ForgetActivation(HWND hWnd) {
@@ -66,17 +61,21 @@ void ForgetActivation(HWND hWnd) {
     if (g_hActive == hWnd) g_hActive = nullptr;
 }
 
-cairo_surface_t* GetWindowBackBuffer(HWND hWnd) {
+TPixelBuffer* GetWindowBackBuffer(HWND hWnd) {
     if (!IsLiveWindow(hWnd)) return nullptr;
     if (!hWnd->m_pBackBuffer) {
-        // Screen pixels, drawn in layout pixels: the device scale maps one to the other,
-        // so text and art come out at the screen's resolution.
-        int w = std::max(1, ToScreenPixels(hWnd->m_rcWindow.right - hWnd->m_rcWindow.left));
-        int h = std::max(1, ToScreenPixels(hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top));
-        hWnd->m_pBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_surface_set_device_scale(hWnd->m_pBackBuffer, GetDisplayScale(), GetDisplayScale());
+        // Screen pixels; the paint canvas draws on them in layout pixels at the display
+        // scale, so text and art come out at the screen's resolution.
+        auto pBuffer = std::make_unique<TPixelBuffer>();
+        pBuffer->nWidth =
+            std::max(1, ToScreenPixels(hWnd->m_rcWindow.right - hWnd->m_rcWindow.left));
+        pBuffer->nHeight =
+            std::max(1, ToScreenPixels(hWnd->m_rcWindow.bottom - hWnd->m_rcWindow.top));
+        pBuffer->vecPixels.assign(
+            static_cast<size_t>(pBuffer->Stride()) * static_cast<size_t>(pBuffer->nHeight), 0);
+        hWnd->m_pBackBuffer = std::move(pBuffer);
     }
-    return hWnd->m_pBackBuffer;
+    return hWnd->m_pBackBuffer.get();
 }
 
 }  // namespace DuiLib
@@ -345,6 +344,23 @@ BOOL SetForegroundWindow(HWND hWnd) {
 
 namespace {
 std::map<UINT, std::vector<std::wstring>> g_mapIconImages;  // UI thread only
+
+// The image's own pixels, drawn one to one onto transparent memory.
+TPixelBuffer PixelsOfImage(const IRenderImage& image) {
+    TPixelBuffer buffer;
+    buffer.nWidth = image.Width();
+    buffer.nHeight = image.Height();
+    buffer.vecPixels.assign(
+        static_cast<size_t>(buffer.Stride()) * static_cast<size_t>(buffer.nHeight), 0);
+    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(buffer.vecPixels.data(), buffer.nWidth,
+                                                         buffer.nHeight, buffer.Stride(), 1.0);
+    if (!pCanvas) return TPixelBuffer{};
+    const TRectF rcAll{0, 0, static_cast<double>(buffer.nWidth),
+                       static_cast<double>(buffer.nHeight)};
+    pCanvas->DrawImage(image, rcAll, rcAll, 1.0);
+    pCanvas->Flush();
+    return buffer;
+}
 }  // namespace
 
 void RegisterIconResource(UINT nResId, const std::vector<std::wstring>& vecImageNames) {
@@ -360,11 +376,11 @@ BOOL SetWindowIconResource(HWND hWnd, UINT nResId) {
     hWnd->m_nIconRes = nResId;
     auto it = g_mapIconImages.find(nResId);
     if (it == g_mapIconImages.end()) return TRUE;
-    std::vector<cairo_surface_t*> vecImages;
+    std::vector<DuiLib::TPixelBuffer> vecImages;
     for (const std::wstring& strName : it->second) {
         // The icon's sizes are pixels of the desktop, whatever the display scale.
         const DuiLib::TImageInfo* pImage = DuiLib::CResourceCache::GetImage(strName.c_str(), 1.0);
-        if (pImage && pImage->pSurface) vecImages.push_back(pImage->pSurface);
+        if (pImage && pImage->pImage) vecImages.push_back(PixelsOfImage(*pImage->pImage));
     }
     Backend::SetNativeIcon(hWnd->m_pNative, vecImages);
     return TRUE;
@@ -416,11 +432,12 @@ BOOL GetUpdateRect(HWND hWnd, RECT* pRect, BOOL) {
 }
 
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint) {
-    cairo_surface_t* pBuffer = GetWindowBackBuffer(hWnd);
+    DuiLib::TPixelBuffer* pBuffer = GetWindowBackBuffer(hWnd);
     if (!pBuffer || !pPaint) return nullptr;
     hWnd->m_bInvalid = false;
-    cairo_t* cr = cairo_create(pBuffer);
-    pPaint->hdc = CreateDCForCairo(cr);
+    pPaint->hdc = CreateDCForCanvas(
+        DuiLib::CreatePixelCanvas(pBuffer->vecPixels.data(), pBuffer->nWidth, pBuffer->nHeight,
+                                  pBuffer->Stride(), DuiLib::GetDisplayScale()));
     pPaint->fErase = FALSE;
     GetClientRect(hWnd, &pPaint->rcPaint);
     return pPaint->hdc;
@@ -428,13 +445,10 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint) {
 
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint) {
     if (!pPaint || !pPaint->hdc) return FALSE;
-    cairo_t* cr = GetDCCairo(pPaint->hdc);
+    if (DuiLib::ICanvas* pCanvas = DuiLib::GetDCCanvas(pPaint->hdc)) pCanvas->Flush();
     DeleteDC(pPaint->hdc);
-    if (cr) cairo_destroy(cr);
-    if (IsLiveWindow(hWnd) && hWnd->m_pBackBuffer) {
-        cairo_surface_flush(hWnd->m_pBackBuffer);
-        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer, hWnd->m_hRgn);
-    }
+    if (IsLiveWindow(hWnd) && hWnd->m_pBackBuffer)
+        Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer.get(), hWnd->m_hRgn);
     return TRUE;
 }
 

@@ -6,8 +6,6 @@
 // Sections: [registry] [creation] [messages] [default processing] [timers]
 #include "toolkit/WindowSystem.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <unordered_set>
 
@@ -185,7 +183,7 @@ BOOL DestroyWindow(HWND hWnd) {
     }
     ForgetActivation(hWnd);
     Backend::DestroyNativeWindow(hWnd->m_pNative);
-    if (hWnd->m_pBackBuffer) cairo_surface_destroy(hWnd->m_pBackBuffer);
+    hWnd->m_pBackBuffer.reset();
     DeleteObject(hWnd->m_hRgn);
     delete hWnd;
     return TRUE;

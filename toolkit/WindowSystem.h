@@ -16,8 +16,6 @@
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace DuiLib {
 
 // Modifier bits carried in MSG::lPrivate.
@@ -69,7 +67,7 @@ struct HWND__ {
     bool m_bDragging = false;
     POINT m_ptDragStart;
     POINT m_ptDragOrigin;
-    cairo_surface_t* m_pBackBuffer = nullptr;
+    std::unique_ptr<DuiLib::TPixelBuffer> m_pBackBuffer;  // client size times the display scale
     void* m_pNative = nullptr;
 };
 
@@ -80,7 +78,7 @@ namespace DuiLib {
 void PostInputMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, POINT ptScreen,
                       uint32_t nMods);
 // The back buffer of a window at its client size (made on first use).
-cairo_surface_t* GetWindowBackBuffer(HWND hWnd);
+TPixelBuffer* GetWindowBackBuffer(HWND hWnd);
 // The window whose native counterpart is pNative, or null.
 HWND FindWindowOfNative(void* pNative);
 

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <cairo.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -78,7 +77,7 @@ bool SetX11Identity(SDL_Window* pWindow, const std::string& strInstance,
     return true;
 }
 
-bool SetX11Icon(SDL_Window* pWindow, const std::vector<cairo_surface_t*>& vecImages) {
+bool SetX11Icon(SDL_Window* pWindow, const std::vector<TPixelBuffer>& vecImages) {
     Display* pDisplay = nullptr;
     Window xWindow = 0;
     if (!X11WindowOf(pWindow, &pDisplay, &xWindow)) return false;
@@ -87,25 +86,21 @@ bool SetX11Icon(SDL_Window* pWindow, const std::vector<cairo_surface_t*>& vecIma
     // Width, height, then the rows as straight-alpha ARGB, one image after the
     // other; Xlib takes 32-bit items in longs.
     std::vector<unsigned long> vecData;
-    for (cairo_surface_t* pImage : vecImages) {
-        if (!pImage || cairo_surface_status(pImage) != CAIRO_STATUS_SUCCESS) continue;
-        const cairo_format_t nFormat = cairo_image_surface_get_format(pImage);
-        // An opaque picture loads without alpha: its pixels count as opaque.
-        if (nFormat != CAIRO_FORMAT_ARGB32 && nFormat != CAIRO_FORMAT_RGB24) continue;
-        const bool bOpaque = nFormat == CAIRO_FORMAT_RGB24;
-        cairo_surface_flush(pImage);
-        const int w = cairo_image_surface_get_width(pImage);
-        const int h = cairo_image_surface_get_height(pImage);
-        const int nStride = cairo_image_surface_get_stride(pImage);
-        const unsigned char* pData = cairo_image_surface_get_data(pImage);
-        if (w <= 0 || h <= 0 || !pData) continue;
+    for (const TPixelBuffer& image : vecImages) {
+        const int w = image.nWidth;
+        const int h = image.nHeight;
+        const int nStride = image.Stride();
+        const unsigned char* pData = image.vecPixels.data();
+        if (image.IsEmpty() ||
+            image.vecPixels.size() < static_cast<size_t>(nStride) * static_cast<size_t>(h))
+            continue;
         vecData.push_back(static_cast<unsigned long>(w));
         vecData.push_back(static_cast<unsigned long>(h));
         for (int y = 0; y < h; ++y) {
             const auto* pRow = reinterpret_cast<const uint32_t*>(pData + y * nStride);
             for (int i = 0; i < w; ++i) {
                 const uint32_t p = pRow[i];
-                const uint32_t a = bOpaque ? 0xFF : p >> 24;
+                const uint32_t a = p >> 24;
                 uint32_t r = (p >> 16) & 0xFF;
                 uint32_t g = (p >> 8) & 0xFF;
                 uint32_t b = p & 0xFF;

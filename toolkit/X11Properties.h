@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-typedef struct _cairo_surface cairo_surface_t;
+#include "toolkit/Gdi.h"
+
 struct SDL_Window;
 
 namespace DuiLib::Backend {
 
 bool SetX11Identity(SDL_Window* pWindow, const std::string& strInstance,
                     const std::string& strClass, const std::string& strRole);
-// The images are ARGB32 (premultiplied) or RGB24 cairo surfaces; an empty list
-// removes the icon.
-bool SetX11Icon(SDL_Window* pWindow, const std::vector<cairo_surface_t*>& vecImages);
+// The images are premultiplied pixels (Gdi.h); an empty list removes the icon.
+bool SetX11Icon(SDL_Window* pWindow, const std::vector<TPixelBuffer>& vecImages);
 
 }  // namespace DuiLib::Backend

@@ -1,7 +1,5 @@
 #include "ui/AnimLayout.h"
 
-#include <cairo.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -11,6 +9,7 @@
 #include "toolkit/PaintManager.h"
 #include "toolkit/RenderEngine.h"
 #include "toolkit/Win32.h"
+#include "ui/mask/CanvasMaskPainter.h"
 
 namespace DuiLib {
 
@@ -27,6 +26,8 @@ uint8_t* BitsOf(HBITMAP hBitmap, BITMAP* pBitmap) {
 }  // namespace
 
 AnimLayout::AnimLayout() {
+    // The shape effects draw their masks through the toolkit's drawing back end.
+    UseCanvasMaskPainter();
     m_pEffectManager = &GetEffectManager();
     m_pWndEffect = m_pEffectManager->CreateWndEffect();
 }
@@ -153,13 +154,11 @@ void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint) {
     uint8_t* pSource = BitsOf(m_hSnapshot, &bmSource);
     uint8_t* pFrame = BitsOf(m_hFrame, &bmFrame);
     if (!pSource || !pFrame) return;
-    // Premultiply a copy of the engine's frame for the blend.
-    cairo_surface_t* pSurface = GetBitmapSurface(m_hFrame);
-    cairo_surface_flush(pSurface);
+    // Premultiply a copy of the engine's frame for the blend (the bitmap is plain
+    // memory: the blend reads it as it is now).
     const size_t nPixels = static_cast<size_t>(bmFrame.bmWidth) * bmFrame.bmHeight;
     std::memcpy(pFrame, pSource, nPixels * 4);
     PremultiplyPixels(pFrame, nPixels);
-    cairo_surface_mark_dirty(pSurface);
 
     // What the frame has not revealed yet shows the stage colour, not whatever
     // the parent painted below the stage.

@@ -1,7 +1,5 @@
 #include "ui/FolderList.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 #include "i18n/LanguageManager.h"
@@ -16,21 +14,16 @@ namespace {
 constexpr ARGBCOLOR kSelectedFocused = 0xFF5B3DF5;
 constexpr ARGBCOLOR kSelectedUnfocused = 0xFFD9D1FC;
 
-void PaintFolderIcon(cairo_t* cr, double x, double cy) {
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 0.98, 0.76, 0.27);
-    cairo_move_to(cr, x, cy - 6);
-    cairo_line_to(cr, x + 6, cy - 6);
-    cairo_line_to(cr, x + 8, cy - 4);
-    cairo_line_to(cr, x + 17, cy - 4);
-    cairo_line_to(cr, x + 17, cy + 7);
-    cairo_line_to(cr, x, cy + 7);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1.0, 0.84, 0.40);
-    cairo_rectangle(cr, x, cy - 2, 17, 9);
-    cairo_fill(cr);
-    cairo_restore(cr);
+void PaintFolderIcon(ICanvas& canvas, double x, double cy) {
+    canvas.MoveTo(x, cy - 6);
+    canvas.LineTo(x + 6, cy - 6);
+    canvas.LineTo(x + 8, cy - 4);
+    canvas.LineTo(x + 17, cy - 4);
+    canvas.LineTo(x + 17, cy + 7);
+    canvas.LineTo(x, cy + 7);
+    canvas.ClosePath();
+    canvas.FillPath(0xFFFAC245);
+    canvas.FillRect(TRectF{x, cy - 2, x + 17, cy + 7}, 0xFFFFD766);
 }
 
 }  // namespace
@@ -129,10 +122,11 @@ void CFolderListUI::PaintBkColor(HDC hDC) {
 void CFolderListUI::PaintText(HDC hDC) {
     if (!m_pModel) return;
     const std::vector<std::wstring>& vecNames = m_pModel->GetRows();
-    cairo_t* cr = GetDCCairo(hDC);
-    cairo_save(cr);
-    cairo_rectangle(cr, m_rcItem.left, m_rcItem.top + 4, GetWidth(), GetHeight() - 8);
-    cairo_clip(cr);
+    ICanvas* pCanvas = GetDCCanvas(hDC);
+    if (!pCanvas) return;
+    pCanvas->Save();
+    pCanvas->ClipRect(TRectF{static_cast<double>(m_rcItem.left), m_rcItem.top + 4.0,
+                             static_cast<double>(m_rcItem.right), m_rcItem.bottom - 4.0});
     int nRows = VisibleRows() + 1;
     for (int k = 0; k < nRows; ++k) {
         int i = m_nTop + k;
@@ -149,7 +143,7 @@ void CFolderListUI::PaintText(HDC hDC) {
             CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, kSelectedUnfocused);
         else if (i == m_nHot)
             CRenderEngine::FillRoundRect(hDC, rcRow, 8, 8, 0xFFEEF1F5);
-        PaintFolderIcon(cr, rcRow.left + 10, (rcRow.top + rcRow.bottom) / 2.0);
+        PaintFolderIcon(*pCanvas, rcRow.left + 10, (rcRow.top + rcRow.bottom) / 2.0);
         RECT rcText{rcRow.left + 36, rcRow.top, rcRow.right - 8, rcRow.bottom};
         CRenderEngine::DrawText(hDC, m_pManager, rcText, vecNames[static_cast<size_t>(i)].c_str(),
                                 bActive ? 0xFFFFFFFF : 0xFF1F2329, -1,
@@ -160,5 +154,5 @@ void CFolderListUI::PaintText(HDC hDC) {
             hDC, m_pManager, m_rcItem,
             CSingleton<CLanguageManager>::GetInstance()->Translate(L"No folders").c_str(),
             0xFF9AA1AC, -1, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    cairo_restore(cr);
+    pCanvas->Restore();
 }

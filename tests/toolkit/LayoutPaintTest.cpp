@@ -273,6 +273,49 @@ TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre) {
     ::DestroyWindow(wnd);
 }
 
+// Tiled images repeat the whole picture at its own size, starting where the source's corner
+// lands on the control's; the other axis stretches the source as usual.
+TEST_F(LayoutPaintTest, TiledImagesRepeatThePictureFromTheSourcesOffset) {
+    // 4 x 4 pixels, colour (x + y) % 4 of the palette.
+    const uint32_t kPalette[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    std::vector<uint32_t> vecPixels(16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            vecPixels[static_cast<size_t>(y * 4 + x)] = kPalette[(x + y) % 4];
+    ASSERT_TRUE(SavePixelsAsPng((m_dir / "tile.png").string(),
+                                reinterpret_cast<const uint8_t*>(vecPixels.data()), 4, 4, 16));
+    struct TCase {
+        const wchar_t* pszImage;
+        int nWidth;
+        int nHeight;
+        int nShiftX;  // the picture's column at the control's left edge
+        int nShiftY;
+    };
+    const TCase cases[] = {
+        {L"file='tile.png' xtiled='true'", 14, 4, 0, 0},
+        {L"file='tile.png' xtiled='true' source='1,0,4,4'", 14, 4, 1, 0},
+        {L"file='tile.png' ytiled='true'", 4, 11, 0, 0},
+        {L"file='tile.png' ytiled='true' source='0,3,4,4'", 4, 11, 0, 3},
+        {L"file='tile.png' xtiled='true' ytiled='true'", 9, 9, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        std::wstring strLayout = L"<Window size=\"40,20\"><HorizontalLayout><Control width=\"" +
+                                 std::to_wstring(c.nWidth) + L"\" height=\"" +
+                                 std::to_wstring(c.nHeight) + L"\" bkimage=\"" + c.pszImage +
+                                 L"\"/></HorizontalLayout></Window>";
+        CTestWindow wnd(strLayout.c_str());
+        ASSERT_NE(wnd.CreateAt(0, 0, 40, 20), nullptr);
+        UITest::CCapture cap = UITest::CaptureWindow(wnd);
+        for (int y = 0; y < c.nHeight; ++y) {
+            for (int x = 0; x < c.nWidth; ++x) {
+                const uint32_t nWant = kPalette[((x + c.nShiftX) % 4 + (y + c.nShiftY) % 4) % 4];
+                ASSERT_EQ(Rgb(cap.At(x, y)), Rgb(nWant)) << c.pszImage << " at " << x << "," << y;
+            }
+        }
+        ::DestroyWindow(wnd);
+    }
+}
+
 // Ink of a text rendered in black on white: the count of dark pixels and a hash.
 struct TInk {
     int nDark = 0;

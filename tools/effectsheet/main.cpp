@@ -11,6 +11,7 @@
 
 #include "effects/EffectFactory.h"
 #include "tools/effectsheet/ContactSheet.h"
+#include "ui/mask/CanvasMaskPainter.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int Usage(const char* pWhy) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    DuiLib::UseCanvasMaskPainter();
     _tagSheetOptions options;
     std::string strOut = "effects-sheet.png";
     for (int i = 1; i < argc; ++i) {

@@ -1,9 +1,5 @@
-// The entry of the online installer: prepares the process, refuses to run
-// twice, then runs the install-options window and, when the user chose to
-// install, the download window, each with its own message loop on this thread.
-// A termination request (SIGTERM, SIGHUP, SIGINT) reaches the window of the
-// moment as WM_ENDSESSION, which ends it at once; none comes in between.
-// Takes no arguments; returns 0 on every path.
+#include "app/Setup.h"
+
 #include <mutex>
 
 #include "app/Compatibility.h"
@@ -77,7 +73,7 @@ void RunDownloadWindow() {
 
 }  // namespace
 
-int main() {
+int RunSetup() {
     // Before any window or thread: the handlers must be ours, not the display library's.
     platform::WatchTerminationRequests(OnTerminationRequest);
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
