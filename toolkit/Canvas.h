@@ -9,8 +9,8 @@
 // ARGBCOLOR 0xAARRGGBB with straight alpha.
 //
 // State: Save and Restore keep the clip and the translation on a stack; every Clip
-// narrows the current clip. Paths are built with MoveTo ... ClosePath and used by one
-// FillPath or StrokePath, which clears them.
+// narrows the current clip; a Restore without its Save is ignored. Paths are built with MoveTo ...
+// ClosePath and used by one FillPath or StrokePath, which clears them.
 //
 // Threads: a canvas and an image belong to the thread that uses them; two canvases
 // may be used on two threads at once (the effects draw their masks on their own

@@ -107,8 +107,17 @@ public:
     void Flush() override { cairo_surface_flush(Target()); }
     void MarkDirty() override { cairo_surface_mark_dirty(Target()); }
 
-    void Save() override { cairo_save(m_pCairo); }
-    void Restore() override { cairo_restore(m_pCairo); }
+    void Save() override {
+        cairo_save(m_pCairo);
+        ++m_nSaved;
+    }
+    // A Restore without its Save would put cairo into an error state in which
+    // nothing draws any more: it is ignored.
+    void Restore() override {
+        if (m_nSaved == 0) return;
+        --m_nSaved;
+        cairo_restore(m_pCairo);
+    }
     void Translate(double dx, double dy) override { cairo_translate(m_pCairo, dx, dy); }
     void ClipRect(const TRectF& rc) override {
         cairo_new_path(m_pCairo);
@@ -256,6 +265,7 @@ private:
     }
 
     cairo_t* m_pCairo;
+    int m_nSaved = 0;  // Saves not yet restored
     bool m_bOwnsTarget;
 };
 

@@ -299,6 +299,11 @@ TEST_F(CanvasTest, SaveAndRestoreKeepClipAndTranslation) {
     ExpectColour(s, 0, 0, kGreen);
     ExpectColour(s, 2, 2, kGreen);
     EXPECT_NEAR(s.Coverage(), 25 + 25 + 9, 0.01);
+
+    // One Restore too many changes nothing and drawing goes on.
+    c.Restore();
+    c.FillRect(TRectF{35, 0, 40, 5}, kGreen);
+    ExpectColour(s, 37, 2, kGreen);
 }
 
 TEST_F(CanvasTest, PathsFillPiesAndCurves) {
