@@ -126,6 +126,8 @@ display_start() {
   [ -z "${DISPLAY:-}" ] || return 0
   command -v Xvfb >/dev/null || return 0
   local fifo="$wine_dir/display.fd" n=""
+  # A fresh build folder has no prefix folder yet.
+  mkdir -p "$wine_dir"
   rm -f "$fifo"
   mkfifo "$fifo"
   Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$fifo" </dev/null >/dev/null 2>&1 9>&- &
