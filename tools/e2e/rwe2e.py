@@ -300,21 +300,27 @@ class Stage:
         subprocess.run([self.tool("rw-signtool"), "sign", "--key", os.path.join(self.signing, "signer.key"),
                         "--cert", os.path.join(self.signing, "signer.pem"), path], check=True)
 
+    def make_signing_ca(self):
+        subprocess.run(["sh", self.tool("make-test-ca.sh"), self.signing], check=True)
+
+    def installer_program(self, name):
+        return self.tool(name)
+
     def make_packages(self, product_size=0):
         """Signed installers in www/downloads; the product installer is
         padded with zeros to product_size bytes first (a sparse file, cheap
         to make), then signed, so the padding is covered by the signature."""
-        subprocess.run(["sh", self.tool("make-test-ca.sh"), self.signing], check=True)
+        self.make_signing_ca()
         downloads = os.path.join(self.www, "downloads")
         os.makedirs(downloads, exist_ok=True)
         product = os.path.join(downloads, PRODUCT_NAME)
-        shutil.copyfile(self.tool("rw-demo-setup"), product)
+        shutil.copyfile(self.installer_program("rw-demo-setup"), product)
         if product_size > os.path.getsize(product):
             os.truncate(product, product_size)
         self.sign(product)
         os.link(product, os.path.join(downloads, PRODUCT_NAME_X86))
         framework = os.path.join(downloads, FRAMEWORK_NAME)
-        shutil.copyfile(self.tool("rw-framework-peer"), framework)
+        shutil.copyfile(self.installer_program("rw-framework-peer"), framework)
         self.sign(framework)
         return product
 

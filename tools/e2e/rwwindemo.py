@@ -73,27 +73,20 @@ class WinStage(rwe2e.Stage):
         for sub in ("www", "signing", "app", "shots"):
             os.makedirs(getattr(self, sub), exist_ok=True)
 
-    def authenticode_sign(self, path):
+    # The installers are the Windows build's, signed with Authenticode by an
+    # RSA CA (Wine verifies RSA signatures only); the padding after the last
+    # section is covered by the signature.
+    def make_signing_ca(self):
+        subprocess.run(["sh", os.path.join(self.srcdir, "tools", "signtool", "make-test-ca.sh"),
+                        self.signing, "rsa"], check=True)
+
+    def installer_program(self, name):
+        return self.tool(name + ".exe")
+
+    def sign(self, path):
         subprocess.run(["sh", os.path.join(self.srcdir, "tools", "signtool", "authenticode-sign.sh"),
                         self.signing, "signer", path, path + ".signed"], check=True)
         os.replace(path + ".signed", path)
-
-    def make_packages(self, product_size=0):
-        subprocess.run(["sh", os.path.join(self.srcdir, "tools", "signtool", "make-test-ca.sh"),
-                        self.signing, "rsa"], check=True)
-        downloads = os.path.join(self.www, "downloads")
-        os.makedirs(downloads, exist_ok=True)
-        product = os.path.join(downloads, PRODUCT_NAME)
-        shutil.copyfile(self.tool("rw-demo-setup.exe"), product)
-        # Zeros after the program's last section are covered by the signature.
-        if product_size > os.path.getsize(product):
-            os.truncate(product, product_size)
-        self.authenticode_sign(product)
-        os.link(product, os.path.join(downloads, PRODUCT_NAME_X86))
-        framework = os.path.join(downloads, FRAMEWORK_NAME)
-        shutil.copyfile(self.tool("rw-framework-peer.exe"), framework)
-        self.authenticode_sign(framework)
-        return product
 
     def start_host(self, limit_rate=None, faults=False):
         super().start_host(limit_rate, faults)
