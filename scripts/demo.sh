@@ -44,6 +44,22 @@ esac
 
 ./scripts/install-deps.sh
 
+# The run's helper stops nginx, Xvfb, Wine and the program itself; this covers
+# the case where the helper is killed before it could.
+py_pid=""
+cleanup() {
+  if [ -n "$py_pid" ] && kill -0 "$py_pid" 2>/dev/null; then
+    kill -TERM "$py_pid" 2>/dev/null || true
+    wait "$py_pid" 2>/dev/null || true
+  fi
+  tools/contenthost/contenthost.sh stop "$out/host" >/dev/null 2>&1 || true
+  if [ $windows = 1 ] && [ -d "$out/wine" ]; then
+    ./scripts/wine-prefix.sh stop "$out" >/dev/null 2>&1 || true
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 if [ $windows = 1 ]; then
   out="$root/demo-out-windows"
   cmake --preset windows >/dev/null
@@ -59,17 +75,6 @@ if [ $windows = 1 ]; then
   # The screen helpers of the unattended run are X programs of the Linux build.
   cmake --preset default >/dev/null
   cmake --build --preset default --parallel 2 --target rw-screenshot rw-xwindows
-  py_pid=""
-  cleanup_windows() {
-    if [ -n "$py_pid" ] && kill -0 "$py_pid" 2>/dev/null; then
-      kill -TERM "$py_pid" 2>/dev/null || true
-      wait "$py_pid" 2>/dev/null || true
-    fi
-    tools/contenthost/contenthost.sh stop "$out/host" >/dev/null 2>&1 || true
-    [ -d "$out/wine" ] && ./scripts/wine-prefix.sh stop "$out" >/dev/null 2>&1 || true
-  }
-  trap cleanup_windows EXIT
-  trap 'exit 130' INT TERM
   python3 tools/e2e/rwwindemo.py "$out" build-windows build/bin "$root" $((size_mib * 1024 * 1024)) &
   py_pid=$!
   set +e
@@ -89,18 +94,6 @@ cmake --preset default >/dev/null
 cmake --build --preset default --parallel 2 --target \
   reelwright-setup rw-signtool rw-demo-setup rw-framework-peer rw-screenshot rw_skin
 
-py_pid=""
-cleanup() {
-  # The helper stops nginx, Xvfb and the program itself; this covers the
-  # case where the helper is killed before it could.
-  if [ -n "$py_pid" ] && kill -0 "$py_pid" 2>/dev/null; then
-    kill -TERM "$py_pid" 2>/dev/null || true
-    wait "$py_pid" 2>/dev/null || true
-  fi
-  tools/contenthost/contenthost.sh stop "$out/host" >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
 python3 tools/e2e/rwe2e.py demo "$out" build/bin "$root" $((size_mib * 1024 * 1024)) &
 py_pid=$!
