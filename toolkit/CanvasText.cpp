@@ -6,6 +6,7 @@
 #include "platform/Utf8.h"
 #include "toolkit/CanvasCairo.h"
 #include "toolkit/DisplayScale.h"
+#include "toolkit/JapaneseText.h"
 
 namespace DuiLib {
 
@@ -20,15 +21,6 @@ namespace {
 constexpr int kSideBearing = 1;
 
 std::string g_strTextLanguage;  // UI thread only
-
-bool IsKatakana(char32_t ch) {
-    return (ch >= 0x30A0 && ch <= 0x30FF && ch != 0x30FB) || (ch >= 0x31F0 && ch <= 0x31FF) ||
-           (ch >= 0xFF66 && ch <= 0xFF9F);
-}
-
-bool IsKanji(char32_t ch) {
-    return (ch >= 0x4E00 && ch <= 0x9FFF) || (ch >= 0x3400 && ch <= 0x4DBF) || ch == 0x3005;
-}
 
 // Japanese words that must stay on one line: runs of katakana (with the long
 // vowel mark) and runs of kanji. Pango's rules alone allow a break between any
@@ -63,12 +55,7 @@ void KeepJapaneseWordsWhole(const std::string& strUtf8, PangoAttrList* pAttrs) {
 }
 
 bool HasKana(const std::wstring& strText) {
-    for (wchar_t ch : strText) {
-        if ((ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) ||
-            (ch >= 0xFF66 && ch <= 0xFF9F))
-            return true;
-    }
-    return false;
+    return std::any_of(strText.begin(), strText.end(), [](wchar_t ch) { return IsKana(ch); });
 }
 
 // One measuring surface for layouts made without a drawing target. It has the

@@ -2,11 +2,13 @@
 // themselves are laid out here (breaks, end ellipsis, alignment), so that wrapping
 // follows the same rules on Windows and under Wine: GDI+ offers no control over
 // where a line breaks, and would break Japanese inside a katakana or kanji word.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "toolkit/Canvas.h"
+#include "toolkit/JapaneseText.h"
 #include "toolkit/win32/GdiplusCommon.h"
 
 namespace DuiLib {
@@ -24,17 +26,6 @@ bool IsCombining(wchar_t ch) {
 }
 bool IsSpace(wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == 0x3000; }
 
-bool IsKatakana(wchar_t ch) {
-    return (ch >= 0x30A0 && ch <= 0x30FF && ch != 0x30FB) || (ch >= 0x31F0 && ch <= 0x31FF) ||
-           (ch >= 0xFF66 && ch <= 0xFF9F);
-}
-bool IsKanji(wchar_t ch) {
-    return (ch >= 0x4E00 && ch <= 0x9FFF) || (ch >= 0x3400 && ch <= 0x4DBF) || ch == 0x3005;
-}
-bool IsKana(wchar_t ch) {
-    return (ch >= 0x3040 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) ||
-           (ch >= 0xFF66 && ch <= 0xFF9F);
-}
 // Characters between which a line may break without a space.
 bool IsIdeographic(wchar_t ch) {
     return IsKanji(ch) || IsKana(ch) || (ch >= 0x3000 && ch <= 0x303F) ||
