@@ -14,8 +14,11 @@ or installed yet; the message names it).
 
 import argparse
 import filecmp
+import json
 import os
+import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -183,6 +186,83 @@ def case_second_install(run):
     run.check_installed()
 
 
+# ---- The driver ------------------------------------------------------------
+
+def case_harness(run):
+    """What the driver leaves when a case is ended from outside (CTest's
+    time-out, Ctrl+C): a child run ("hang") sets up a stage, installs the
+    demo product in its prefix with the installer's silent command line,
+    starts the product to run until it is killed, and waits. SIGTERM to
+    the child must end all of it (the prefix's server, services and
+    programs, nginx, Xvfb, openbox), and the prefix's registry must hold
+    the installer's uninstall entry afterwards."""
+    args = run.args
+    stage = os.path.join(args.stage, "child")
+    record = os.path.join(args.stage, "child-processes.json")
+    if os.path.exists(record):
+        os.remove(record)
+    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "hang", "--winbuild", args.winbuild,
+                              "--linuxbin", args.linuxbin, "--src", args.src, "--stage", stage],
+                             stdin=subprocess.DEVNULL)
+    run.procs.append(child)
+    prefix = os.path.join(stage, "wine", "prefix")
+    pids = {}
+
+    def end_what_the_child_left():
+        # Only when the child failed to; the checks below say so.
+        for pid in pids.values():
+            if rwe2e.alive(pid):
+                os.kill(pid, signal.SIGKILL)
+        if os.path.isdir(prefix):
+            rwwine.stop_prefix(prefix)
+
+    run.cleanups.append(end_what_the_child_left)
+
+    def recorded():
+        if child.poll() is not None:
+            raise Failure("the child run ended early (code %s)" % child.returncode)
+        return os.path.exists(record)
+
+    wait_for("the child run to set up and install", recorded, 120, 0.2)
+    with open(record) as f:
+        pids.update(json.load(f))
+    expect(all(rwe2e.alive(pid) for pid in pids.values()), "the child's processes run (%s)" % pids)
+    child.send_signal(signal.SIGTERM)
+    wait_for("the child run to end on SIGTERM", lambda: child.poll() is not None, 60, 0.1)
+    left = {name: pid for name, pid in pids.items() if rwe2e.alive(pid)}
+    expect(not left, "nothing the child started is left running (found %s)" % left)
+    expect(not rwwine.prefix_processes(prefix), "no process runs in the child's prefix")
+    keys = rwwine.read_wine_hive(os.path.join(prefix, "system.reg"))
+    location = rwwine.hklm_value(keys, rwe2e.UNINSTALL_KEY, "InstallLocation")
+    expect(location == ("sz", INSTALL_FOLDER + "\\"),
+           "the installer's uninstall entry is in the prefix's system.reg after the end (%s)" % (location,))
+
+
+def case_hang(run):
+    """The child of case_harness; never ends by itself."""
+    run.setup(program=False)
+    s = run.stage
+    installer = os.path.join(s.downloads, rwe2e.PRODUCT_NAME)
+    shutil.copyfile(run.product, installer)
+    s.wine(installer, "/progress=C:\\users\\Public\\progress.txt", "/VERYSILENT",
+           "/LOG=C:\\users\\Public\\setup.log", "/NORESTART", "/DIR=" + INSTALL_FOLDER, "/LANG=en",
+           "agreeImprove=0")
+    expect(filecmp.cmp(s.installed_exe(), run.product, shallow=False), "the product is in C:\\Program Files")
+    product = subprocess.Popen(["wine", s.installed_exe(), "--stay"], env=s.wine_env(), stdin=subprocess.DEVNULL,
+                               cwd=os.path.dirname(s.installed_exe()),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    run.expect_product_started()
+    pids = {"product": product.pid, "Xvfb": run.xvfb.proc.pid, "openbox": run.wm.proc.pid,
+            "nginx": s.host_pid()}
+    pids.update({"prefix-%d" % pid: pid for pid in rwwine.prefix_processes(s.prefix)})
+    with open(os.path.join(os.path.dirname(s.root), "child-processes.json.tmp"), "w") as f:
+        json.dump(pids, f)
+    os.replace(os.path.join(os.path.dirname(s.root), "child-processes.json.tmp"),
+               os.path.join(os.path.dirname(s.root), "child-processes.json"))
+    while True:
+        time.sleep(1)
+
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 # The screenshot tour of e2e_cases, the same steps and checks, under Wine.
 TOUR_LANGUAGES = ("en", "ja")
@@ -201,7 +281,7 @@ def main():
     args = parser.parse_args()
     lang = args.case[len("screenshot_tour_"):] if args.case.startswith("screenshot_tour_") else "en"
     stage = rwwine.WineStage(args.stage, args.winbuild, args.linuxbin, args.src, lang=lang, shots=args.shots)
-    missing = stage.missing_pieces(need_program=True)
+    missing = stage.missing_pieces(need_program=args.case not in ("harness", "hang"))
     if missing:
         print("SKIPPED: not available yet: " + ", ".join(missing))
         return SKIP
@@ -214,6 +294,7 @@ def main():
     signal.alarm(CASE_BUDGET_S)
     started = time.monotonic()
     with CaseRun(stage) as run:
+        run.args = args
         try:
             CASES[args.case](run)
         except Failure as e:

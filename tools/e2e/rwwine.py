@@ -216,6 +216,18 @@ def read_wine_hive(path):
     return keys
 
 
+def hklm_value(keys, key, name):
+    """A value of HKLM (keys read from system.reg; key below HKLM) from the
+    64-bit view, or else from the 32-bit one (Wow6432Node), where a 32-bit
+    installer writes."""
+    wow = key.replace("SOFTWARE\\", "SOFTWARE\\WOW6432Node\\", 1)
+    for k in (key, wow):
+        value = keys.get(k.lower(), {}).get(name.lower())
+        if value:
+            return value
+    return None
+
+
 # ---- The stage -------------------------------------------------------------
 
 class WineStage(rwwindemo.WinStage):
@@ -240,8 +252,8 @@ class WineStage(rwwindemo.WinStage):
         if need_program:
             missing += self.missing_program()
             missing += [n for n in ("rw-screenshot", "rw-xwindows") if not os.path.exists(self.tool(n))]
-        for cmd in ["nginx", "openssl", "curl", "wine", "wineserver", "osslsigncode"] + (
-                ["Xvfb", "xdotool", "xprop", "openbox"] if need_program else []):
+        for cmd in ("nginx", "openssl", "curl", "wine", "wineserver", "osslsigncode", "Xvfb", "xdotool", "xprop",
+                    "openbox"):
             if not shutil.which(cmd) and not os.path.exists("/usr/sbin/" + cmd):
                 missing.append(cmd)
         return missing
@@ -309,14 +321,7 @@ class WineStage(rwwindemo.WinStage):
         return keys
 
     def hklm_value(self, key, name):
-        """A value of HKLM, from the 64-bit view or else the 32-bit one."""
-        keys = self.registry()
-        wow = key.replace("SOFTWARE\\", "SOFTWARE\\WOW6432Node\\", 1)
-        for k in (key, wow):
-            value = keys.get(k.lower(), {}).get(name.lower())
-            if value:
-                return value
-        return None
+        return hklm_value(self.registry(), key, name)
 
     def uninstall_location(self):
         value = self.hklm_value(UNINSTALL_KEY, "InstallLocation")
@@ -468,16 +473,18 @@ class WineRun:
             self.xvfb.stop()
         self.stage.stop_host()
 
-    def setup(self, framework_installed=True, limit_rate=None, faults=False, window_manager=True):
+    def setup(self, framework_installed=True, limit_rate=None, faults=False, window_manager=True, program=True):
         """The stage, its signed installers and host, a display with openbox
-        and the prefix's server on it, the program's copy."""
+        and the prefix's server on it, the program's copy (unless program
+        is false)."""
         s = self.stage
         s.fresh()
         self.product = s.make_packages(SMALL_PRODUCT)
         s.start_host(limit_rate=limit_rate, faults=faults)
         s.write_manifest()
-        s.prepare_app(manifest_url=s.fault_url().replace("https://127.0.0.1:", "https://localhost:")
-                      if faults else None)
+        if program:
+            s.prepare_app(manifest_url=s.fault_url().replace("https://127.0.0.1:", "https://localhost:")
+                          if faults else None)
         self.xvfb = rwe2e.Xvfb()
         if window_manager:
             self.wm = rwe2e.WindowManager(self.xvfb.display)
