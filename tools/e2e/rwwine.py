@@ -403,19 +403,17 @@ class WineScreen(rwe2e.Screen):
         shown windows as {id: role} (role None when none fits)."""
         shown = self.shown()
         infos = {wid: self.info(wid) for wid in shown if wid not in self.roles}
+        # The unowned windows first: a dialog's role may depend on its owner's.
         for wid in shown:
             info = infos.get(wid)
             if info and info[1] is None:
-                self.first_main.setdefault(info[0], wid)
+                first = self.first_main.setdefault(info[0], wid)
+                self.roles[wid] = rwe2e.OPTIONS_WINDOW if first == wid else rwe2e.DOWNLOAD_WINDOW
         for wid in shown:
             info = infos.get(wid)
-            if not info:
+            if not info or info[1] is None:
                 continue
-            pid, owner = info
-            if owner is None:
-                self.roles[wid] = rwe2e.OPTIONS_WINDOW if self.first_main[pid] == wid else rwe2e.DOWNLOAD_WINDOW
-                continue
-            owner_role = self.roles.get(owner)
+            owner_role = self.roles.get(info[1])
             for role in (rwe2e.INSTALL_CHECK_DIALOG, rwe2e.FOLDER_BROWSER, rwe2e.QUIT_DIALOG, rwe2e.CLOSE_DIALOG):
                 if not self._fits(wid, self.sizes[role]):
                     continue
