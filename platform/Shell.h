@@ -39,8 +39,9 @@ bool ShellStartFile(const std::wstring& strFile, const std::wstring& strParams,
 bool StartCommandLine(const std::wstring& strCommandLine, const std::wstring& strDir,
                       CProcess& process, std::string* pstrReason = nullptr);
 
-// Opens an http or https address with $BROWSER or the desktop's opener,
-// without waiting for the browser. Any other kind of target is refused.
+// Opens an http or https address with the first browser of $BROWSER
+// (colon-separated) or the desktop's opener, without waiting for the
+// browser. Any other kind of target is refused.
 bool OpenWebAddress(const std::wstring& strUrl);
 
 }  // namespace platform
