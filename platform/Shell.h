@@ -24,8 +24,12 @@
 
 namespace platform {
 
+// Where <windows.h> came first, its macros of these names (with the same
+// values) stand for the constants.
+#ifndef SW_HIDE
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+#endif
 
 // The default action on a program file ("no verb"): runs strFile with the
 // parameters text split by the Windows rules, in the folder strDir (empty:
