@@ -137,7 +137,7 @@ CFileError RemoveFile(const std::wstring& strPath);
 // Creates one folder; an existing folder (or file) of that name is success.
 CFileError CreateFolder(const std::wstring& strPath);
 // Bytes available to this user on the volume of the folder.
-CFileError GetFreeSpace(const std::wstring& strFolder, uint64_t& nFree);
+CFileError GetVolumeFreeBytes(const std::wstring& strFolder, uint64_t& nFree);
 // Reads the whole file at the path into bytes when it is a file of at most
 // nMaxSize bytes: a folder fails with EISDIR, a larger file with EFBIG. On
 // any failure bytes is left empty.

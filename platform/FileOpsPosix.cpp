@@ -286,7 +286,7 @@ CFileError CreateFolder(const std::wstring& strPath) {
     return {};
 }
 
-CFileError GetFreeSpace(const std::wstring& strFolder, uint64_t& nFree) {
+CFileError GetVolumeFreeBytes(const std::wstring& strFolder, uint64_t& nFree) {
     nFree = 0;
     std::string strHost;
     if (!Host(strFolder, strHost)) return Fail("measure the free space of", strFolder, ENOENT);

@@ -7,8 +7,6 @@
 #include "platform/FileOps.h"
 
 #include <windows.h>
-// An old macro of <windows.h> of the same name as ours.
-#undef GetFreeSpace
 
 #include <cerrno>
 #include <cstring>
@@ -310,7 +308,7 @@ CFileError CreateFolder(const std::wstring& strPath) {
     return {};
 }
 
-CFileError GetFreeSpace(const std::wstring& strFolder, uint64_t& nFree) {
+CFileError GetVolumeFreeBytes(const std::wstring& strFolder, uint64_t& nFree) {
     nFree = 0;
     if (!Usable(strFolder)) return FailErrno("measure the free space of", strFolder, ENOENT);
     ULARGE_INTEGER nAvailable{};

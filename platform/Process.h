@@ -35,7 +35,11 @@
 
 namespace platform {
 
+// Where <windows.h> came first, its macro of this name (with the same value)
+// stands for the constant.
+#ifndef STILL_ACTIVE
 constexpr uint32_t STILL_ACTIVE = 259;
+#endif
 
 class CProcess : public IWaitable {
 public:

@@ -24,8 +24,12 @@
 
 namespace platform {
 
+// Where <windows.h> came first, its macros of these names (with the same
+// values) stand for the constants.
+#ifndef SW_HIDE
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+#endif
 
 // The default action on a program file ("no verb"): runs strFile with the
 // parameters text split by the Windows rules, in the folder strDir (empty:
@@ -39,8 +43,9 @@ bool ShellStartFile(const std::wstring& strFile, const std::wstring& strParams,
 bool StartCommandLine(const std::wstring& strCommandLine, const std::wstring& strDir,
                       CProcess& process, std::string* pstrReason = nullptr);
 
-// Opens an http or https address with $BROWSER or the desktop's opener,
-// without waiting for the browser. Any other kind of target is refused.
+// Opens an http or https address with the first browser of $BROWSER
+// (colon-separated) or the desktop's opener, without waiting for the
+// browser. Any other kind of target is refused.
 bool OpenWebAddress(const std::wstring& strUrl);
 
 }  // namespace platform

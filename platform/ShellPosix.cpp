@@ -68,11 +68,12 @@ bool OpenWebAddress(const std::wstring& strUrl) {
     const std::string strAddress = ToUtf8(strUrl);
     if (strAddress.empty()) return false;
     // The address travels as a positional parameter, never as shell text;
-    // the short-lived shell leaves the browser running on its own.
+    // the short-lived shell leaves the browser running on its own. $BROWSER
+    // may list several browsers, colon-separated: the first is used.
     CProcess shell;
     const std::vector<std::string> argv{
-        "/bin/sh", "-c", "opener=${BROWSER:-xdg-open}; $opener \"$1\" >/dev/null 2>&1 &", "sh",
-        strAddress};
+        "/bin/sh", "-c", "opener=${BROWSER%%:*}; ${opener:-xdg-open} \"$1\" >/dev/null 2>&1 &",
+        "sh", strAddress};
     if (!shell.Start("/bin/sh", argv, "")) return false;
     shell.Wait(5000);
     return true;

@@ -13,12 +13,16 @@
 
 namespace platform {
 
+// Where <windows.h> came first, its macros of these names (with the same
+// values) stand for the constants.
+#ifndef PROCESSOR_ARCHITECTURE_INTEL
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_INTEL = 0;
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_ARM = 5;
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_IA64 = 6;
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_AMD64 = 9;
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_ARM64 = 12;
 inline constexpr uint16_t PROCESSOR_ARCHITECTURE_UNKNOWN = 0xFFFF;
+#endif
 
 struct _tagSystemInfo {
     uint16_t m_nProcessorArchitecture = PROCESSOR_ARCHITECTURE_UNKNOWN;

@@ -16,11 +16,15 @@
 
 namespace platform {
 
+// Where <windows.h> came first, its macros of these names (with the same
+// values) stand for the constants.
+#ifndef WAIT_OBJECT_0
 constexpr uint32_t WAIT_OBJECT_0 = 0;
 constexpr uint32_t WAIT_ABANDONED_0 = 0x80;
 constexpr uint32_t WAIT_TIMEOUT = 258;
 constexpr uint32_t WAIT_FAILED = 0xFFFFFFFF;
 constexpr uint32_t INFINITE = 0xFFFFFFFF;
+#endif
 
 // Something a thread can wait for.
 class IWaitable {

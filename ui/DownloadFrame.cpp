@@ -536,7 +536,7 @@ void CDownloadFrame::LaunchProduct() {
     const std::wstring strFolder =
         nSlash == std::wstring::npos || nSlash == 0 ? std::wstring() : strExe.substr(0, nSlash);
     platform::CProcess process;
-    platform::ShellStartFile(strExe, L"", strFolder, platform::SW_SHOWNORMAL, process);
+    platform::ShellStartFile(strExe, L"", strFolder, SW_SHOWNORMAL, process);
 }
 
 // ---- Panel and slideshow ----------------------------------------------------

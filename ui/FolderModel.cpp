@@ -9,6 +9,33 @@
 #include "platform/Path.h"
 #include "platform/Utf8.h"
 
+namespace {
+
+// The file-system path of a Windows path. On Windows it is taken wide, as it
+// is: a narrow path would go through the ANSI code page and lose the names it
+// cannot spell.
+std::optional<std::filesystem::path> FileSystemPath(const std::wstring& strWindowsPath) {
+#ifdef _WIN32
+    if (!platform::ToHostPath(strWindowsPath)) return std::nullopt;
+    return std::filesystem::path(strWindowsPath);
+#else
+    std::optional<std::string> optHost = platform::ToHostPath(strWindowsPath);
+    if (!optHost) return std::nullopt;
+    return std::filesystem::path(*optHost);
+#endif
+}
+
+// The name of a folder entry as Windows text; empty when it is not Unicode.
+std::wstring EntryName(const std::filesystem::directory_entry& entry) {
+#ifdef _WIN32
+    return entry.path().filename().wstring();
+#else
+    return platform::FromUtf8(entry.path().filename().string());
+#endif
+}
+
+}  // namespace
+
 std::vector<std::wstring> CFolderModel::ListFolders(const std::wstring& strFolder) {
     std::vector<std::wstring> vecNames;
     if (strFolder.empty()) {
@@ -18,20 +45,18 @@ std::vector<std::wstring> CFolderModel::ListFolders(const std::wstring& strFolde
         }
         return vecNames;
     }
-    std::optional<std::string> optHost = platform::ToHostPath(strFolder);
-    if (!optHost) return vecNames;
+    std::optional<std::filesystem::path> optPath = FileSystemPath(strFolder);
+    if (!optPath) return vecNames;
     std::error_code ec;
     std::filesystem::directory_iterator it(
-        *optHost, std::filesystem::directory_options::skip_permission_denied, ec);
+        *optPath, std::filesystem::directory_options::skip_permission_denied, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code ecType;
         if (!it->is_directory(ecType)) continue;
-        std::string strName = it->path().filename().string();
-        if (strName.empty() || strName[0] == '.') continue;
-        std::wstring strWide = platform::FromUtf8(strName);
+        std::wstring strWide = EntryName(*it);
+        if (strWide.empty() || strWide[0] == L'.') continue;
         // Names that Windows paths cannot carry are left out.
-        if (strWide.empty() || strWide.find_first_of(L"\\:") != std::wstring::npos ||
-            HasForbiddenCharacter(strWide))
+        if (strWide.find_first_of(L"\\:") != std::wstring::npos || HasForbiddenCharacter(strWide))
             continue;
         vecNames.push_back(strWide);
     }
@@ -72,9 +97,9 @@ std::wstring CFolderModel::Trimmed(const std::wstring& s) {
 }
 
 bool CFolderModel::IsFolder(const std::wstring& strWindowsPath) {
-    std::optional<std::string> optHost = platform::ToHostPath(strWindowsPath);
+    std::optional<std::filesystem::path> optPath = FileSystemPath(strWindowsPath);
     std::error_code ec;
-    return optHost && std::filesystem::is_directory(*optHost, ec);
+    return optPath && std::filesystem::is_directory(*optPath, ec);
 }
 
 bool CFolderModel::HasForbiddenCharacter(const std::wstring& strText) {

@@ -91,7 +91,7 @@ void SetCaption(CPaintManagerUI& pm, const std::wstring& strTitle, const std::ws
             const int nWidth = rcLayout.right - rcLayout.left - rcPad.left - rcPad.right;
             const SIZE sz =
                 MeasureText(strTitle, pm.GetFont(pLabel->GetFont()), nWidth, DT_WORDBREAK);
-            nHeight = std::max(nHeight, static_cast<int>(sz.cy) + rcPad.top + rcPad.bottom);
+            nHeight = std::max(nHeight, static_cast<int>(sz.cy + rcPad.top + rcPad.bottom));
         }
         nExtra = nHeight - TITLE_LINE_HEIGHT;
         MoveTo(pTitle, x, y, nHeight);

@@ -4,9 +4,11 @@
 // Only http and https addresses are opened; anything else (another scheme, a
 // file path, an address with blanks or control characters) is refused, so an
 // address taken from a setting can never start a program or open a file. The
-// browser is the first command of $BROWSER (colon-separated list) or, without
-// it, the desktop's opener "xdg-open". It is started directly (no shell) with
-// the address as its only argument and is not waited for.
+// platform's shell service (platform/Shell.h) starts the browser, never
+// through a command text the address could change: on Windows the shell's
+// "open" verb, on Linux the first command of $BROWSER (colon-separated list)
+// or, without it, the desktop's opener "xdg-open", with the address as its
+// only argument. The browser is not waited for.
 //
 // Any thread. Open returns true when the browser process was started; the
 // caller may ignore the result.

@@ -1,12 +1,11 @@
 // Toolkit speed, each figure beside a peer measured in the same run:
 //  - a full repaint of the 650 x 520 gallery window (images and text), against a
-//    plain cairo fill of the same surface (the floor of any repaint); the same
+//    plain fill of a canvas of the same size (the floor of any repaint); the same
 //    window on a 2x desktop (1300 x 1040 screen pixels) after the other figures;
 //  - the latency of PostMessageW from a worker thread to the window's handler,
 //    against a condition-variable hand-off between the same two threads.
 // Runs without a display unless SDL_VIDEODRIVER says otherwise.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "../../tests/toolkit/GalleryWindow.h"
+#include "toolkit/Canvas.h"
 #include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
@@ -54,23 +54,20 @@ void BM_FullRepaintGallery(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaintGallery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_PeerCairoFill(benchmark::State& state) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 520);
+void BM_PeerCanvasFill(benchmark::State& state) {
+    std::vector<uint8_t> vecPixels(650 * 520 * 4);
+    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(vecPixels.data(), 650, 520, 650 * 4, 1);
     std::vector<double> vecUs;
     for (auto _ : state) {
         auto tp = Clock::now();
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
+        pCanvas->FillRect(TRectF{0, 0, 650, 520}, 0xFFFFFFFF);
+        pCanvas->Flush();
         vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
     }
-    cairo_surface_destroy(s);
     g_dFillUs = Median(vecUs);
     state.counters["median_ms"] = g_dFillUs / 1000;
 }
-BENCHMARK(BM_PeerCairoFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PeerCanvasFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;

@@ -109,6 +109,30 @@ class Run:
         expect(location == INSTALL_LOCATION,
                "the uninstall entry's InstallLocation is %r (found %r)" % (INSTALL_LOCATION, location))
 
+    # What the window system tells of a window; the Windows program under
+    # Wine is checked by its own rules (wine_cases.py).
+    def expect_named_window(self, wid, what):
+        """The window's title is a translated one that names the product
+        (never a class or role name), and the window carries the program's
+        class and icon in several sizes."""
+        screen = self.screen
+        title = screen.title(wid) or ""
+        expect("Corvanta Reelwright" in title, "the %s's title names the product (%r)" % (what, title))
+        wm_class = screen.prop(wid, "WM_CLASS") or ""
+        expect(wm_class == '"%s", "Reelwright-setup"' % rwe2e.PROGRAM_INSTANCE,
+               "the %s's WM_CLASS is the program's instance and class (%s)" % (what, wm_class))
+        sizes = screen.icon_sizes(wid)
+        expect((16, 16) in sizes and (32, 32) in sizes and (128, 128) in sizes,
+               "the %s carries the application icon in several sizes (%s)" % (what, sizes))
+        return title
+
+    def expect_dialog_of(self, dlg, owner, role):
+        """The dialog belongs to its window, is typed as a dialog and is modal."""
+        props = self.screen.props(dlg)
+        expect(props.get("transient_for") == str(owner), "the dialog \"%s\" belongs to its window (%s)" % (role, props))
+        expect("_NET_WM_WINDOW_TYPE_DIALOG" in props.get("type", "").split(), "the window \"%s\" is typed as a dialog" % role)
+        expect("_NET_WM_STATE_MODAL" in props.get("state", "").split(), "the dialog \"%s\" is modal" % role)
+
 
 def expect(cond, what):
     if not cond:
@@ -605,34 +629,16 @@ def open_options(run, proc):
     return wid, colour
 
 
-def expect_named_window(screen, wid, what):
-    """The window's title is a translated one that names the product (never a
-    class or role name), and the window carries the program's class and
-    icon in several sizes."""
-    title = screen.title(wid) or ""
-    expect("Corvanta Reelwright" in title, "the %s's title names the product (%r)" % (what, title))
-    wm_class = screen.prop(wid, "WM_CLASS") or ""
-    expect(wm_class == '"%s", "Reelwright-setup"' % rwe2e.PROGRAM_INSTANCE,
-           "the %s's WM_CLASS is the program's instance and class (%s)" % (what, wm_class))
-    sizes = screen.icon_sizes(wid)
-    expect((16, 16) in sizes and (32, 32) in sizes and (128, 128) in sizes,
-           "the %s carries the application icon in several sizes (%s)" % (what, sizes))
-    return title
-
-
 def dialog_over(run, owner, role, name):
     """Waits for the dialog of a role over owner, checks its title, class and
     icon, and saves both; returns the dialog."""
     screen = run.screen
     dlg = wait_for("the dialog \"%s\"" % role, lambda: (screen.windows(role) or [None])[0], 30)
-    expect_named_window(screen, dlg, role)
+    run.expect_named_window(dlg, role)
     screen.park_pointer()
     time.sleep(0.5)
     log("screenshot " + screen.shot(name, [owner, dlg]))
-    props = screen.props(dlg)
-    expect(props.get("transient_for") == str(owner), "the dialog \"%s\" belongs to its window (%s)" % (role, props))
-    expect("_NET_WM_WINDOW_TYPE_DIALOG" in props.get("type", "").split(), "the window \"%s\" is typed as a dialog" % role)
-    expect("_NET_WM_STATE_MODAL" in props.get("state", "").split(), "the dialog \"%s\" is modal" % role)
+    run.expect_dialog_of(dlg, owner, role)
     return dlg
 
 
@@ -671,7 +677,7 @@ def tour(run):
     proc = run.start()
     wid, colour = open_options(run, proc)
     expect(screen.size(wid) == (650, 520), "the options window opens collapsed (%s x %s)" % screen.size(wid))
-    options_title = expect_named_window(screen, wid, "options window")
+    options_title = run.expect_named_window(wid, "options window")
     if s.lang != "en":
         expect(options_title != "Corvanta Reelwright Setup", "the options window's title is translated")
     run.step("options")
@@ -770,7 +776,7 @@ def tour(run):
     shutil.rmtree(os.path.dirname(s.installed_exe()))
     proc = run.start("third.log")
     frame, colour = install_past_check_dialog(run, proc)
-    expect_named_window(screen, frame, "download window")
+    run.expect_named_window(frame, "download window")
     wait_for("the installation-failure page", lambda: proc.poll() is None and screen.signature(
         frame, PAGE_ART) != offline_art and screen.shows_button(frame, "RestartInstall", colour), 60, 0.5)
     time.sleep(0.5)

@@ -1,51 +1,79 @@
 // The contact-sheet tool, run as a program: it writes a PNG whose rows end on each effect's
-// final frame, and refuses bad arguments.
-#include <cairo.h>
+// final frame, and refuses bad arguments. The sheet is read back through the drawing
+// interface.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
+#include "toolkit/Canvas.h"
+
 namespace {
 
+// Runs the tool with the arguments and returns its exit code; -1 when it could not
+// be started or did not end within a bound.
 int RunSheet(std::vector<std::string> vecArgs) {
     vecArgs.insert(vecArgs.begin(), EFFECTSHEET_PATH);
-    std::vector<char*> vecArgv;
-    for (auto& str : vecArgs) vecArgv.push_back(str.data());
-    vecArgv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(vecArgv[0], vecArgv.data());
-        _exit(127);
+    platform::CProcess process;
+    if (!process.Start(EFFECTSHEET_PATH, vecArgs, "")) return -1;
+    if (!process.Wait(300 * 1000)) {
+        process.Terminate(1);
+        process.Wait(10 * 1000);
+        return -1;
     }
-    int nStatus = 0;
-    if (pid < 0 || waitpid(pid, &nStatus, 0) != pid) return -1;
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    uint32_t nCode = 0;
+    return process.GetExitCode(nCode) ? static_cast<int>(nCode) : -1;
 }
 
 class EffectSheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/effectsheet-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_dir = szTemplate;
+        // Unique while the process runs (each case is a process of its own).
+        m_dir = std::filesystem::temp_directory_path() /
+                ("effectsheet-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        ASSERT_TRUE(std::filesystem::create_directories(m_dir));
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::filesystem::path m_dir;
 };
 
-// Red, green and blue of a pixel of an opaque ARGB32 surface.
-void RgbAt(cairo_surface_t* pSurface, int x, int y, int rgb[3]) {
-    const uint8_t* p = cairo_image_surface_get_data(pSurface) +
-                       static_cast<size_t>(y) * cairo_image_surface_get_stride(pSurface) + x * 4;
-    rgb[0] = p[2];
-    rgb[1] = p[1];
-    rgb[2] = p[0];
+// The pixels of a PNG file, premultiplied B, G, R, A as the canvas keeps them.
+struct TSheetPixels {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint8_t> vecPixels;
+
+    // Red, green and blue of a pixel of an opaque picture.
+    void RgbAt(int x, int y, int rgb[3]) const {
+        const uint8_t* p = &vecPixels[(static_cast<size_t>(y) * nWidth + x) * 4];
+        rgb[0] = p[2];
+        rgb[1] = p[1];
+        rgb[2] = p[0];
+    }
+};
+
+bool ReadPng(const std::string& strPath, TSheetPixels& out) {
+    std::unique_ptr<DuiLib::IRenderImage> pImage = DuiLib::LoadPngImage(strPath, 1.0);
+    if (!pImage) return false;
+    out.nWidth = pImage->Width();
+    out.nHeight = pImage->Height();
+    out.vecPixels.assign(static_cast<size_t>(out.nWidth) * out.nHeight * 4, 0);
+    std::unique_ptr<DuiLib::ICanvas> pCanvas = DuiLib::CreatePixelCanvas(
+        out.vecPixels.data(), out.nWidth, out.nHeight, out.nWidth * 4, 1.0);
+    if (!pCanvas) return false;
+    const DuiLib::TRectF rc{0, 0, static_cast<double>(out.nWidth),
+                            static_cast<double>(out.nHeight)};
+    pCanvas->DrawImage(*pImage, rc, rc, 1.0);
+    pCanvas->Flush();
+    return true;
 }
 
 TEST_F(EffectSheet, WritesOneRowPerNumberAndModeEndingOnTheFinalFrame) {
@@ -53,18 +81,18 @@ TEST_F(EffectSheet, WritesOneRowPerNumberAndModeEndingOnTheFinalFrame) {
     ASSERT_EQ(RunSheet({"--out", strOut, "--size", "160x80", "--scale", "0.5", "--frames", "3",
                         "--mode", "both"}),
               0);
-    cairo_surface_t* pSheet = cairo_image_surface_create_from_png(strOut.c_str());
-    ASSERT_EQ(cairo_surface_status(pSheet), CAIRO_STATUS_SUCCESS);
+    TSheetPixels sheet;
+    ASSERT_TRUE(ReadPng(strOut, sheet));
     // 190 label pixels, then 3 thumbnails of 80 x 40 with 4-pixel gaps; 168 rows of 44.
-    EXPECT_EQ(cairo_image_surface_get_width(pSheet), 190 + 3 * (80 + 4) + 4);
-    EXPECT_EQ(cairo_image_surface_get_height(pSheet), 168 * (40 + 4) + 4);
+    EXPECT_EQ(sheet.nWidth, 190 + 3 * (80 + 4) + 4);
+    EXPECT_EQ(sheet.nHeight, 168 * (40 + 4) + 4);
 
     // The last thumbnail of a show row is the picture, whose top-left corner is red; that of a
     // hide row is empty, so the checkerboard shows.
     const int xLast = 190 + 2 * (80 + 4) + 2;
     for (int nRow : {0, 1, 46, 47, 166, 167}) {
         int rgb[3];
-        RgbAt(pSheet, xLast, 4 + nRow * 44 + 2, rgb);
+        sheet.RgbAt(xLast, 4 + nRow * 44 + 2, rgb);
         if (nRow % 2 == 0) {
             EXPECT_GT(rgb[0], 180) << nRow;
             EXPECT_LT(rgb[1], 80) << nRow;
@@ -74,7 +102,6 @@ TEST_F(EffectSheet, WritesOneRowPerNumberAndModeEndingOnTheFinalFrame) {
             EXPECT_GT(rgb[0], 150) << nRow;
         }
     }
-    cairo_surface_destroy(pSheet);
 }
 
 TEST_F(EffectSheet, RefusesBadArgumentsAndUnreadablePictures) {

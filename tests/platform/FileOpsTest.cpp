@@ -149,7 +149,7 @@ TEST_F(FileOpsTest, StatRenameOverRemoveAndTimes) {
     ASSERT_FALSE(CreateFolder(Win("made")));
     ASSERT_FALSE(CreateFolder(Win("made"))) << "an existing folder is success";
     uint64_t nFree = 0;
-    ASSERT_FALSE(GetFreeSpace(Win("made"), nFree));
+    ASSERT_FALSE(GetVolumeFreeBytes(Win("made"), nFree));
     EXPECT_GT(nFree, 0u);
 }
 

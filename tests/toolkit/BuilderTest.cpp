@@ -1,14 +1,16 @@
 // The layout builder: the Window element, fonts, defaults, the callback, and bad
 // layouts that build what can be built and never crash or hang.
 #include <gtest/gtest.h>
-#include <pango/pango.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "TestWindow.h"
 #include "toolkit/Button.h"
+#ifndef _WIN32
 #include "toolkit/CanvasCairo.h"
+#endif
 #include "toolkit/Container.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Label.h"
@@ -17,6 +19,19 @@
 using namespace DuiLib;
 
 namespace {
+
+// The size in pixels a font was made with, as its back end keeps it (Pango's
+// description on Linux, the font's own record on Windows); 0 when it cannot be read.
+double FontPixelSize(HFONT hFont) {
+#ifdef _WIN32
+    LOGFONTW lf = {};
+    if (::GetObjectW(hFont, sizeof(lf), &lf) != sizeof(lf)) return 0;
+    return std::abs(lf.lfHeight);
+#else
+    return pango_font_description_get_size(GetFontDescription(hFont)) /
+           static_cast<double>(PANGO_SCALE);
+#endif
+}
 
 class BuilderTest : public ::testing::Test {
 protected:
@@ -187,16 +202,16 @@ TEST_F(BuilderTest, LayoutNumbersAreClampedToSaneRanges) {
     ASSERT_NE(wnd.CreateAt(0, 0, 300, 200), nullptr);
     CPaintManagerUI& pm = wnd.m_pm;
     for (int id : {0, 1, 2}) {
-        const int nPangoSize = pango_font_description_get_size(GetFontDescription(pm.GetFont(id)));
-        EXPECT_GE(nPangoSize, PANGO_SCALE) << id;
-        EXPECT_LE(nPangoSize, MAX_FONT_PX * PANGO_SCALE) << id;
+        const double dSize = FontPixelSize(pm.GetFont(id));
+        EXPECT_GE(dSize, 1) << id;
+        EXPECT_LE(dSize, MAX_FONT_PX) << id;
     }
     // The font maker itself takes any size without overflowing its scaling.
     for (int nPx : {5555555, 2147483647, -2147483647 - 1, 0}) {
         HFONT hFont = CreateUIFont(L"DejaVu Sans", nPx, false, false, false);
-        const int nPangoSize = pango_font_description_get_size(GetFontDescription(hFont));
-        EXPECT_GE(nPangoSize, PANGO_SCALE) << nPx;
-        EXPECT_LE(nPangoSize, MAX_FONT_PX * PANGO_SCALE) << nPx;
+        const double dSize = FontPixelSize(hFont);
+        EXPECT_GE(dSize, 1) << nPx;
+        EXPECT_LE(dSize, MAX_FONT_PX) << nPx;
         DeleteObject(hFont);
     }
     const auto inRange = [](long v, long nLow, long nHigh) { return v >= nLow && v <= nHigh; };

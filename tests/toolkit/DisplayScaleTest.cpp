@@ -1,7 +1,6 @@
 // The display scale: which scale the desktop's resources and the explicit setting
 // give, and what a window at 2x paints (screen pixels, the art drawn for the
 // scale, plain pictures filtered, text as wide as it was measured).
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "TestPng.h"
 #include "TestWindow.h"
 #include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
@@ -94,23 +94,13 @@ protected:
         CPaintManagerUI::ClearImageCache();
         std::filesystem::remove_all(m_dir);
     }
-    // A w x h PNG: left half one colour, right half another.
+    // A w x h PNG: left half one colour, right half another (0xRRGGBB, opaque).
     void MakePng(const char* pName, int w, int h, uint32_t nLeft, uint32_t nRight) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* cr = cairo_create(s);
-        auto set = [cr](uint32_t c) {
-            cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                 (c & 0xFF) / 255.0);
-        };
-        set(nLeft);
-        cairo_rectangle(cr, 0, 0, w / 2, h);
-        cairo_fill(cr);
-        set(nRight);
-        cairo_rectangle(cr, w / 2, 0, w - w / 2, h);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(s, (m_dir / pName).c_str());
-        cairo_surface_destroy(s);
+        const double dHalf = w / 2;
+        ASSERT_TRUE(rwtest::WriteBlocksPng(
+            m_dir / pName, w, h,
+            {{{0, 0, dHalf, static_cast<double>(h)}, 0xFF000000 | nLeft},
+             {{dHalf, 0, static_cast<double>(w), static_cast<double>(h)}, 0xFF000000 | nRight}}));
     }
     std::filesystem::path m_dir;
     double m_dOldScale = 1.0;

@@ -2,13 +2,13 @@
 // pixels, read back from the X server, show the gallery's controls where the toolkit
 // painted them, and the window's corners are cut. The screenshot is kept as
 // gallery_x11.png beside the test programs.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "GalleryWindow.h"
+#include "TestPng.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
 
@@ -136,13 +136,8 @@ Window WindowWithRole(Display* pDisplay, const std::string& strRole) {
 
 // Writes a square PNG of the size in one colour.
 void WriteIcon(const std::filesystem::path& path, int nSize) {
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nSize, nSize);
-    cairo_t* cr = cairo_create(pSurface);
-    cairo_set_source_rgba(cr, 0.36, 0.24, 0.96, 1.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(pSurface, path.c_str());
-    cairo_surface_destroy(pSurface);
+    const double dSize = nSize;
+    ASSERT_TRUE(rwtest::WriteBlocksPng(path, nSize, nSize, {{{0, 0, dSize, dSize}, 0xFF5C3DF5}}));
 }
 
 // What a desktop reads to name and show a window: the class (instance and

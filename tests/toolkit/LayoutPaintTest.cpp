@@ -1,14 +1,15 @@
 // Layout and painting: where controls land, that colours, images and text reach the
 // pixels where they should, CJK text with real glyphs, bitmaps of controls, blending
 // and the window's rounded outline.
-#include <cairo.h>
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
 
 #include <filesystem>
 
+#include "TestPng.h"
 #include "TestWindow.h"
+#ifndef _WIN32
 #include "toolkit/CanvasCairo.h"
+#endif
 #include "toolkit/Gdi.h"
 #include "toolkit/RenderEngine.h"
 #include "toolkit/TextLayout.h"
@@ -34,18 +35,14 @@ protected:
         UITest::PumpPending();
         std::filesystem::remove_all(m_dir);
     }
-    // A w x h PNG of one colour, with a differently coloured top-left quarter.
-    void MakePng(const char* pName, int w, int h, double r, double g, double b) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, r, g, b);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_rectangle(cr, 0, 0, w / 2, h / 2);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(s, (m_dir / pName).c_str());
-        cairo_surface_destroy(s);
+    // A w x h PNG of one colour, with a black top-left quarter.
+    void MakePng(const char* pName, int w, int h, ARGBCOLOR color) {
+        const double dw = w;
+        const double dh = h;
+        ASSERT_TRUE(rwtest::WriteBlocksPng(
+            m_dir / pName, w, h,
+            {{{0, 0, dw, dh}, color},
+             {{0, 0, static_cast<double>(w / 2), static_cast<double>(h / 2)}, 0xFF000000}}));
     }
     std::filesystem::path m_dir;
 };
@@ -212,8 +209,11 @@ TEST_F(LayoutPaintTest, ButtonsGrowWithTheirTextsAndTextsThatDoNotFitAreRecorded
     ::DestroyWindow(wnd);
 }
 
+#ifndef _WIN32
 // Wrapped Japanese text breaks between words: a katakana word never splits, at
-// whatever width the line ends near it.
+// whatever width the line ends near it. The case reads the lines of the cairo/Pango
+// back end's own layout, so it is Linux-only; the GDI+ back end keeps the same
+// character classes (JapaneseText.h) but shows its lines to no one.
 TEST_F(LayoutPaintTest, JapaneseLinesNeverBreakInsideAKatakanaWord) {
     const std::wstring strText =
         L"\u5199\u771F\u3001\u52D5\u753B\u3001\u30C6\u30AD\u30B9\u30C8\u3001"
@@ -249,9 +249,10 @@ TEST_F(LayoutPaintTest, JapaneseLinesNeverBreakInsideAKatakanaWord) {
     SetTextLanguage("");
     ::DeleteObject(hFont);
 }
+#endif
 
 TEST_F(LayoutPaintTest, ColoursImagesAndMissingImagesPaintWhereTheControlsAre) {
-    MakePng("red.png", 40, 40, 1, 0, 0);
+    MakePng("red.png", 40, 40, 0xFFFF0000);
     CTestWindow wnd(
         L"<Window size=\"200,100\"><HorizontalLayout bkcolor=\"#FF00FF00\">"
         L"<Control name=\"img\" width=\"40\" height=\"40\" bkimage=\"file='red.png'\"/>"

@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <numbers>
 
 #include "effects/PixelOps.h"
 #include "effects/WndEffect.h"
+#ifndef _WIN32
+#include "toolkit/Gdi.h"  // DeleteObject of the cairo/Pango back end's fonts
+#endif
+
+using namespace DuiLib;
 
 namespace {
+
+// A face both targets have (Windows programs under Wine see the host's fonts).
+const wchar_t* const kFontFamily = L"DejaVu Sans";
 
 // What each number is, for the row labels.
 const char* ClassOf(int n) {
@@ -39,63 +50,60 @@ const char* ClassOf(int n) {
     return "?";
 }
 
-// A picture with a sky, a sun, hills and a grid: easy to follow through every effect.
+// A picture with a sky, a sun, hills, a grid and a word: easy to follow through every
+// effect. Opaque everywhere, so its premultiplied pixels are already straight alpha.
 std::vector<uint8_t> GeneratedPicture(int w, int h) {
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(pSurface);
-    cairo_pattern_t* pSky = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(pSky, 0, 0.18, 0.35, 0.75);
-    cairo_pattern_add_color_stop_rgb(pSky, 1, 0.95, 0.70, 0.45);
-    cairo_set_source(cr, pSky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(pSky);
-    cairo_set_source_rgb(cr, 1.0, 0.85, 0.2);
-    cairo_arc(cr, w * 0.75, h * 0.35, std::min(w, h) * 0.15, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.15, 0.45, 0.2);
-    cairo_move_to(cr, 0, h);
-    cairo_curve_to(cr, w * 0.3, h * 0.45, w * 0.6, h * 0.95, w, h * 0.6);
-    cairo_line_to(cr, w, h);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_set_line_width(cr, std::max(1.0, std::min(w, h) / 150.0));
-    for (int i = 1; i < 8; ++i) {
-        cairo_move_to(cr, w * i / 8.0, 0);
-        cairo_line_to(cr, w * i / 8.0, h);
-        cairo_move_to(cr, 0, h * i / 8.0);
-        cairo_line_to(cr, w, h * i / 8.0);
-    }
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
-    cairo_rectangle(cr, 0, 0, w / 8.0, h / 8.0);  // marks the top-left corner
-    cairo_fill(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, h / 5.0);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_move_to(cr, w * 0.06, h * 0.55);
-    cairo_show_text(cr, "Reelwright");
-    cairo_destroy(cr);
-    cairo_surface_flush(pSurface);
-    // Opaque everywhere, so the premultiplied surface is already straight alpha.
     std::vector<uint8_t> vec(static_cast<size_t>(w) * h * 4);
-    const uint8_t* pData = cairo_image_surface_get_data(pSurface);
-    const int nStride = cairo_image_surface_get_stride(pSurface);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&vec[static_cast<size_t>(y) * w * 4], pData + static_cast<size_t>(y) * nStride,
-                    static_cast<size_t>(w) * 4);
-    cairo_surface_destroy(pSurface);
+    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(vec.data(), w, h, w * 4, 1.0);
+    if (!pCanvas) return vec;
+    ICanvas& c = *pCanvas;
+    const double dw = w;
+    const double dh = h;
+    c.FillGradient(TRectF{0, 0, dw, dh}, 0xFF2E59BF, 0xFFF2B373, true);
+    c.Arc(dw * 0.75, dh * 0.35, std::min(dw, dh) * 0.15, 0, 2 * std::numbers::pi);
+    c.FillPath(0xFFFFD933);
+    c.MoveTo(0, dh);
+    c.CurveTo(dw * 0.3, dh * 0.45, dw * 0.6, dh * 0.95, dw, dh * 0.6);
+    c.LineTo(dw, dh);
+    c.ClosePath();
+    c.FillPath(0xFF267333);
+    for (int i = 1; i < 8; ++i) {
+        c.MoveTo(dw * i / 8.0, 0);
+        c.LineTo(dw * i / 8.0, dh);
+        c.MoveTo(0, dh * i / 8.0);
+        c.LineTo(dw, dh * i / 8.0);
+    }
+    c.StrokePath(std::max(1.0, std::min(dw, dh) / 150.0), 0x59FFFFFF, ELineStyle::Butt);
+    c.FillRect(TRectF{0, 0, dw / 8.0, dh / 8.0}, 0xFFE61A1A);  // marks the top-left corner
+    const int nTextPx = std::max(1, static_cast<int>(std::lround(dh / 5.0)));
+    HFONT hFont = CreateUIFont(kFontFamily, nTextPx, true, false, false);
+    // The word's baseline a little below the middle.
+    const double dBaseline = dh * 0.55;
+    c.DrawText(TRectF{dw * 0.06, dBaseline - nTextPx * 1.2, dw, dBaseline + nTextPx * 0.3},
+               L"Reelwright", hFont, 0xFFFFFFFF, DT_SINGLELINE | DT_VCENTER | DT_LEFT, nullptr);
+    DeleteObject(hFont);
+    c.Flush();
     return vec;
 }
 
-// A cairo surface (premultiplied) holding a straight-alpha frame.
-cairo_surface_t* SurfaceOfFrame(const uint8_t* pFrame, int w, int h) {
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_surface_flush(pSurface);
-    PremultiplyFrame(cairo_image_surface_get_data(pSurface),
-                     cairo_image_surface_get_stride(pSurface), pFrame, w, h);
-    cairo_surface_mark_dirty(pSurface);
-    return pSurface;
+// An image (premultiplied, as the canvas takes it) of a straight-alpha frame.
+std::unique_ptr<IRenderImage> ImageOfFrame(const uint8_t* pFrame, int w, int h) {
+    std::vector<uint8_t> vec(static_cast<size_t>(w) * h * 4);
+    PremultiplyFrame(vec.data(), w * 4, pFrame, w, h);
+    return CreateImageFromPixels(vec.data(), w, h, w * 4, 1.0);
+}
+
+// The image scaled to w x h pixels, as premultiplied pixels; empty on failure.
+std::vector<uint8_t> ScaledPixels(const IRenderImage& image, int w, int h) {
+    std::vector<uint8_t> vec(static_cast<size_t>(w) * h * 4);
+    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(vec.data(), w, h, w * 4, 1.0);
+    if (!pCanvas) return {};
+    pCanvas->DrawImage(
+        image,
+        TRectF{0, 0, static_cast<double>(image.Width()), static_cast<double>(image.Height())},
+        TRectF{0, 0, static_cast<double>(w), static_cast<double>(h)}, 1.0);
+    pCanvas->Flush();
+    return vec;
 }
 
 class CNoCallBack : public IUIEffectCallBack {
@@ -134,41 +142,32 @@ bool CContactSheet::LoadPicture(std::vector<uint8_t>& vecPixels, std::string& st
         vecPixels = GeneratedPicture(w, h);
         return true;
     }
-    cairo_surface_t* pImage = cairo_image_surface_create_from_png(m_options.strPicture.c_str());
-    if (cairo_surface_status(pImage) != CAIRO_STATUS_SUCCESS) {
-        strError = "cannot read picture " + m_options.strPicture + ": " +
-                   cairo_status_to_string(cairo_surface_status(pImage));
-        cairo_surface_destroy(pImage);
+    std::unique_ptr<IRenderImage> pImage = LoadPngImage(m_options.strPicture, 1.0);
+    if (!pImage) {
+        strError = "cannot read picture " + m_options.strPicture + ": missing or not a PNG";
         return false;
     }
     // Scale the picture to the requested size, then undo the premultiplication.
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(pSurface);
-    cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(pImage),
-                static_cast<double>(h) / cairo_image_surface_get_height(pImage));
-    cairo_set_source_surface(cr, pImage, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(pSurface);
+    const std::vector<uint8_t> vecScaled = ScaledPixels(*pImage, w, h);
+    if (vecScaled.empty()) {
+        strError = "cannot scale picture " + m_options.strPicture + " to " + std::to_string(w) +
+                   "x" + std::to_string(h);
+        return false;
+    }
     vecPixels.resize(static_cast<size_t>(w) * h * 4);
-    const uint8_t* pData = cairo_image_surface_get_data(pSurface);
-    const int nStride = cairo_image_surface_get_stride(pSurface);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint8_t* s =
-                pData + static_cast<size_t>(y) * nStride + static_cast<size_t>(x) * 4;
+            const uint8_t* s = &vecScaled[(static_cast<size_t>(y) * w + x) * 4];
             uint8_t* d = &vecPixels[(static_cast<size_t>(y) * w + x) * 4];
             const int a = s[3];
             for (int c = 0; c < 3; ++c)
                 d[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (s[c] * 255 + a / 2) / a));
             d[3] = static_cast<uint8_t>(a);
         }
-    cairo_surface_destroy(pSurface);
-    cairo_surface_destroy(pImage);
     return true;
 }
 
-void CContactSheet::DrawRow(cairo_t* cr, int nRow, int nEffectId, bool bShow,
+void CContactSheet::DrawRow(ICanvas& sheet, int nRow, int nEffectId, bool bShow,
                             const std::vector<uint8_t>& vecPicture) const {
     const int w = m_options.nWidth, h = m_options.nHeight;
     const int tw = ThumbWidth(), th = ThumbHeight();
@@ -184,20 +183,17 @@ void CContactSheet::DrawRow(cairo_t* cr, int nRow, int nEffectId, bool bShow,
     param.nEffectId = nEffectId;
     param.nFrameInterval = 50;
     param.nMode = bShow ? 1 : 0;
-    std::vector<cairo_surface_t*> vecThumbs;
+    std::vector<std::unique_ptr<IRenderImage>> vecThumbs;
     if (runner.AddEffect(&param)) {
         CNoCallBack callback;
         for (uint32_t t = 0; runner.GetEffectCount() > 0 && vecThumbs.size() < 5000; t += 50) {
             if (runner.Step(&callback, t)) {
-                cairo_surface_t* pFrame = SurfaceOfFrame(vecBits.data(), w, h);
-                cairo_surface_t* pThumb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
-                cairo_t* ct = cairo_create(pThumb);
-                cairo_scale(ct, static_cast<double>(tw) / w, static_cast<double>(th) / h);
-                cairo_set_source_surface(ct, pFrame, 0, 0);
-                cairo_paint(ct);
-                cairo_destroy(ct);
-                cairo_surface_destroy(pFrame);
-                vecThumbs.push_back(pThumb);
+                std::unique_ptr<IRenderImage> pFrame = ImageOfFrame(vecBits.data(), w, h);
+                std::vector<uint8_t> vecThumb;
+                if (pFrame) vecThumb = ScaledPixels(*pFrame, tw, th);
+                // A frame that could not be made shows as an empty (transparent) one.
+                if (vecThumb.empty()) vecThumb.assign(static_cast<size_t>(tw) * th * 4, 0);
+                vecThumbs.push_back(CreateImageFromPixels(vecThumb.data(), tw, th, tw * 4, 1.0));
             }
             runner.FinishCheck(&callback);
         }
@@ -206,14 +202,11 @@ void CContactSheet::DrawRow(cairo_t* cr, int nRow, int nEffectId, bool bShow,
     char szLabel[64];
     std::snprintf(szLabel, sizeof szLabel, "%d %s %s", nEffectId, ClassOf(nEffectId),
                   bShow ? "show" : "hide");
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_set_font_size(cr, 13);
-    cairo_move_to(cr, GAP, y0 + std::max(th, 24) / 2.0 - 2);
-    cairo_show_text(cr, szLabel);
+    // Two lines beside the strip, their baselines about the middle of the row.
+    const double dMiddle = y0 + std::max(th, 24) / 2.0;
+    DrawLabel(sheet, szLabel, m_fontLabel, 13, dMiddle - 2);
     std::snprintf(szLabel, sizeof szLabel, "%zu frames", vecThumbs.size());
-    cairo_set_font_size(cr, 11);
-    cairo_move_to(cr, GAP, y0 + std::max(th, 24) / 2.0 + 12);
-    cairo_show_text(cr, szLabel);
+    DrawLabel(sheet, szLabel, m_fontSmall, 11, dMiddle + 12);
 
     const int nCount = static_cast<int>(vecThumbs.size());
     for (int i = 0; i < m_options.nFrames && nCount > 0; ++i) {
@@ -228,42 +221,65 @@ void CContactSheet::DrawRow(cairo_t* cr, int nRow, int nEffectId, bool bShow,
         for (int cy = 0; cy < th; cy += 8)
             for (int cx = 0; cx < tw; cx += 8) {
                 const bool bDark = ((cx / 8) + (cy / 8)) % 2 == 0;
-                cairo_set_source_rgb(cr, bDark ? 0.78 : 0.92, bDark ? 0.78 : 0.92,
-                                     bDark ? 0.78 : 0.92);
-                cairo_rectangle(cr, x + cx, y0 + cy, std::min(8, tw - cx), std::min(8, th - cy));
-                cairo_fill(cr);
+                sheet.FillRect(
+                    TRectF{x + cx, y0 + cy, x + std::min(cx + 8, tw), y0 + std::min(cy + 8, th)},
+                    bDark ? 0xFFC7C7C7 : 0xFFEBEBEB);
             }
-        cairo_set_source_surface(cr, vecThumbs[static_cast<size_t>(nIndex)], x, y0);
-        cairo_paint(cr);
+        const IRenderImage* pThumb = vecThumbs[static_cast<size_t>(nIndex)].get();
+        if (pThumb)
+            sheet.DrawImage(*pThumb, TRectF{0, 0, static_cast<double>(tw), static_cast<double>(th)},
+                            TRectF{x, y0, x + tw, y0 + th}, 1.0);
     }
-    for (cairo_surface_t* pThumb : vecThumbs) cairo_surface_destroy(pThumb);
+}
+
+void CContactSheet::DrawLabel(ICanvas& sheet, const char* pText, HFONT hFont, int nSizePx,
+                              double dBaseline) const {
+    std::wstring strText;
+    for (const char* p = pText; *p; ++p)
+        strText += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    sheet.DrawText(TRectF{static_cast<double>(GAP), dBaseline - nSizePx,
+                          static_cast<double>(LABEL_WIDTH - GAP), dBaseline + 0.3 * nSizePx},
+                   strText, hFont, 0xFF1A1A1A, DT_SINGLELINE | DT_VCENTER | DT_LEFT, nullptr);
 }
 
 bool CContactSheet::Write(const std::string& strPath, std::string& strError) {
     std::vector<uint8_t> vecPicture;
     if (!LoadPicture(vecPicture, strError)) return false;
-    cairo_surface_t* pSheet =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SheetWidth(), SheetHeight());
-    if (cairo_surface_status(pSheet) != CAIRO_STATUS_SUCCESS) {
-        strError = "cannot make a sheet of " + std::to_string(SheetWidth()) + "x" +
-                   std::to_string(SheetHeight()) + " pixels";
-        cairo_surface_destroy(pSheet);
+    const int nWidth = SheetWidth();
+    const int nHeight = SheetHeight();
+    const std::string strSize = std::to_string(nWidth) + "x" + std::to_string(nHeight);
+    // The largest picture a canvas makes on either target.
+    constexpr int kMaxSide = 32767;
+    std::vector<uint8_t> vecSheet;
+    std::unique_ptr<ICanvas> pSheet;
+    if (nWidth <= kMaxSide && nHeight <= kMaxSide) {
+        try {
+            vecSheet.resize(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4);
+            pSheet = CreatePixelCanvas(vecSheet.data(), nWidth, nHeight, nWidth * 4, 1.0);
+        } catch (const std::bad_alloc&) {
+            pSheet.reset();
+        }
+    }
+    if (!pSheet) {
+        strError = "cannot make a sheet of " + strSize + " pixels";
         return false;
     }
-    cairo_t* cr = cairo_create(pSheet);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    pSheet->FillRect(TRectF{0, 0, static_cast<double>(nWidth), static_cast<double>(nHeight)},
+                     0xFFFFFFFF);
+    m_fontLabel = CreateUIFont(kFontFamily, 13, false, false, false);
+    m_fontSmall = CreateUIFont(kFontFamily, 11, false, false, false);
     int nRow = 0;
     for (int n = m_options.nFirst; n <= m_options.nLast; ++n) {
-        if (m_options.bShow) DrawRow(cr, nRow++, n, true, vecPicture);
-        if (m_options.bHide) DrawRow(cr, nRow++, n, false, vecPicture);
+        if (m_options.bShow) DrawRow(*pSheet, nRow++, n, true, vecPicture);
+        if (m_options.bHide) DrawRow(*pSheet, nRow++, n, false, vecPicture);
     }
-    cairo_destroy(cr);
-    const cairo_status_t status = cairo_surface_write_to_png(pSheet, strPath.c_str());
-    cairo_surface_destroy(pSheet);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        strError = "cannot write " + strPath + ": " + cairo_status_to_string(status);
+    DeleteObject(m_fontLabel);
+    DeleteObject(m_fontSmall);
+    m_fontLabel = m_fontSmall = nullptr;
+    pSheet->Flush();
+    pSheet.reset();
+    if (!SavePixelsAsPng(strPath, vecSheet.data(), nWidth, nHeight, nWidth * 4)) {
+        strError = "cannot write " + strPath;
         return false;
     }
     return true;

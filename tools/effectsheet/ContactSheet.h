@@ -1,13 +1,14 @@
 // CContactSheet: renders effect numbers into one PNG, a row per number (and mode), each row a
 // strip of frames sampled evenly from the first frame to the last, drawn over a checkerboard
-// so that transparency shows.
+// so that transparency shows. Drawn through the toolkit's drawing interface, so it is the
+// same program on both targets. One thread.
 #pragma once
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "toolkit/Canvas.h"
 
 struct _tagSheetOptions {
     int nWidth = 650;  // picture size the effects run on
@@ -40,8 +41,13 @@ public:
 
 private:
     bool LoadPicture(std::vector<uint8_t>& vecPixels, std::string& strError) const;
-    void DrawRow(cairo_t* pSheet, int nRow, int nEffectId, bool bShow,
+    void DrawRow(DuiLib::ICanvas& sheet, int nRow, int nEffectId, bool bShow,
                  const std::vector<uint8_t>& vecPicture) const;
+    // One line of a row's label, its baseline at dBaseline.
+    void DrawLabel(DuiLib::ICanvas& sheet, const char* pText, HFONT hFont, int nSizePx,
+                   double dBaseline) const;
 
     _tagSheetOptions m_options;
+    HFONT m_fontLabel = nullptr;  // the labels' fonts, while Write runs
+    HFONT m_fontSmall = nullptr;
 };
