@@ -234,8 +234,8 @@ HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pCo
     if (pManager) pManager->UpdateLayout();
     // Painted like the window's back buffer (layout pixels over screen pixels), and
     // handed out as plain pixels.
-    CCanvasDC dc = CreateDCForCanvas(CreatePixelCanvas(
-        static_cast<uint8_t*>(pBits), nPixelsX, nPixelsY, nPixelsX * 4, GetDisplayScale()));
+    CCanvasDC dc = CreateDCForCanvas(CreatePixelCanvas(static_cast<uint8_t*>(pBits), nPixelsX,
+                                                       nPixelsY, nPixelsX * 4, GetDisplayScale()));
     if (!dc) return hBitmap;
     dc.Canvas()->Translate(-rc.left, -rc.top);
     pControl->DoPaint(dc.Get(), rc);
