@@ -1,18 +1,28 @@
-// Toolkit speed, each figure beside a peer measured in the same run:
+// Toolkit speed, each figure beside a peer measured in the same run, on whichever
+// target it is built for (a plain timing program: Google Benchmark has no Windows
+// build here):
 //  - a full repaint of the 650 x 520 gallery window (images and text), against a
 //    plain fill of a canvas of the same size (the floor of any repaint); the same
 //    window on a 2x desktop (1300 x 1040 screen pixels) after the other figures;
 //  - the latency of PostMessageW from a worker thread to the window's handler,
 //    against a condition-variable hand-off between the same two threads.
-// Runs without a display unless SDL_VIDEODRIVER says otherwise.
-#include <benchmark/benchmark.h>
-
+// Runs without a display on Linux unless SDL_VIDEODRIVER says otherwise; on Windows
+// the windows are real ones on the desktop of the run.
+//
+//   bench_toolkit [seconds]      time spent on each repaint figure, default 1
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <time.h>
+#endif
 
 #include "../../tests/toolkit/GalleryWindow.h"
 #include "toolkit/Canvas.h"
@@ -25,49 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-rwtest::CTestWindow* g_pGallery = nullptr;
-// Medians of each measurement, in microseconds, for the summary.
-double g_dRepaintUs = 0;
-double g_dRepaintCpuUs = 0;  // processor time per repaint
-double g_dFillUs = 0;
-double g_dPostUs = 0;
-double g_dCondVarUs = 0;
-double g_dRepaint2xUs = 0;
-double g_dRepaint2xCpuUs = 0;
-
-double Median(std::vector<double> v);
-
-void BM_FullRepaintGallery(benchmark::State& state) {
-    std::vector<double> vecUs;
-    std::clock_t nCpuStart = std::clock();
-    for (auto _ : state) {
-        auto tp = Clock::now();
-        ::InvalidateRect(*g_pGallery, nullptr, FALSE);
-        g_pGallery->m_pm.NeedUpdate();
-        ::UpdateWindow(*g_pGallery);
-        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
-    }
-    g_dRepaintUs = Median(vecUs);
-    g_dRepaintCpuUs = 1e6 * static_cast<double>(std::clock() - nCpuStart) / CLOCKS_PER_SEC /
-                      static_cast<double>(std::max<size_t>(1, vecUs.size()));
-    state.counters["median_ms"] = g_dRepaintUs / 1000;
-}
-BENCHMARK(BM_FullRepaintGallery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void BM_PeerCanvasFill(benchmark::State& state) {
-    std::vector<uint8_t> vecPixels(650 * 520 * 4);
-    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(vecPixels.data(), 650, 520, 650 * 4, 1);
-    std::vector<double> vecUs;
-    for (auto _ : state) {
-        auto tp = Clock::now();
-        pCanvas->FillRect(TRectF{0, 0, 650, 520}, 0xFFFFFFFF);
-        pCanvas->Flush();
-        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
-    }
-    g_dFillUs = Median(vecUs);
-    state.counters["median_ms"] = g_dFillUs / 1000;
-}
-BENCHMARK(BM_PeerCanvasFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+constexpr int kHandOffRounds = 2000;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -75,58 +43,116 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Processor time of this process, in seconds.
+double ProcessorSeconds() {
+#ifdef _WIN32
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &ftCreation, &ftExit, &ftKernel, &ftUser))
+        return 0;
+    auto seconds = [](const FILETIME& ft) {
+        return ((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) * 1e-7;
+    };
+    return seconds(ftKernel) + seconds(ftUser);
+#else
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+#endif
+}
+
+struct TRepaint {
+    double dWallMs = 0;       // median
+    double dProcessorMs = 0;  // mean processor time per repaint
+    size_t nRounds = 0;
+};
+
+// Repaints the whole window again and again for about dSeconds (at least 20 times).
+TRepaint TimeRepaints(rwtest::CTestWindow& wnd, double dSeconds) {
+    std::vector<double> vecMs;
+    const double dCpuStart = ProcessorSeconds();
+    const auto tpEnd = Clock::now() + std::chrono::duration<double>(dSeconds);
+    while (vecMs.size() < 20 || Clock::now() < tpEnd) {
+        const auto tp = Clock::now();
+        ::InvalidateRect(wnd, nullptr, FALSE);
+        wnd.m_pm.NeedUpdate();
+        ::UpdateWindow(wnd);
+        vecMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - tp).count());
+    }
+    TRepaint r;
+    r.nRounds = vecMs.size();
+    r.dWallMs = Median(vecMs);
+    r.dProcessorMs = 1e3 * (ProcessorSeconds() - dCpuStart) / static_cast<double>(vecMs.size());
+    return r;
+}
+
+// The floor of any repaint: one opaque fill of a canvas of the window's size.
+double TimePlainFillMs(double dSeconds) {
+    std::vector<uint8_t> vecPixels(650 * 520 * 4);
+    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(vecPixels.data(), 650, 520, 650 * 4, 1);
+    if (!pCanvas) return 0;
+    std::vector<double> vecMs;
+    const auto tpEnd = Clock::now() + std::chrono::duration<double>(dSeconds);
+    while (vecMs.size() < 20 || Clock::now() < tpEnd) {
+        const auto tp = Clock::now();
+        pCanvas->FillRect(TRectF{0, 0, 650, 520}, 0xFFFFFFFF);
+        pCanvas->Flush();
+        vecMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - tp).count());
+    }
+    return Median(vecMs);
+}
+
 // One worker posts a stamped message when told; the UI thread's loop handles it.
-void BM_PostMessageLatency(benchmark::State& state) {
+double TimePostMessageUs(rwtest::CTestWindow& wnd) {
+    constexpr UINT kStamp = WM_USER + 77;
     std::atomic<int> nGo{0};
     std::atomic<bool> bStop{false};
     std::atomic<int64_t> nStamp{0};
-    HWND hWnd = *g_pGallery;
+    HWND hWnd = wnd;
     std::thread worker([&] {
         int nSeen = 0;
         while (!bStop) {
-            int n = nGo.load();
+            const int n = nGo.load();
             if (n == nSeen) {
                 std::this_thread::yield();
                 continue;
             }
             nSeen = n;
             nStamp = Clock::now().time_since_epoch().count();
-            ::PostMessageW(hWnd, WM_USER + 77, 0, 0);
+            ::PostMessageW(hWnd, kStamp, 0, 0);
         }
     });
     std::vector<double> vecUs;
     bool bGot = false;
-    g_pGallery->m_fnOnMessage = [&](UINT uMsg, WPARAM, LPARAM) {
-        if (uMsg != WM_USER + 77) return false;
-        vecUs.push_back((Clock::now().time_since_epoch().count() - nStamp.load()) / 1000.0);
+    wnd.m_fnOnMessage = [&](UINT uMsg, WPARAM, LPARAM) {
+        if (uMsg != kStamp) return false;
+        const auto d = Clock::duration(Clock::now().time_since_epoch().count() - nStamp.load());
+        vecUs.push_back(std::chrono::duration<double, std::micro>(d).count());
         bGot = true;
         return true;
     };
-    for (auto _ : state) {
+    for (int i = 0; i < kHandOffRounds; ++i) {
         bGot = false;
         ++nGo;
         MSG msg;
-        while (!bGot && ::GetMessageW(&msg, nullptr, 0, 0)) ::DispatchMessageW(&msg);
+        while (!bGot && ::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
     }
     bStop = true;
     worker.join();
-    g_pGallery->m_fnOnMessage = nullptr;
-    g_dPostUs = Median(vecUs);
-    state.counters["median_us"] = g_dPostUs;
+    wnd.m_fnOnMessage = nullptr;
+    return Median(vecUs);
 }
-BENCHMARK(BM_PostMessageLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void BM_PeerCondVarLatency(benchmark::State& state) {
+double TimeCondVarUs() {
     std::mutex mtx;
     std::condition_variable cv;
-    bool bReady = false;  // guarded by mtx
-    int64_t nStamp = 0;   // guarded by mtx
+    bool bReady = false;        // guarded by mtx
+    Clock::time_point tpStamp;  // guarded by mtx
     std::atomic<int> nGo{0};
     std::atomic<bool> bStop{false};
     std::thread worker([&] {
         int nSeen = 0;
         while (!bStop) {
-            int n = nGo.load();
+            const int n = nGo.load();
             if (n == nSeen) {
                 std::this_thread::yield();
                 continue;
@@ -134,83 +160,80 @@ void BM_PeerCondVarLatency(benchmark::State& state) {
             nSeen = n;
             {
                 std::lock_guard<std::mutex> lock(mtx);
-                nStamp = Clock::now().time_since_epoch().count();
+                tpStamp = Clock::now();
                 bReady = true;
             }
             cv.notify_one();
         }
     });
     std::vector<double> vecUs;
-    for (auto _ : state) {
+    for (int i = 0; i < kHandOffRounds; ++i) {
         ++nGo;
         std::unique_lock<std::mutex> lock(mtx);
         cv.wait(lock, [&] { return bReady; });
         bReady = false;
-        vecUs.push_back((Clock::now().time_since_epoch().count() - nStamp) / 1000.0);
+        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tpStamp).count());
     }
     bStop = true;
     worker.join();
-    g_dCondVarUs = Median(vecUs);
-    state.counters["median_us"] = g_dCondVarUs;
+    return Median(vecUs);
 }
-BENCHMARK(BM_PeerCondVarLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-
-// The gallery again at 2x: four times the pixels, the same layout. Last, because
-// the display scale is the process's.
-void BM_FullRepaintGallery2x(benchmark::State& state) {
-    SetDisplayScale(2.0);
-    rwtest::CTestWindow gallery(L"Gallery.xml");
-    if (!gallery.CreateAt(100, 100, 650, 520)) {
-        state.SkipWithError("cannot create the 2x gallery");
-        return;
-    }
-    UITest::PumpPending();
-    std::vector<double> vecUs;
-    std::clock_t nCpuStart = std::clock();
-    for (auto _ : state) {
-        auto tp = Clock::now();
-        ::InvalidateRect(gallery, nullptr, FALSE);
-        gallery.m_pm.NeedUpdate();
-        ::UpdateWindow(gallery);
-        vecUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tp).count());
-    }
-    g_dRepaint2xUs = Median(vecUs);
-    g_dRepaint2xCpuUs = 1e6 * static_cast<double>(std::clock() - nCpuStart) / CLOCKS_PER_SEC /
-                        static_cast<double>(std::max<size_t>(1, vecUs.size()));
-    state.counters["median_ms"] = g_dRepaint2xUs / 1000;
-    ::DestroyWindow(gallery);
-    UITest::PumpPending();
-    SetDisplayScale(1.0);
-}
-BENCHMARK(BM_FullRepaintGallery2x)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const double dSeconds = argc > 1 ? std::clamp(std::atof(argv[1]), 0.01, 60.0) : 1.0;
     rwtest::UseOffscreenDisplay();
     std::filesystem::path dir = rwtest::MakeGalleryFolder("bench");
     CPaintManagerUI::SetResourcePath((dir.wstring() + L"/").c_str());
-    rwtest::CTestWindow gallery(L"Gallery.xml");
-    if (!gallery.CreateAt(100, 100, 650, 520)) return 1;
-    g_pGallery = &gallery;
-    UITest::PumpPending();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf(
-        "\nfull repaint 650x520: median %.2f ms wall, %.2f ms processor (target under 8 ms); %.1f "
-        "x a "
-        "plain fill (%.3f ms)\n",
-        g_dRepaintUs / 1000, g_dRepaintCpuUs / 1000, g_dFillUs > 0 ? g_dRepaintUs / g_dFillUs : 0.0,
-        g_dFillUs / 1000);
-    std::printf(
-        "PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a condition "
-        "variable hand-off (%.1f us)\n",
-        g_dPostUs, g_dCondVarUs > 0 ? g_dPostUs / g_dCondVarUs : 0.0, g_dCondVarUs);
-    std::printf(
-        "full repaint at 2x (1300x1040 screen pixels): median %.2f ms wall, %.2f ms processor\n",
-        g_dRepaint2xUs / 1000, g_dRepaint2xCpuUs / 1000);
-    ::DestroyWindow(gallery);
+    int nResult = 0;
+    {
+        rwtest::CTestWindow gallery(L"Gallery.xml");
+        if (!gallery.CreateAt(100, 100, 650, 520)) {
+            std::fprintf(stderr, "bench_toolkit: cannot create the gallery window\n");
+            std::filesystem::remove_all(dir);
+            return 1;
+        }
+        UITest::PumpPending();
+        TimeRepaints(gallery, 0.05);  // warm: fonts, glyphs, pictures
+        const TRepaint repaint = TimeRepaints(gallery, dSeconds);
+        const double dFillMs = TimePlainFillMs(dSeconds);
+        const double dPostUs = TimePostMessageUs(gallery);
+        const double dCondVarUs = TimeCondVarUs();
+        ::DestroyWindow(gallery);
+        UITest::PumpPending();
+
+        // The gallery again at 2x: four times the pixels, the same layout. Last,
+        // because the display scale is the process's.
+        SetDisplayScale(2.0);
+        TRepaint repaint2x;
+        rwtest::CTestWindow gallery2x(L"Gallery.xml");
+        if (gallery2x.CreateAt(100, 100, 650, 520)) {
+            UITest::PumpPending();
+            TimeRepaints(gallery2x, 0.05);
+            repaint2x = TimeRepaints(gallery2x, dSeconds);
+            ::DestroyWindow(gallery2x);
+            UITest::PumpPending();
+        } else {
+            std::fprintf(stderr, "bench_toolkit: cannot create the 2x gallery window\n");
+            nResult = 1;
+        }
+        SetDisplayScale(1.0);
+
+        std::printf(
+            "full repaint 650x520: median %.2f ms wall, %.2f ms processor over %zu repaints "
+            "(target under 8 ms); %.1f x a plain fill (%.3f ms)\n",
+            repaint.dWallMs, repaint.dProcessorMs, repaint.nRounds,
+            dFillMs > 0 ? repaint.dWallMs / dFillMs : 0.0, dFillMs);
+        std::printf(
+            "PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a "
+            "condition variable hand-off (%.1f us)\n",
+            dPostUs, dCondVarUs > 0 ? dPostUs / dCondVarUs : 0.0, dCondVarUs);
+        std::printf(
+            "full repaint at 2x (1300x1040 screen pixels): median %.2f ms wall, %.2f ms "
+            "processor over %zu repaints\n",
+            repaint2x.dWallMs, repaint2x.dProcessorMs, repaint2x.nRounds);
+    }
     std::filesystem::remove_all(dir);
-    return 0;
+    return nResult;
 }
