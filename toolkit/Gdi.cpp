@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "toolkit/TextLayout.h"
+
+#ifndef _WIN32
+// The GDI calls themselves: on Windows they are the system's.
 
 HDC CreateCompatibleDC(HDC) { return new HDC__; }
 
@@ -126,17 +130,6 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y
                                                                                         : FALSE;
 }
 
-HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits) {
-    if (nWidth <= 0 || nHeight <= 0 || nWidth > 16384 || nHeight > 16384) return nullptr;
-    auto* hBitmap = new HBITMAP__;
-    hBitmap->m_nKind = GDI_BITMAP;
-    hBitmap->m_nWidth = nWidth;
-    hBitmap->m_nHeight = nHeight;
-    hBitmap->m_vecBits.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4, 0);
-    if (ppBits) *ppBits = hBitmap->m_vecBits.data();
-    return hBitmap;
-}
-
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     return CreateRoundRectRgn(left, top, right, bottom, 0, 0);
 }
@@ -174,22 +167,126 @@ int GetRgnBox(HRGN hRgn, RECT* pRect) {
     return 2;
 }
 
+#endif  // !_WIN32
+
+#ifdef _WIN32
+
+HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits) {
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > 16384 || nHeight > 16384) return nullptr;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = -nHeight;  // top-down
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    // The system clears a new DIB section to zero: transparent.
+    HBITMAP hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (!hBitmap || !pBits) {
+        if (hBitmap) ::DeleteObject(hBitmap);
+        return nullptr;
+    }
+    if (ppBits) *ppBits = pBits;
+    return hBitmap;
+}
+
+namespace {
+
+bool IsRoundRectRgn(HRGN hRgn, const RECT& rc, int nWidth, int nHeight) {
+    // A round rectangle region covers one pixel less to the right and bottom than
+    // its corners say, so its box's edges plus one make it again.
+    HRGN hTry = ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, nWidth, nHeight);
+    if (!hTry) return false;
+    const bool bEqual = ::EqualRgn(hRgn, hTry) != FALSE;
+    ::DeleteObject(hTry);
+    return bEqual;
+}
+
+}  // namespace
+
+SIZE GetRgnCorner(HRGN hRgn) {
+    // The system's region keeps no corner; find the round rectangle it equals.
+    // Round corners (equal sides) come first, then every corner up to 64 pixels.
+    RECT rc{};
+    if (!hRgn || ::GetRgnBox(hRgn, &rc) != COMPLEXREGION) return SIZE{};
+    const int nMaxW = std::min<int>(rc.right - rc.left, 64);
+    const int nMaxH = std::min<int>(rc.bottom - rc.top, 64);
+    for (int n = 2; n <= std::min(nMaxW, nMaxH); ++n)
+        if (IsRoundRectRgn(hRgn, rc, n, n)) return SIZE{n, n};
+    for (int w = 2; w <= nMaxW; ++w)
+        for (int h = 2; h <= nMaxH; ++h)
+            if (w != h && IsRoundRectRgn(hRgn, rc, w, h)) return SIZE{w, h};
+    return SIZE{};
+}
+
+#else
+
+HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits) {
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > 16384 || nHeight > 16384) return nullptr;
+    auto* hBitmap = new HBITMAP__;
+    hBitmap->m_nKind = GDI_BITMAP;
+    hBitmap->m_nWidth = nWidth;
+    hBitmap->m_nHeight = nHeight;
+    hBitmap->m_vecBits.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4, 0);
+    if (ppBits) *ppBits = hBitmap->m_vecBits.data();
+    return hBitmap;
+}
+
 SIZE GetRgnCorner(HRGN hRgn) {
     if (!hRgn) return SIZE{};
     return SIZE{hRgn->m_nEllipseW, hRgn->m_nEllipseH};
 }
 
+#endif  // _WIN32
+
 namespace DuiLib {
 
-HDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas) {
-    if (!pCanvas) return nullptr;
-    auto* hdc = new HDC__;
-    hdc->m_pCanvas = std::move(pCanvas);
-    SetDCCanvas(hdc, hdc->m_pCanvas.get());
-    return hdc;
+CCanvasDC::CCanvasDC(std::unique_ptr<ICanvas> pCanvas) {
+    if (!pCanvas) return;
+    m_hDC = ::CreateCompatibleDC(nullptr);
+    if (!m_hDC) return;
+    m_pCanvas = std::move(pCanvas);
+    SetDCCanvas(m_hDC, m_pCanvas.get());
 }
 
-HFONT GetDCFont(HDC hdc) { return hdc ? hdc->m_hFont : nullptr; }
+CCanvasDC::~CCanvasDC() { Reset(); }
+
+CCanvasDC::CCanvasDC(CCanvasDC&& other) noexcept
+    : m_hDC(std::exchange(other.m_hDC, nullptr)), m_pCanvas(std::move(other.m_pCanvas)) {}
+
+CCanvasDC& CCanvasDC::operator=(CCanvasDC&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        m_hDC = std::exchange(other.m_hDC, nullptr);
+        m_pCanvas = std::move(other.m_pCanvas);
+    }
+    return *this;
+}
+
+void CCanvasDC::Reset() {
+    if (m_hDC) {
+        SetDCCanvas(m_hDC, nullptr);
+        ::DeleteDC(m_hDC);
+        m_hDC = nullptr;
+    }
+    m_pCanvas.reset();
+}
+
+CCanvasDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas) {
+    return CCanvasDC(std::move(pCanvas));
+}
+
+HFONT GetDCFont(HDC hdc) {
+#ifdef _WIN32
+    if (!hdc) return nullptr;
+    HGDIOBJ hFont = ::GetCurrentObject(hdc, OBJ_FONT);
+    // A context starts with the stock system font: that is "none selected".
+    return hFont == ::GetStockObject(SYSTEM_FONT) ? nullptr : static_cast<HFONT>(hFont);
+#else
+    return hdc ? hdc->m_hFont : nullptr;
+#endif
+}
 
 void PremultiplyPixels(uint8_t* pBits, size_t nPixels) {
     for (size_t i = 0; i < nPixels; ++i) {

@@ -1,7 +1,8 @@
 // Drawing objects in the shape of the Windows GDI calls that window code uses:
-// device contexts that lead to a canvas (Canvas.h), 32-bit bitmaps in plain pixel
-// memory, fonts (made by the drawing back end), regions, text measuring and
-// AlphaBlend.
+// device contexts that lead to a canvas (Canvas.h), 32-bit bitmaps in pixel memory,
+// fonts (made by the drawing back end), regions, text measuring and AlphaBlend.
+// On Windows all of these are the system's own GDI; on Linux the toolkit provides
+// them here. Either way the toolkit adds the same few helpers (end of the file).
 //
 // Pixels are the canvas' bytes: B, G, R, A, top-down, premultiplied alpha (the
 // layout of a 32-bit top-down DIB section). A caller whose
@@ -18,6 +19,7 @@
 #include "toolkit/Canvas.h"
 #include "toolkit/WinDef.h"
 
+#ifndef _WIN32
 // The objects behind the handles. Window code uses only the handles; the
 // definitions are here so that handles convert to HGDIOBJ as on Windows.
 enum E_GDI_KIND { GDI_BITMAP = 1, GDI_FONT = 2, GDI_REGION = 3 };
@@ -68,10 +70,6 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
 BOOL BitBlt(HDC hdcDest, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, UINT nRop);
 constexpr UINT SRCCOPY = 0x00CC0020;
 
-// A 32-bit top-down bitmap of w x h pixels, cleared to transparent; *ppBits (when
-// given) receives its pixel memory. Null for a size of 0 or less.
-HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits);
-
 // Regions: a rectangle or a rounded rectangle (corner ellipse nWidth x nHeight),
 // with Windows' convention that right and bottom are outside.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -79,14 +77,49 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int nWidth, in
 BOOL PtInRegion(HRGN hRgn, int x, int y);
 // The bounding box; returns 0 for an invalid handle, 2 for a simple region.
 int GetRgnBox(HRGN hRgn, RECT* pRect);
-// The corner ellipse of a rounded region (0 x 0 for a rectangle).
+#endif  // !_WIN32
+
+// The toolkit's additions, the same on both targets.
+
+// A 32-bit top-down bitmap of w x h pixels (on Windows a DIB section), cleared to
+// transparent; *ppBits (when given) receives its pixel memory. Null for a size of 0
+// or less, or larger than 16384 on a side. Freed with DeleteObject.
+HBITMAP CreateBitmap32(int nWidth, int nHeight, void** ppBits);
+
+// The corner ellipse of a rounded rectangle region (0 x 0 for a rectangle or a
+// region of another shape).
 SIZE GetRgnCorner(HRGN hRgn);
 
 namespace DuiLib {
 
-// A context that draws through the canvas, which it owns (GetDCCanvas leads to it);
-// null for a null canvas. Freed with DeleteDC.
-HDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas);
+// A device context that draws through a canvas it owns (GetDCCanvas leads to it
+// while it lives). The context and its canvas go together when the owner goes, so
+// neither can outlive or leak the other; a memory context on Windows, a toolkit
+// context on Linux. Empty (Get() null) for a null canvas. UI thread only.
+class CCanvasDC {
+public:
+    CCanvasDC() = default;
+    explicit CCanvasDC(std::unique_ptr<ICanvas> pCanvas);
+    ~CCanvasDC();
+    CCanvasDC(CCanvasDC&& other) noexcept;
+    CCanvasDC& operator=(CCanvasDC&& other) noexcept;
+    CCanvasDC(const CCanvasDC&) = delete;
+    CCanvasDC& operator=(const CCanvasDC&) = delete;
+
+    HDC Get() const { return m_hDC; }
+    ICanvas* Canvas() const { return m_pCanvas.get(); }
+    explicit operator bool() const { return m_hDC != nullptr; }
+    // Frees the context and the canvas now.
+    void Reset();
+
+private:
+    HDC m_hDC = nullptr;
+    std::unique_ptr<ICanvas> m_pCanvas;
+};
+
+// A context over the canvas; see CCanvasDC.
+CCanvasDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas);
+// The font selected into the context; null when none was (the default font).
 HFONT GetDCFont(HDC hdc);
 
 // Pixel memory in the canvas' byte order: nHeight rows of nWidth * 4 bytes.

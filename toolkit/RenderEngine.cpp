@@ -234,13 +234,12 @@ HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pCo
     if (pManager) pManager->UpdateLayout();
     // Painted like the window's back buffer (layout pixels over screen pixels), and
     // handed out as plain pixels.
-    HDC hDC = CreateDCForCanvas(CreatePixelCanvas(static_cast<uint8_t*>(pBits), nPixelsX, nPixelsY,
-                                                  nPixelsX * 4, GetDisplayScale()));
-    if (!hDC) return hBitmap;
-    GetDCCanvas(hDC)->Translate(-rc.left, -rc.top);
-    pControl->DoPaint(hDC, rc);
-    GetDCCanvas(hDC)->Flush();
-    DeleteDC(hDC);
+    CCanvasDC dc = CreateDCForCanvas(CreatePixelCanvas(static_cast<uint8_t*>(pBits), nPixelsX,
+                                                       nPixelsY, nPixelsX * 4, GetDisplayScale()));
+    if (!dc) return hBitmap;
+    dc.Canvas()->Translate(-rc.left, -rc.top);
+    pControl->DoPaint(dc.Get(), rc);
+    dc.Canvas()->Flush();
     return hBitmap;
 }
 

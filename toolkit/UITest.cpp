@@ -19,9 +19,9 @@ POINT Screen(HWND hWnd, int x, int y) {
 
 uint32_t Mods(uint32_t nMods) {
     uint32_t n = 0;
-    if (nMods & MOD_SHIFT) n |= KEYMOD_SHIFT;
-    if (nMods & MOD_CONTROL) n |= KEYMOD_CONTROL;
-    if (nMods & MOD_ALT) n |= KEYMOD_ALT;
+    if (nMods & WITH_SHIFT) n |= KEYMOD_SHIFT;
+    if (nMods & WITH_CONTROL) n |= KEYMOD_CONTROL;
+    if (nMods & WITH_ALT) n |= KEYMOD_ALT;
     return n;
 }
 
@@ -81,12 +81,12 @@ void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps) {
 }
 
 void KeyDown(HWND hWnd, WPARAM vk, uint32_t nMods) {
-    UINT uMsg = (nMods & MOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    UINT uMsg = (nMods & WITH_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
     PostInputMessage(hWnd, uMsg, vk, 1, POINT{}, Mods(nMods));
 }
 
 void KeyUp(HWND hWnd, WPARAM vk, uint32_t nMods) {
-    UINT uMsg = (nMods & MOD_ALT) ? WM_SYSKEYUP : WM_KEYUP;
+    UINT uMsg = (nMods & WITH_ALT) ? WM_SYSKEYUP : WM_KEYUP;
     PostInputMessage(hWnd, uMsg, vk, 1, POINT{}, Mods(nMods));
 }
 

@@ -14,10 +14,17 @@
 
 namespace DuiLib::UITest {
 
-// Modifier bits for key input.
-constexpr uint32_t MOD_SHIFT = 1;
-constexpr uint32_t MOD_CONTROL = 2;
-constexpr uint32_t MOD_ALT = 4;
+// Modifier bits for key input. (Windows defines MOD_SHIFT, MOD_CONTROL and MOD_ALT
+// as macros, hence these names.)
+constexpr uint32_t WITH_SHIFT = 1;
+constexpr uint32_t WITH_CONTROL = 2;
+constexpr uint32_t WITH_ALT = 4;
+#ifndef _WIN32
+// The former names, kept on Linux until every caller uses the ones above.
+constexpr uint32_t MOD_SHIFT = WITH_SHIFT;
+constexpr uint32_t MOD_CONTROL = WITH_CONTROL;
+constexpr uint32_t MOD_ALT = WITH_ALT;
+#endif
 
 void MouseMove(HWND hWnd, int x, int y, bool bLeftDown = false);
 void MouseDown(HWND hWnd, int x, int y);

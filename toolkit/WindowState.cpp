@@ -435,19 +435,21 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint) {
     DuiLib::TPixelBuffer* pBuffer = GetWindowBackBuffer(hWnd);
     if (!pBuffer || !pPaint) return nullptr;
     hWnd->m_bInvalid = false;
-    pPaint->hdc = CreateDCForCanvas(
+    hWnd->m_dcPaint = DuiLib::CreateDCForCanvas(
         DuiLib::CreatePixelCanvas(pBuffer->vecPixels.data(), pBuffer->nWidth, pBuffer->nHeight,
                                   pBuffer->Stride(), DuiLib::GetDisplayScale()));
+    pPaint->hdc = hWnd->m_dcPaint.Get();
     pPaint->fErase = FALSE;
     GetClientRect(hWnd, &pPaint->rcPaint);
     return pPaint->hdc;
 }
 
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint) {
-    if (!pPaint || !pPaint->hdc) return FALSE;
-    if (DuiLib::ICanvas* pCanvas = DuiLib::GetDCCanvas(pPaint->hdc)) pCanvas->Flush();
-    DeleteDC(pPaint->hdc);
-    if (IsLiveWindow(hWnd) && hWnd->m_pBackBuffer)
+    if (!pPaint || !pPaint->hdc || !IsLiveWindow(hWnd) || pPaint->hdc != hWnd->m_dcPaint.Get())
+        return FALSE;
+    hWnd->m_dcPaint.Canvas()->Flush();
+    hWnd->m_dcPaint.Reset();
+    if (hWnd->m_pBackBuffer)
         Backend::PresentNativeWindow(hWnd->m_pNative, hWnd->m_pBackBuffer.get(), hWnd->m_hRgn);
     return TRUE;
 }

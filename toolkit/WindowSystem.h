@@ -68,6 +68,7 @@ struct HWND__ {
     POINT m_ptDragStart;
     POINT m_ptDragOrigin;
     std::unique_ptr<DuiLib::TPixelBuffer> m_pBackBuffer;  // client size times the display scale
+    DuiLib::CCanvasDC m_dcPaint;  // between BeginPaint and EndPaint: the context over it
     void* m_pNative = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/ui/TestSystem.h"
 #include "toolkit/UITest.h"
 #include "ui/BaseImpi.h"
 
@@ -102,7 +103,7 @@ protected:
 
 class BaseImpiTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
     void SetUp() override {
         m_pMain = std::make_unique<CTestMain>(kLayout);
         ASSERT_NE(m_pMain->Create(nullptr, L"main", UI_WNDSTYLE_DIALOG, 0, 100, 100, 400, 300),

@@ -1,7 +1,7 @@
-// The folder browser: listing and parents of Windows folders on a machine folder of
-// the test's own, and the dialog walking folders and answering with a path or nothing.
+// The folder browser: listing and parents of Windows folders (C:\\Data of a machine
+// folder of the test's own on Linux, of the build's Wine prefix on Windows), and the dialog walking
+// folders and answering with a path or nothing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "platform/Machine.h"
 #include "platform/Path.h"
+#include "tests/ui/TestSystem.h"
 #include "toolkit/UITest.h"
 #include "ui/FolderBrowser.h"
 
@@ -27,21 +28,34 @@ public:
 
 class FolderBrowserTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("rw_folders_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-        setenv(platform::kMachineDirEnv, m_dir.c_str(), 1);
+#ifdef _WIN32
+        // C:\Data of the build's Wine prefix.
+        if (!rwtest::IsTestMachine())
+            GTEST_SKIP() << "not the build's test prefix (drive D: has no test mark)";
+        m_root = *platform::ToHostPath(L"C:\\Data");
+        fs::remove_all(m_root);
+#else
+        m_dir = rwtest::MakeUniqueFolder("rw_folders");
+        ASSERT_FALSE(m_dir.empty());
+        rwtest::SetEnv(platform::kMachineDirEnv, m_dir.string());
         ASSERT_TRUE(platform::EnsureMachineDir());
         m_root = *platform::ToHostPath(L"C:\\Data");
+#endif
         for (const char* p : {"beta", "Alpha", "gamma/inner", ".hidden"})
             fs::create_directories(fs::path(m_root) / p);
         std::ofstream(fs::path(m_root) / "file.txt") << "x";
     }
     void TearDown() override {
         UITest::PumpPending();
-        fs::remove_all(m_dir);
-        unsetenv(platform::kMachineDirEnv);
+        std::error_code ec;
+#ifdef _WIN32
+        if (!m_root.empty()) fs::remove_all(m_root, ec);
+#else
+        fs::remove_all(m_dir, ec);
+        rwtest::UnsetEnv(platform::kMachineDirEnv);
+#endif
     }
     void ClickOn(CTestBrowser& dlg, const wchar_t* pName) {
         dlg.Pm().UpdateLayout();
@@ -55,7 +69,7 @@ protected:
         const RECT& rc = dlg.Pm().FindControl(L"folders")->GetPos();
         return POINT{rc.left + 60, rc.top + 4 + i * 30 + 15};
     }
-    fs::path m_dir;
+    fs::path m_dir;  // Linux: the test's machine folder
     std::string m_root;
 };
 

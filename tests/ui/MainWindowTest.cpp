@@ -223,49 +223,63 @@ TEST_F(MainWindowTest, LicenceAndPrivacyPagesCarryLanguageAndQueries) {
     CloseMainWindow(hWnd);
 }
 
+// Each account language is checked where the system lets the test take it:
+// on Linux all three here, on Windows each in the test run of its language.
 TEST_F(MainWindowTest, UserLanguageComesFirstAndIsSelected) {
-    SetUserLanguage("de");
+    int nChecked = 0;
     HWND hWnd = nullptr;
-    CMainWindow* pMain = OpenMainWindow(hWnd);
-    auto* pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
-    ASSERT_NE(pCombo, nullptr);
-    EXPECT_EQ(pCombo->GetItemAt(0)->GetUserData().Str(), L"de");
-    EXPECT_EQ(pCombo->GetCurSel(), 0);
-    EXPECT_EQ(Context()->GetLanguage(), L"de");
-    EXPECT_EQ(Find(pMain->m_pm, L"InstallNow")->GetText().Str(),
-              CSingleton<CLanguageManager>::GetInstance()->Translate(L"Install Now"));
-    EXPECT_NE(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
-    // Every language of the list once, the layout's English entry included.
-    EXPECT_EQ(pCombo->GetCount(), 7);
-    int nEnglish = 0;
-    for (int i = 0; i < pCombo->GetCount(); ++i)
-        nEnglish += pCombo->GetItemAt(i)->GetText() == L"English";
-    EXPECT_EQ(nEnglish, 1);
-    CloseMainWindow(hWnd);
+    CMainWindow* pMain = nullptr;
+    CComboUI* pCombo = nullptr;
+    if (SetUserLanguage("de")) {
+        ++nChecked;
+        pMain = OpenMainWindow(hWnd);
+        pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
+        ASSERT_NE(pCombo, nullptr);
+        EXPECT_EQ(pCombo->GetItemAt(0)->GetUserData().Str(), L"de");
+        EXPECT_EQ(pCombo->GetCurSel(), 0);
+        EXPECT_EQ(Context()->GetLanguage(), L"de");
+        EXPECT_EQ(Find(pMain->m_pm, L"InstallNow")->GetText().Str(),
+                  CSingleton<CLanguageManager>::GetInstance()->Translate(L"Install Now"));
+        EXPECT_NE(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
+        // Every language of the list once, the layout's English entry included.
+        EXPECT_EQ(pCombo->GetCount(), 7);
+        int nEnglish = 0;
+        for (int i = 0; i < pCombo->GetCount(); ++i)
+            nEnglish += pCombo->GetItemAt(i)->GetText() == L"English";
+        EXPECT_EQ(nEnglish, 1);
+        CloseMainWindow(hWnd);
+    }
 
     // The account names Chinese without a country; the list has it as zh_CN.
-    SetUserLanguage("zh_CN.UTF-8");
-    pMain = OpenMainWindow(hWnd);
-    pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
-    EXPECT_EQ(pCombo->GetItemAt(0)->GetUserData().Str(), L"zh_CN");
-    EXPECT_EQ(pCombo->GetCurSel(), 0);
-    EXPECT_EQ(Context()->GetLanguage(), L"zh_CN");
-    EXPECT_EQ(pCombo->GetCount(), 7);
-    EXPECT_NE(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
-    CloseMainWindow(hWnd);
+    if (SetUserLanguage("zh_CN.UTF-8")) {
+        ++nChecked;
+        pMain = OpenMainWindow(hWnd);
+        pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
+        ASSERT_NE(pCombo, nullptr);
+        EXPECT_EQ(pCombo->GetItemAt(0)->GetUserData().Str(), L"zh_CN");
+        EXPECT_EQ(pCombo->GetCurSel(), 0);
+        EXPECT_EQ(Context()->GetLanguage(), L"zh_CN");
+        EXPECT_EQ(pCombo->GetCount(), 7);
+        EXPECT_NE(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
+        CloseMainWindow(hWnd);
+    }
 
-    SetUserLanguage("ko");
-    pMain = OpenMainWindow(hWnd);
-    pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
-    EXPECT_EQ(pCombo->GetItemAt(0)->GetText().Str(), L"English");
-    EXPECT_EQ(pCombo->GetCurSel(), 0);
-    EXPECT_EQ(Context()->GetLanguage(), L"en");
-    EXPECT_EQ(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
-    EXPECT_EQ(CSingleton<CLanguageManager>::GetInstance()->Translate(
-                  L"Quit setup and start Corvanta Clipmorph immediately."),
-              L"Quit setup and start Corvanta Reelwright immediately.")
-        << "the English wording applies to a language the list does not offer";
-    CloseMainWindow(hWnd);
+    if (SetUserLanguage("ko")) {
+        ++nChecked;
+        pMain = OpenMainWindow(hWnd);
+        pCombo = static_cast<CComboUI*>(Find(pMain->m_pm, L"Languagecombo"));
+        ASSERT_NE(pCombo, nullptr);
+        EXPECT_EQ(pCombo->GetItemAt(0)->GetText().Str(), L"English");
+        EXPECT_EQ(pCombo->GetCurSel(), 0);
+        EXPECT_EQ(Context()->GetLanguage(), L"en");
+        EXPECT_EQ(Find(pMain->m_pm, L"InstallNow")->GetText().Str(), L"Install Now");
+        EXPECT_EQ(CSingleton<CLanguageManager>::GetInstance()->Translate(
+                      L"Quit setup and start Corvanta Clipmorph immediately."),
+                  L"Quit setup and start Corvanta Reelwright immediately.")
+            << "the English wording applies to a language the list does not offer";
+        CloseMainWindow(hWnd);
+    }
+    if (nChecked == 0) GTEST_SKIP() << "the test runs in German, Chinese and Korean check it";
 }
 
 TEST_F(MainWindowTest, LicenceLineOrderFollowsTheLanguage) {

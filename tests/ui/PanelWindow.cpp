@@ -1,18 +1,17 @@
 #include "tests/ui/PanelWindow.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "i18n/LanguageManager.h"
 #include "platform/Path.h"
 #include "platform/Singleton.h"
+#include "tests/ui/TestSystem.h"
 
 namespace rwtest {
 
 void UseBuiltSkin() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    UseOffscreenDisplay();
     DuiLib::CPaintManagerUI::SetResourcePath(platform::ToWindowsPath(RW_TEST_SKIN_DIR "/").c_str());
 }
 
@@ -22,10 +21,7 @@ void UseLanguage(const std::string& strCode) {
 }
 
 std::string MakeTempFolder(const char* pTag) {
-    std::string strTemplate =
-        (std::filesystem::temp_directory_path() / (std::string("rwuid_") + pTag + "_XXXXXX"));
-    if (!mkdtemp(strTemplate.data())) return {};
-    return strTemplate;
+    return MakeUniqueFolder(std::string("rwuid_") + pTag);
 }
 
 std::string ScreenshotFolder() {

@@ -1,7 +1,7 @@
 // A window that builds the shipped download layout with the download window's
 // builder callback and nothing else, for tests of the progress panel and the
-// slideshow without the flow. Runs without a display unless SDL_VIDEODRIVER is
-// set. UI thread only.
+// slideshow without the flow. Linux: runs without a display unless
+// SDL_VIDEODRIVER is set; Windows: a real window. UI thread only.
 #pragma once
 
 #include <string>

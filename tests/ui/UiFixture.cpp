@@ -1,7 +1,6 @@
 #include "tests/ui/UiFixture.h"
 
-#include <stdlib.h>
-
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +10,10 @@
 #include "context/InstallPublic.h"
 #include "platform/Registry.h"
 #include "platform/Singleton.h"
+#include "platform/UserLanguage.h"
 #include "platform/Utf8.h"
 #include "tests/support/Wait.h"
+#include "tests/ui/TestSystem.h"
 
 using namespace DuiLib;
 
@@ -60,23 +61,31 @@ protected:
 };
 
 void CUiFixture::SetUp() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string strTemplate =
-        (std::filesystem::temp_directory_path() / "rw-uioptions-XXXXXX").string();
-    ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-    m_strRoot = strTemplate;
+    rwtest::UseOffscreenDisplay();
+    m_strRoot = rwtest::MakeUniqueFolder("rw-uioptions");
+    ASSERT_FALSE(m_strRoot.empty());
+    m_strPagesFile = m_strRoot + "/pages.txt";
+#ifdef _WIN32
+    // The machine is the build's Wine prefix: only there may the tests change it.
+    if (!rwtest::IsTestMachine())
+        GTEST_SKIP() << "not the build's test prefix (drive D: has no test mark)";
+    rwtest::ResetTestMachine();
+    m_pBrowser = std::make_unique<rwtest::CBrowserStandIn>(m_strPagesFile);
+#else
     m_strMachine = m_strRoot + "/machine";
     std::filesystem::create_directories(m_strMachine + "/drive_c");
     std::filesystem::create_directories(m_strMachine + "/drive_d");
     std::ofstream(m_strMachine + "/machine.ini") << "[Machine]\nArchitecture=9\n";
-    setenv("RW_MACHINE_DIR", m_strMachine.c_str(), 1);
+    rwtest::SetEnv("RW_MACHINE_DIR", m_strMachine);
 
     // The browser stand-in appends every address it gets to a file.
-    m_strPagesFile = m_strRoot + "/pages.txt";
     std::string strBrowser = m_strRoot + "/browser.sh";
     std::ofstream(strBrowser) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_strPagesFile << "'\n";
     std::filesystem::permissions(strBrowser, std::filesystem::perms::owner_all);
-    setenv("BROWSER", strBrowser.c_str(), 1);
+    rwtest::SetEnv("BROWSER", strBrowser);
+#endif
+    // Windows: the test run starts English (tests/ui/CMakeLists.txt); the runs
+    // in other languages take only the cases that ask for theirs.
     SetUserLanguage("en");
 
     CPaintManagerUI::SetResourcePath(
@@ -97,14 +106,40 @@ void CUiFixture::TearDown() {
         m_pProbe = nullptr;
     }
     UITest::PumpPending();
-    unsetenv("RW_MACHINE_DIR");
-    unsetenv("BROWSER");
+#ifdef _WIN32
+    m_pBrowser.reset();
+    rwtest::ResetTestMachine();
+#else
+    rwtest::UnsetEnv("RW_MACHINE_DIR");
+    rwtest::UnsetEnv("BROWSER");
+#endif
     CSingleton<CInstallPublic>::DestroyInstance();
     std::error_code ec;
-    std::filesystem::remove_all(m_strRoot, ec);
+    if (!m_strRoot.empty()) std::filesystem::remove_all(m_strRoot, ec);
 }
 
-void CUiFixture::SetUserLanguage(const char* pCode) { setenv("LANGUAGE", pCode, 1); }
+bool CUiFixture::SetUserLanguage(const char* pCode) {
+#ifdef _WIN32
+    // The account's language is the one the test run started with (LC_ALL
+    // under Wine); it cannot change inside the process.
+    return platform::GetUserLanguageCode() == platform::LanguageCodeOfLocale(pCode);
+#else
+    rwtest::SetEnv("LANGUAGE", pCode);
+    return true;
+#endif
+}
+
+std::string CUiFixture::HostPath(const std::string& strRelative) const {
+#ifdef _WIN32
+    // "drive_d/x" is D:\x of the test machine.
+    if (strRelative.size() >= 7 && strRelative.compare(0, 6, "drive_") == 0)
+        return std::string(1, static_cast<char>(std::toupper(strRelative[6]))) + ":" +
+               strRelative.substr(7);
+    return strRelative;
+#else
+    return m_strMachine + "/" + strRelative;
+#endif
+}
 
 CMainWindow* CUiFixture::OpenMainWindow(HWND& hWnd, int x, int y) {
     auto* pMain = new CMainWindow();

@@ -2,14 +2,17 @@
 // installation context per test, the shipped skin beside the test program, a
 // browser stand-in that records the addresses it is asked to open, and helpers
 // that click controls by name, answer a modal dialog from inside its loop and
-// save screenshots. Windows run without a display.
+// save screenshots. Linux: the windows run without a display; Windows: real
+// windows in the build's Wine prefix (TestSystem.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "tests/ui/TestSystem.h"
 #include "toolkit/UITest.h"
 #include "toolkit/UIlib.h"
 #include "ui/ConfirmDialog.h"
@@ -20,8 +23,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The user's language as the system reports it ("en", "ja", ...).
-    static void SetUserLanguage(const char* pCode);
+    // Makes the user's language, as the system reports it, pCode ("en", "ja",
+    // "zh_CN.UTF-8", ...); false where the system's cannot change in the
+    // process (Windows: the test run's own) and is another.
+    static bool SetUserLanguage(const char* pCode);
     // Opens the options window with its top-left corner at (x, y) and waits until
     // the licence line has been laid out. The window deletes itself when closed:
     // use the pointer only while IsWindow(hWnd).
@@ -43,16 +48,18 @@ protected:
     static void RegisterPreviousInstall();
     // Creates a host folder of the test's machine (drive_d, ...).
     void MakeHostFolder(const std::string& strRelative) const;
-    std::string HostPath(const std::string& strRelative) const {
-        return m_strMachine + "/" + strRelative;
-    }
+    // Linux: "drive_d/x" in the test's machine folder; Windows: D:\x.
+    std::string HostPath(const std::string& strRelative) const;
 
     std::string m_strRoot;
-    std::string m_strMachine;
+    std::string m_strMachine;  // Linux
     std::string m_strPagesFile;
     bool m_bDialogSeen = false;
 
 private:
     class CProbe;
     CProbe* m_pProbe = nullptr;
+#ifdef _WIN32
+    std::unique_ptr<rwtest::CBrowserStandIn> m_pBrowser;
+#endif
 };
