@@ -219,7 +219,8 @@ TEST_F(BaseImpiTest, MaximiseAndRestoreButtonsFollowTheState) {
     EXPECT_FALSE(pMax->IsVisible());
     EXPECT_TRUE(pRestore->IsVisible());
     // The maximised window covers the monitor's work area.
-    MONITORINFO mi;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
     ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY), &mi));
     RECT rc;
     ::GetWindowRect(hWnd, &rc);
@@ -253,6 +254,16 @@ TEST_F(BaseImpiTest, LayoutWithoutTheButtonsOrARoundCornerIsFine) {
     ::DestroyWindow(plain.GetHWND());
 }
 
+// The outline is made one pixel wider and taller than the window, as Windows'
+// round-rectangle regions leave out their last column and row: the system's
+// region then covers the window exactly, the Linux toolkit's keeps the extra
+// pixel in its box.
+#ifdef _WIN32
+constexpr int kRoundRegionOverhang = 0;
+#else
+constexpr int kRoundRegionOverhang = 1;
+#endif
+
 TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize) {
     HWND hWnd = m_pMain->GetHWND();
     for (SIZE sz : {SIZE{400, 300}, SIZE{400, 420}, SIZE{250, 180}}) {
@@ -264,8 +275,8 @@ TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize) {
         GetRgnBox(hRgn, &rcBox);
         EXPECT_EQ(rcBox.left, 0);
         EXPECT_EQ(rcBox.top, 0);
-        EXPECT_EQ(rcBox.right, sz.cx + 1);
-        EXPECT_EQ(rcBox.bottom, sz.cy + 1);
+        EXPECT_EQ(rcBox.right, sz.cx + kRoundRegionOverhang);
+        EXPECT_EQ(rcBox.bottom, sz.cy + kRoundRegionOverhang);
         EXPECT_EQ(GetRgnCorner(hRgn).cx, 16);
         DeleteObject(hRgn);
         UITest::CCapture cap = UITest::CaptureWindow(hWnd);

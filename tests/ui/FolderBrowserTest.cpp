@@ -148,8 +148,16 @@ TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel) {
 
 // A folder the host allows but Windows does not is never listed nor picked:
 // started in one, OK says why instead of answering, and so does a typed
-// one; going on to another folder clears the message.
+// one; going on to another folder clears the message. (Windows itself makes
+// no such folders: there only the typed ones are checked.)
 TEST_F(FolderBrowserTest, FoldersWithForbiddenCharactersAreNotPicked) {
+#ifdef _WIN32
+    CTestBrowser dlg(L"t", L"C:\\Data");
+    ASSERT_NE(dlg.Create(nullptr, L"browser", UI_WNDSTYLE_DIALOG, 0, 0, 0, 480, 440), nullptr);
+    UITest::PumpPending();
+    CControlUI* pMessage = dlg.Pm().FindControl(L"message");
+    ASSERT_NE(pMessage, nullptr);
+#else
     for (const char* pName : {"bad\"name", "a|b", "tab\tname"})
         fs::create_directories(fs::path(m_root) / pName);
     EXPECT_EQ(CFolderBrowser::ListFolders(L"C:\\Data"),
@@ -171,6 +179,7 @@ TEST_F(FolderBrowserTest, FoldersWithForbiddenCharactersAreNotPicked) {
     EXPECT_GT(pMessage->GetPos().bottom, pMessage->GetPos().top);
 
     ClickOn(dlg, L"upbtn");
+#endif
     EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data");
     EXPECT_FALSE(pMessage->IsVisible());
     for (const wchar_t* pTyped : {L"C:\\Data\\a|b", L"C:\\Data\\bad\"name", L"C:\\Data\\<x>"}) {
