@@ -1,6 +1,7 @@
 // The layout builder: the Window element, fonts, defaults, the callback, and bad
 // layouts that build what can be built and never crash or hang.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // pixels where they should, CJK text with real glyphs, bitmaps of controls, blending
 // and the window's rounded outline.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 

@@ -1,6 +1,7 @@
 // A toolkit window for tests: builds a layout given as XML text, records every
-// notification, and runs without a display (SDL's offscreen driver) unless the
-// test run sets SDL_VIDEODRIVER itself.
+// notification, and on Linux runs without a display (SDL's offscreen driver) unless
+// the test run sets SDL_VIDEODRIVER itself. On Windows the windows are real ones on
+// the desktop of the run (the Wine prefix's display, or Wine's null driver).
 #pragma once
 
 #include <cstdlib>
@@ -16,7 +17,11 @@
 
 namespace rwtest {
 
-inline void UseOffscreenDisplay() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+inline void UseOffscreenDisplay() {
+#ifndef _WIN32
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
+}
 
 struct TRecordedNotify {
     std::wstring strType;
