@@ -328,7 +328,11 @@ TEST(Win32Toolkit, LayoutWindowTakesClicksKeysAndTheClipboard) {
     UITest::PumpPending();
     POINT ptGo = wnd.CentreOf(L"go");
     UITest::Click(hWnd, ptGo.x, ptGo.y);
-    bool bSaw = UITest::PumpUntil([&] { return wnd.Saw(L"click:go"); }, 3000);
+    ASSERT_TRUE(UITest::PumpUntil([&] { return wnd.Saw(L"click:go"); }, 3000));
+    // Every control sits inside the window: no part of a layout is left unset.
+    const RECT& rcGo = wnd.m_pm.FindControl(L"go")->GetPos();
+    EXPECT_EQ(rcGo.top, 10);
+    EXPECT_EQ(rcGo.bottom, 50);
 
     auto* pEdit = static_cast<CEditUI*>(wnd.m_pm.FindControl(L"path"));
     ASSERT_NE(pEdit, nullptr);
