@@ -41,6 +41,9 @@ namespace platform {
 enum E_REG_HIVE { E_HKEY_LOCAL_MACHINE, E_HKEY_CURRENT_USER };
 enum E_REG_VIEW { E_REG_VIEW_DEFAULT, E_REG_VIEW_32, E_REG_VIEW_64 };
 
+// Where <windows.h> came first, its macros of these names (with the same
+// values) stand for the constants.
+#ifndef REG_SZ
 inline constexpr uint32_t REG_NONE = 0;
 inline constexpr uint32_t REG_SZ = 1;
 inline constexpr uint32_t REG_EXPAND_SZ = 2;
@@ -48,6 +51,7 @@ inline constexpr uint32_t REG_BINARY = 3;
 inline constexpr uint32_t REG_DWORD = 4;
 inline constexpr uint32_t REG_MULTI_SZ = 7;
 inline constexpr uint32_t REG_QWORD = 11;
+#endif
 
 // A value as stored: REG_SZ data is UTF-16LE with its terminating zero,
 // REG_DWORD four bytes little endian, as on Windows.

@@ -1,18 +1,30 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "app/Compatibility.h"
 #include "app/ExceptionHandler.h"
 #include "platform/KnownFolders.h"
 #include "platform/Path.h"
 #include "platform/Registry.h"
-#include "tests/platform/ChildProcess.h"
 #include "tests/platform/MachineFixture.h"
+#ifndef _WIN32
+#include "tests/platform/ChildProcess.h"
+#endif
+
+// The system's headers last: their macros would rename our declarations.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 class ProcessShellTest : public CMachineFixture {};
 
+// Linux: the handler's text dump for each kind of crash. (Windows writes a
+// minidump; the platform suite's crash case runs this handler there.)
+#ifndef _WIN32
 TEST_F(ProcessShellTest, CrashingChildLeavesADump) {
     const struct {
         const char* szMode;
@@ -56,14 +68,24 @@ TEST_F(ProcessShellTest, CrashingChildLeavesADump) {
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_FALSE(std::filesystem::exists(strDump));
 }
+#endif
 
 TEST_F(ProcessShellTest, CompatibilityMarkNeedsTheExistingKey) {
     const std::wstring strKey =
         L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
         L"Assistant\\Persisted";
+#ifdef _WIN32
+    // The account's own registry: only a Wine prefix's may lose the key here.
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "changes the account's registry: runs under Wine only";
+    platform::CRegistryKey::DeleteTree(platform::E_HKEY_CURRENT_USER, strKey);
+#endif
     EXPECT_FALSE(MarkCompatibilityAssistant());
-    // The key is never created and the hive is left untouched.
+    // The key is never created (Linux: the hive is left untouched).
+    EXPECT_FALSE(platform::CRegistryKey::Open(platform::E_HKEY_CURRENT_USER, strKey));
+#ifndef _WIN32
     EXPECT_FALSE(std::filesystem::exists(platform::GetHiveFile(platform::E_HKEY_CURRENT_USER)));
+#endif
 
     ASSERT_TRUE(platform::CRegistryKey::Create(platform::E_HKEY_CURRENT_USER, strKey));
     EXPECT_TRUE(MarkCompatibilityAssistant());
@@ -73,4 +95,7 @@ TEST_F(ProcessShellTest, CompatibilityMarkNeedsTheExistingKey) {
     ASSERT_FALSE(strExe.empty());
     EXPECT_EQ(key->QueryDword(strExe), 1u);
     EXPECT_EQ(key->GetValueNames(), std::vector<std::wstring>{strExe});
+#ifdef _WIN32
+    platform::CRegistryKey::DeleteTree(platform::E_HKEY_CURRENT_USER, strKey);
+#endif
 }

@@ -69,13 +69,13 @@ TEST_F(BadInputTest, MissingOrBrokenLayoutsGiveEmptyWindowsThatClose) {
     HWND hDialog = dlg.Create(hWnd, L"CQuitDialog", WS_POPUP | WS_VISIBLE, 0, 0, 0, 454, 242);
     ASSERT_NE(hDialog, nullptr);
     UITest::CaptureWindow(hDialog);
-    UITest::Key(hDialog, VK_F4, UITest::MOD_ALT);
+    UITest::Key(hDialog, VK_F4, UITest::WITH_ALT);
     EXPECT_TRUE(PumpUntilClosed(hDialog));
     // Alt+F4 on the options window asks first; the broken dialog can only be
     // dismissed, which answers "no", and the window stays usable.
     WhenDialogShows(
-        [&](CConfirmDialog& dialog) { UITest::Key(dialog.GetHWND(), VK_F4, UITest::MOD_ALT); });
-    UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
+        [&](CConfirmDialog& dialog) { UITest::Key(dialog.GetHWND(), VK_F4, UITest::WITH_ALT); });
+    UITest::Key(hWnd, VK_F4, UITest::WITH_ALT);
     UITest::PumpUntil([&] { return DialogWasShown(); }, 5000);
     EXPECT_TRUE(DialogWasShown());
     UITest::PumpPending();

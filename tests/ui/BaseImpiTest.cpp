@@ -132,8 +132,11 @@ TEST_F(BaseImpiTest, CreationMakesABorderlessToolkitWindowWithTextsAndIcon) {
     EXPECT_TRUE(m_pMain->m_bCreated);
     auto nStyle = static_cast<UINT>(::GetWindowLongW(hWnd, GWL_STYLE));
     EXPECT_EQ(nStyle & WS_CAPTION, 0u);
-    EXPECT_EQ(nStyle & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN), WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-    EXPECT_EQ(nStyle & (WS_POPUP | WS_SYSMENU), WS_POPUP | WS_SYSMENU);
+    // The style bits are long on Windows: compared as the UINT the style is.
+    const auto nClip = static_cast<UINT>(WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    const auto nPopup = static_cast<UINT>(WS_POPUP | WS_SYSMENU);
+    EXPECT_EQ(nStyle & nClip, nClip);
+    EXPECT_EQ(nStyle & nPopup, nPopup);
     EXPECT_EQ(::GetWindowIconResource(hWnd), 129u);
     // The layout's text is replaced by the translation of the user data (here the
     // key itself, no catalogue being loaded); a missing control is skipped.

@@ -86,7 +86,7 @@ TEST_F(DialogTest, DismissingWithoutAButtonAnswersNo) {
                 if (bWindowManager)
                     ::PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
                 else
-                    UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
+                    UITest::Key(hWnd, VK_F4, UITest::WITH_ALT);
                 EXPECT_TRUE(PumpUntilClosed(hWnd));
                 EXPECT_EQ(Context()->GetResult(), 0) << "before: " << nBefore;
             }

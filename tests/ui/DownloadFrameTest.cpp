@@ -313,7 +313,7 @@ protected:
                 ::KillTimer(GetHWND(), 1);
                 // A point outside the dialog: dismissed by the system close, no button.
                 if (m_pt.x < 0)
-                    UITest::Key(hActive, VK_F4, UITest::MOD_ALT);
+                    UITest::Key(hActive, VK_F4, UITest::WITH_ALT);
                 else
                     UITest::Click(hActive, m_pt.x, m_pt.y);
             }
@@ -383,7 +383,7 @@ TEST_F(FrameTest, AltF4OnTheCompletePageAsksAndADismissedDialogKeepsTheWindow) {
     CDialogAnswerer answerer(m_pFrame->GetHWND(), POINT{-1, -1});
     answerer.Create(nullptr, L"answerer", WS_POPUP, 0, 0, 0, 10, 10);
     ::SetTimer(answerer.GetHWND(), 1, 100, nullptr);
-    UITest::Key(m_pFrame->GetHWND(), VK_F4, UITest::MOD_ALT);
+    UITest::Key(m_pFrame->GetHWND(), VK_F4, UITest::WITH_ALT);
     ASSERT_TRUE(Pump([&] { return answerer.m_bAnswered; }, 10000)) << "the close dialog asked";
     UITest::PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND()));

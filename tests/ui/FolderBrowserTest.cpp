@@ -129,13 +129,13 @@ TEST_F(FolderBrowserTest, TypedPathsAndTheDriveLevel) {
     EXPECT_EQ(dlg.GetCurrentFolder(), L"");
     EXPECT_FALSE(dlg.Pm().FindControl(L"okbtn")->IsEnabled());
     ClickOn(dlg, L"path");
-    UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+    UITest::Key(dlg.GetHWND(), 'A', UITest::WITH_CONTROL);
     UITest::Type(dlg.GetHWND(), L"c:/Data/gamma/");
     UITest::Key(dlg.GetHWND(), VK_RETURN);
     UITest::PumpPending();
     EXPECT_EQ(dlg.GetCurrentFolder(), L"C:\\Data\\gamma");
     // A typed folder that does not exist changes nothing.
-    UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+    UITest::Key(dlg.GetHWND(), 'A', UITest::WITH_CONTROL);
     UITest::Type(dlg.GetHWND(), L"C:\\Nope");
     UITest::Key(dlg.GetHWND(), VK_RETURN);
     UITest::PumpPending();
@@ -175,7 +175,7 @@ TEST_F(FolderBrowserTest, FoldersWithForbiddenCharactersAreNotPicked) {
     EXPECT_FALSE(pMessage->IsVisible());
     for (const wchar_t* pTyped : {L"C:\\Data\\a|b", L"C:\\Data\\bad\"name", L"C:\\Data\\<x>"}) {
         ClickOn(dlg, L"path");
-        UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+        UITest::Key(dlg.GetHWND(), 'A', UITest::WITH_CONTROL);
         UITest::Type(dlg.GetHWND(), pTyped);
         UITest::Key(dlg.GetHWND(), VK_RETURN);
         UITest::PumpPending();
@@ -183,7 +183,7 @@ TEST_F(FolderBrowserTest, FoldersWithForbiddenCharactersAreNotPicked) {
         EXPECT_TRUE(pMessage->IsVisible()) << testing::PrintToString(pTyped);
     }
     ClickOn(dlg, L"path");
-    UITest::Key(dlg.GetHWND(), 'A', UITest::MOD_CONTROL);
+    UITest::Key(dlg.GetHWND(), 'A', UITest::WITH_CONTROL);
     UITest::Type(dlg.GetHWND(), L"C:\\Data\\gamma");
     UITest::Key(dlg.GetHWND(), VK_RETURN);
     UITest::PumpPending();
@@ -217,7 +217,7 @@ TEST_F(FolderBrowserTest, ModalBrowseAnswersNothingOnCancelEscapeOrClose) {
                     else if (m_nWay == 1)
                         ::PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
                     else
-                        UITest::Key(hDlg, VK_F4, UITest::MOD_ALT);
+                        UITest::Key(hDlg, VK_F4, UITest::WITH_ALT);
                     return 0;
                 }
                 return CWindowWnd::HandleMessage(uMsg, wParam, lParam);

@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, FolderTextBecomesTheInstallationFolder) {
         // Select what is there and type over it, as a user does; blanks a user
         // cannot type (tab, line breaks) come in by setting the text.
         ASSERT_TRUE(ClickControl(hWnd, pMain->m_pm, L"filepathedit"));
-        UITest::Key(hWnd, 'A', UITest::MOD_CONTROL);
+        UITest::Key(hWnd, 'A', UITest::WITH_CONTROL);
         UITest::Key(hWnd, VK_DELETE);
         UITest::PumpPending();
         std::wstring strTyped = c.pTyped;
@@ -416,12 +416,12 @@ TEST_F(MainWindowTest, SystemCloseAsksLikeTheCloseButton) {
                 if (c.pAnswer)
                     ClickControl(dlg.GetHWND(), dlg.GetPaintManager(), c.pAnswer);
                 else
-                    UITest::Key(dlg.GetHWND(), VK_F4, UITest::MOD_ALT);
+                    UITest::Key(dlg.GetHWND(), VK_F4, UITest::WITH_ALT);
             });
             if (bWindowManager)
                 ::PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             else
-                UITest::Key(hWnd, VK_F4, UITest::MOD_ALT);
+                UITest::Key(hWnd, VK_F4, UITest::WITH_ALT);
             UITest::PumpUntil([&] { return DialogWasShown(); }, 5000);
             EXPECT_TRUE(DialogWasShown());
             if (c.bClosed) {
