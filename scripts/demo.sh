@@ -65,7 +65,7 @@ if [ $windows = 1 ]; then
   cmake --preset windows >/dev/null
   targets=(rw_signed_tools rw_skin)
   # The program's target exists once app/ builds for Windows (RW_BUILD_APP).
-  if ninja -C build-windows -t targets all 2>/dev/null | grep -q '^reelwright-setup_signed:'; then
+  if ninja -C build-windows -t targets all 2>/dev/null | grep -E '(^|/)reelwright-setup_signed:' >/dev/null; then
     targets+=(reelwright-setup_signed)
   else
     echo "demo --windows: reelwright-setup.exe is not part of the Windows build yet (the toolkit" \

@@ -33,7 +33,6 @@ from rwe2e import (FRAMEWORK_NAME, MANIFEST_PATH, PRODUCT_EXE, PRODUCT_NAME, PRO
                    UNINSTALL_KEY, Failure, log, stop_process)
 
 SETUP = "reelwright-setup.exe"
-TITLE = "Corvanta Reelwright Setup"
 
 
 class WinStage(rwe2e.Stage):
@@ -93,8 +92,10 @@ class WinStage(rwe2e.Stage):
         # Wine checks the certificate's DNS names only: the host by name.
         self.url = self.url.replace("https://127.0.0.1:", "https://localhost:")
 
-    def prefix_cmd(self, *args):
-        r = subprocess.run([self.script] + [str(a) for a in args], capture_output=True, text=True)
+    def prefix_cmd(self, *args, display=None):
+        env = dict(os.environ, DISPLAY=display) if display else None
+        r = subprocess.run([self.script] + [str(a) for a in args], capture_output=True, text=True,
+                           env=env)
         if r.returncode != 0:
             raise Failure("wine-prefix.sh %s failed: %s" % (args[0], r.stderr.strip()))
         return r.stdout
@@ -173,27 +174,6 @@ def write_app_config(stage, manifest_url):
     return os.path.join(stage.app, SETUP)
 
 
-class WineScreen(rwe2e.Screen):
-    """The program's windows under Wine: found by their title and told
-    apart by their size (the options window is the taller one); the rest
-    (points, clicks, pixels, screenshots) as on Linux."""
-
-    ROLE_HEIGHT = {rwe2e.OPTIONS_WINDOW: 520, rwe2e.DOWNLOAD_WINDOW: 400}
-
-    def windows(self, role):
-        out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % TITLE) or ""
-        found = []
-        for wid in (int(w) for w in out.split()):
-            try:
-                height = self.geometry(wid)[3]
-            except Failure:
-                continue
-            want = self.ROLE_HEIGHT.get(role)
-            if want is None or abs(height - want * self.scale) <= 40 * self.scale:
-                found.append(wid)
-        return found
-
-
 def main(argv):
     if len(argv) != 6:
         print("usage: rwwindemo.py STAGE WINDOWS-BUILD LINUX-BIN SRCDIR PRODUCT-SIZE-BYTES", file=sys.stderr)
@@ -220,8 +200,14 @@ def main(argv):
         if not stage.https_answers():
             raise Failure("the content host does not serve the manifest at " + stage.url)
         log("content host: %s/%s (both installers carry good signatures)" % (stage.url, MANIFEST_PATH))
+        # The prefix's desktop takes the display its services start with, and
+        # every window of the prefix goes where the desktop is: without a
+        # display of its own the demo's Xvfb comes first.
+        display = os.environ.get("DISPLAY")
+        if not display:
+            xvfb = rwe2e.Xvfb()
         log("preparing the Wine prefix " + stage.prefix)
-        stage.prefix_cmd("start", stage.root)
+        stage.prefix_cmd("start", stage.root, display=display or xvfb.display)
         prefix_started = True
         stage.prefix_cmd("trust", stage.root, stage.host_env["RW_CONTENTHOST_CA"])
         missing = stage.missing_program()
@@ -238,14 +224,15 @@ def main(argv):
             if os.path.exists(os.path.join(stage.downloads, name)):
                 os.remove(os.path.join(stage.downloads, name))
         stage.prepare_app()
-        display = os.environ.get("DISPLAY")
         if display:
             log("starting %s under Wine on %s; install, then press Start Now" % (SETUP, display))
             proc = stage.start_program(display)
             proc.wait()
         else:
-            xvfb = rwe2e.Xvfb()
             log("no display: running under Xvfb %s and clicking through" % xvfb.display)
+            # The end-to-end driver's screen knows the program's windows under
+            # Wine (it builds on this module, so it comes in here).
+            from rwwine import WineScreen
             screen = WineScreen(stage, xvfb.display)
             proc = stage.start_program(xvfb.display)
             rwe2e.click_through(stage, screen, proc, on_step=lambda name: log("screenshot " + screen.shot(name)))
