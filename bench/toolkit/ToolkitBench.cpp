@@ -207,9 +207,11 @@ int main(int argc, char** argv) {
         // because the display scale is the process's.
         SetDisplayScale(2.0);
         TRepaint repaint2x;
+        double dScale2x = 0;  // the scale the window took, from its pixels
         rwtest::CTestWindow gallery2x(L"Gallery.xml");
         if (gallery2x.CreateAt(100, 100, 650, 520)) {
             UITest::PumpPending();
+            dScale2x = UITest::CaptureWindow(gallery2x).nWidth / 650.0;
             TimeRepaints(gallery2x, 0.05);
             repaint2x = TimeRepaints(gallery2x, dSeconds);
             ::DestroyWindow(gallery2x);
@@ -233,6 +235,10 @@ int main(int argc, char** argv) {
             "full repaint at 2x (1300x1040 screen pixels): median %.2f ms wall, %.2f ms "
             "processor over %zu repaints\n",
             repaint2x.dWallMs, repaint2x.dProcessorMs, repaint2x.nRounds);
+        // A window takes the scale of its monitor where the system decides it.
+        if (dScale2x != 2.0)
+            std::printf("  (the window painted at %.2fx, not 2x: its display's own scale)\n",
+                        dScale2x);
     }
     std::filesystem::remove_all(dir);
     return nResult;

@@ -362,7 +362,7 @@ class WineScreen(rwe2e.Screen):
       - an owned one is told by its size (the layouts' sizes) and, for the
         two dialogs of one size, by its owner: the quit dialog belongs to the
         options window, the close dialog to the download window.
-    A window keeps the role it was first given."""
+    A window keeps the role it was first given while its process runs."""
 
     program_class = PROGRAM_CLASS
 
@@ -402,18 +402,21 @@ class WineScreen(rwe2e.Screen):
         """Gives every shown window of the program its role; returns the
         shown windows as {id: role} (role None when none fits)."""
         shown = self.shown()
-        infos = {wid: self.info(wid) for wid in shown if wid not in self.roles}
+        infos = {wid: self.info(wid) for wid in shown}
+        # The X server hands the ids of a program that ended to the next
+        # one: a role belongs to a window id within one process.
+        keys = {wid: (wid, info[0]) for wid, info in infos.items() if info}
         # The unowned windows first: a dialog's role may depend on its owner's.
         for wid in shown:
             info = infos.get(wid)
-            if info and info[1] is None:
+            if info and info[1] is None and keys[wid] not in self.roles:
                 first = self.first_main.setdefault(info[0], wid)
-                self.roles[wid] = rwe2e.OPTIONS_WINDOW if first == wid else rwe2e.DOWNLOAD_WINDOW
+                self.roles[keys[wid]] = rwe2e.OPTIONS_WINDOW if first == wid else rwe2e.DOWNLOAD_WINDOW
         for wid in shown:
             info = infos.get(wid)
-            if not info or info[1] is None:
+            if not info or info[1] is None or keys[wid] in self.roles:
                 continue
-            owner_role = self.roles.get(info[1])
+            owner_role = self.roles.get((info[1], info[0]))
             for role in (rwe2e.INSTALL_CHECK_DIALOG, rwe2e.FOLDER_BROWSER, rwe2e.QUIT_DIALOG, rwe2e.CLOSE_DIALOG):
                 if not self._fits(wid, self.sizes[role]):
                     continue
@@ -421,9 +424,9 @@ class WineScreen(rwe2e.Screen):
                     continue
                 if role == rwe2e.CLOSE_DIALOG and owner_role != rwe2e.DOWNLOAD_WINDOW:
                     continue
-                self.roles[wid] = role
+                self.roles[keys[wid]] = role
                 break
-        return {wid: self.roles.get(wid) for wid in shown}
+        return {wid: self.roles.get(key) for wid, key in keys.items()}
 
     def windows(self, role):
         return [wid for wid, r in self.classify().items() if r == role]
