@@ -260,8 +260,12 @@ TEST_F(BaseImpiTest, LayoutWithoutTheButtonsOrARoundCornerIsFine) {
 // pixel in its box.
 #ifdef _WIN32
 constexpr int kRoundRegionOverhang = 0;
+bool RunsUnderWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 #else
 constexpr int kRoundRegionOverhang = 1;
+bool RunsUnderWine() { return false; }
 #endif
 
 TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize) {
@@ -277,7 +281,12 @@ TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize) {
         EXPECT_EQ(rcBox.top, 0);
         EXPECT_EQ(rcBox.right, sz.cx + kRoundRegionOverhang);
         EXPECT_EQ(rcBox.bottom, sz.cy + kRoundRegionOverhang);
-        EXPECT_EQ(GetRgnCorner(hRgn).cx, 16);
+        // Wine hands back a window region rebuilt from its own rectangles,
+        // which equals no round rectangle: there the captured corners below
+        // show the rounding.
+        if (!RunsUnderWine()) {
+            EXPECT_EQ(GetRgnCorner(hRgn).cx, 16);
+        }
         DeleteObject(hRgn);
         UITest::CCapture cap = UITest::CaptureWindow(hWnd);
         ASSERT_EQ(cap.nHeight, sz.cy);
