@@ -131,7 +131,7 @@ TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerAndGivesItBackOnEveryWayOut)
                         ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
                         break;
                     case E_WAY_OUT::AltF4:
-                        UITest::Key(dialog, VK_F4, UITest::MOD_ALT);
+                        UITest::Key(dialog, VK_F4, UITest::WITH_ALT);
                         break;
                     case E_WAY_OUT::QuitMessage:
                         ::PostQuitMessage(3);
