@@ -194,7 +194,7 @@ void CButtonUI::PaintFocusRing(HDC hDC) {
     RECT rcRing{m_rcItem.left + kOffset, m_rcItem.top + kOffset, m_rcItem.right - kOffset,
                 m_rcItem.bottom - kOffset};
     if (rcRing.right - rcRing.left < 8 || rcRing.bottom - rcRing.top < 8) rcRing = m_rcItem;
-    int nRound = std::max(std::max(m_cxyBorderRound.cx, 8) - kOffset, 4);
+    int nRound = std::max(std::max<int>(m_cxyBorderRound.cx, 8) - kOffset, 4);
     if (m_sText.IsEmpty()) {
         // A picture button says nothing of its background: white edged with dark
         // shows on a light face and on a dark one.

@@ -117,6 +117,9 @@ public:
 // The canvas a device context draws through: whoever makes a context for painting
 // (a window's paint, GenerateBitmap) sets it, and removes it (null) before the
 // context or the canvas goes. Null for a context without one. UI thread only.
+// A memory context with a 32-bit bitmap selected (CreateBitmap32, Gdi.h) draws
+// through a canvas over the bitmap at scale 1 on both targets; on Windows that canvas
+// is only valid until the next change of the context's bitmap.
 ICanvas* GetDCCanvas(HDC hDC);
 void SetDCCanvas(HDC hDC, ICanvas* pCanvas);
 

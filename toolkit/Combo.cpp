@@ -285,7 +285,7 @@ int CComboUI::VisibleItemCount() const {
 
 RECT CComboUI::GetDropListRect() const {
     int nHeight = VisibleItemCount() * ItemHeight() + 8;
-    int nWidth = std::max(GetWidth(), m_szDropBox.cx);
+    int nWidth = std::max<int>(GetWidth(), m_szDropBox.cx);
     RECT rc{m_rcItem.left, m_rcItem.bottom + 4, m_rcItem.left + nWidth,
             m_rcItem.bottom + 4 + nHeight};
     if (m_pManager) {

@@ -63,7 +63,7 @@ protected:
     }
 
     std::vector<CControlUI*> m_items;
-    RECT m_rcInset;
+    RECT m_rcInset{};
     int m_iChildPadding = 0;
     bool m_bMouseChildEnabled = true;
 };

@@ -40,7 +40,7 @@ struct TEventUI {
     int Type = 0;
     CControlUI* pSender = nullptr;
     uint32_t dwTimestamp = 0;
-    POINT ptMouse;
+    POINT ptMouse{};
     wchar_t chKey = 0;
     WPARAM wKeyState = 0;  // MK_ bits: MK_SHIFT, MK_CONTROL, MK_LBUTTON
     WPARAM wParam = 0;
@@ -63,7 +63,7 @@ struct TNotifyUI {
     CDuiString sVirtualWnd;
     CControlUI* pSender = nullptr;
     uint32_t dwTimestamp = 0;
-    POINT ptMouse;
+    POINT ptMouse{};
     WPARAM wParam = 0;
     LPARAM lParam = 0;
 };
@@ -263,18 +263,18 @@ protected:
     bool m_bFocused = false;
     bool m_bFloat = false;
     bool m_bSetPos = false;  // guards SetPos against re-entry
-    RECT m_rcItem;
-    RECT m_rcPadding;
-    RECT m_rcFloat;
-    SIZE m_cxyFixed;
-    SIZE m_cxyMin;
+    RECT m_rcItem{};
+    RECT m_rcPadding{};
+    RECT m_rcFloat{};
+    SIZE m_cxyFixed{};
+    SIZE m_cxyMin{};
     SIZE m_cxyMax{9999, 9999};
     ARGBCOLOR m_dwBackColor = 0;
     ARGBCOLOR m_dwBackColor2 = 0;
     ARGBCOLOR m_dwBorderColor = 0;
     ARGBCOLOR m_dwFocusBorderColor = 0;
     int m_nBorderSize = 0;
-    SIZE m_cxyBorderRound;
+    SIZE m_cxyBorderRound{};
     CDuiString m_sBkImage;
 };
 

@@ -33,7 +33,7 @@ thread_local int t_nIncludeDepth = 0;  // layouts being built by Include, to sto
 thread_local int t_nControls = 0;      // controls made by the outermost Create so far
 
 // Window sizes are never negative.
-SIZE NonNegative(SIZE sz) { return SIZE{std::max(0, sz.cx), std::max(0, sz.cy)}; }
+SIZE NonNegative(SIZE sz) { return SIZE{std::max<LONG>(0, sz.cx), std::max<LONG>(0, sz.cy)}; }
 
 std::wstring W(const std::string& str) { return Utf8ToWide(str.c_str()); }
 

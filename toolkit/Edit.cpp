@@ -1,11 +1,10 @@
 #include "toolkit/Edit.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 
+#include "toolkit/Clipboard.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/RenderEngine.h"
@@ -102,7 +101,7 @@ int CEditUI::IndexAtX(int x) const {
 
 void CEditUI::ScrollToCaret() {
     std::vector<int> vecOffsets = CaretOffsets();
-    int nWidth = std::max(1, GetWidth() - m_rcTextPadding.left - m_rcTextPadding.right);
+    int nWidth = std::max<int>(1, GetWidth() - m_rcTextPadding.left - m_rcTextPadding.right);
     int xCaret = vecOffsets[static_cast<size_t>(
         std::clamp(m_nCaret, 0, static_cast<int>(vecOffsets.size()) - 1))];
     if (xCaret - m_nScroll > nWidth - 2) m_nScroll = xCaret - nWidth + 2;
@@ -145,16 +144,12 @@ void CEditUI::ReplaceSelection(const std::wstring& strInsert) {
 
 void CEditUI::SetClipboardText(const std::wstring& strText) {
     g_strOwnClipboard = strText;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(WideToUtf8(strText).c_str());
+    SetSystemClipboardText(strText);
 }
 
 std::wstring CEditUI::GetClipboardText() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
-        char* pText = SDL_GetClipboardText();
-        std::wstring strText = pText ? Utf8ToWide(pText) : std::wstring();
-        SDL_free(pText);
-        if (!strText.empty()) return strText;
-    }
+    std::wstring strText;
+    if (GetSystemClipboardText(&strText) && !strText.empty()) return strText;
     return g_strOwnClipboard;
 }
 

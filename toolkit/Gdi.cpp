@@ -7,6 +7,80 @@
 
 #include "toolkit/TextLayout.h"
 
+namespace {
+
+// The pixels of the bitmap selected into a context (premultiplied BGRA, top-down);
+// false when it has none the canvas can read.
+struct TBitmapPixels {
+    const uint8_t* pBits = nullptr;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nStride = 0;
+};
+
+bool SelectedBitmapPixels(HDC hdc, TBitmapPixels* pPixels) {
+    if (!hdc) return false;
+#ifdef _WIN32
+    HGDIOBJ hBitmap = ::GetCurrentObject(hdc, OBJ_BITMAP);
+    DIBSECTION ds{};
+    if (!hBitmap || ::GetObjectW(hBitmap, sizeof(ds), &ds) != sizeof(ds) ||
+        ds.dsBm.bmBitsPixel != 32 || !ds.dsBm.bmBits)
+        return false;
+    *pPixels = TBitmapPixels{static_cast<const uint8_t*>(ds.dsBm.bmBits), ds.dsBm.bmWidth,
+                             ds.dsBm.bmHeight, ds.dsBm.bmWidthBytes};
+#else
+    if (!hdc->m_hBitmap) return false;
+    const HBITMAP hBitmap = hdc->m_hBitmap;
+    *pPixels = TBitmapPixels{hBitmap->m_vecBits.data(), hBitmap->m_nWidth, hBitmap->m_nHeight,
+                             hBitmap->m_nWidth * 4};
+#endif
+    return true;
+}
+
+// Draws the part of the source context's bitmap over the destination rectangle of
+// the destination's canvas, scaled. bCopy replaces what the rectangle held; otherwise
+// the source goes over it. bOpaque counts every source pixel as opaque.
+bool BlendBitmapOnCanvas(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
+                         int xSrc, int ySrc, int wSrc, int hSrc, double dAlpha, bool bCopy,
+                         bool bOpaque) {
+    DuiLib::ICanvas* pCanvas = DuiLib::GetDCCanvas(hdcDest);
+    TBitmapPixels source;
+    if (!pCanvas || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return false;
+    // Drawing still on its way into the source's pixels lands first.
+    if (DuiLib::ICanvas* pSrcCanvas = DuiLib::GetDCCanvas(hdcSrc)) pSrcCanvas->Flush();
+    if (!SelectedBitmapPixels(hdcSrc, &source)) return false;
+    std::unique_ptr<DuiLib::IRenderImage> pImage;
+    if (bOpaque) {
+        // Premultiplied pixels over black keep their colour bytes and become opaque.
+        std::vector<uint8_t> vecOpaque(static_cast<size_t>(source.nWidth) * source.nHeight * 4);
+        for (int y = 0; y < source.nHeight; ++y)
+            std::memcpy(vecOpaque.data() + static_cast<size_t>(y) * source.nWidth * 4,
+                        source.pBits + static_cast<size_t>(y) * source.nStride,
+                        static_cast<size_t>(source.nWidth) * 4);
+        for (size_t i = 3; i < vecOpaque.size(); i += 4) vecOpaque[i] = 255;
+        pImage = DuiLib::CreateImageFromPixels(vecOpaque.data(), source.nWidth, source.nHeight,
+                                               source.nWidth * 4, 1.0);
+    } else {
+        pImage = DuiLib::CreateImageFromPixels(source.pBits, source.nWidth, source.nHeight,
+                                               source.nStride, 1.0);
+    }
+    if (!pImage) return false;
+    const DuiLib::TRectF rcDest{static_cast<double>(xDest), static_cast<double>(yDest),
+                                static_cast<double>(xDest + wDest),
+                                static_cast<double>(yDest + hDest)};
+    const DuiLib::TRectF rcSource{static_cast<double>(xSrc), static_cast<double>(ySrc),
+                                  static_cast<double>(xSrc + wSrc),
+                                  static_cast<double>(ySrc + hSrc)};
+    pCanvas->Save();
+    pCanvas->ClipRect(rcDest);
+    if (bCopy) pCanvas->Clear();
+    pCanvas->DrawImage(*pImage, rcSource, rcDest, dAlpha);
+    pCanvas->Restore();
+    return true;
+}
+
+}  // namespace
+
 #ifndef _WIN32
 // The GDI calls themselves: on Windows they are the system's.
 
@@ -73,61 +147,21 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCTSTR pstrText, int nLength, SIZE* pSize) 
     return TRUE;
 }
 
-namespace {
-
-// Draws the part of the source context's bitmap over the destination rectangle,
-// scaled. bCopy replaces what the rectangle held; otherwise the source goes over it.
-// bOpaque counts every source pixel as opaque.
-bool BlendBitmap(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
-                 int ySrc, int wSrc, int hSrc, double dAlpha, bool bCopy, bool bOpaque) {
-    DuiLib::ICanvas* pCanvas = DuiLib::GetDCCanvas(hdcDest);
-    if (!pCanvas || !hdcSrc || !hdcSrc->m_hBitmap || wDest <= 0 || hDest <= 0 || wSrc <= 0 ||
-        hSrc <= 0)
-        return false;
-    HBITMAP hSource = hdcSrc->m_hBitmap;
-    if (DuiLib::ICanvas* pSrcCanvas = DuiLib::GetDCCanvas(hdcSrc)) pSrcCanvas->Flush();
-    std::unique_ptr<DuiLib::IRenderImage> pImage;
-    if (bOpaque) {
-        // Premultiplied pixels over black keep their colour bytes and become opaque.
-        std::vector<uint8_t> vecOpaque = hSource->m_vecBits;
-        for (size_t i = 3; i < vecOpaque.size(); i += 4) vecOpaque[i] = 255;
-        pImage = DuiLib::CreateImageFromPixels(vecOpaque.data(), hSource->m_nWidth,
-                                               hSource->m_nHeight, hSource->m_nWidth * 4, 1.0);
-    } else {
-        pImage = DuiLib::CreateImageFromPixels(hSource->m_vecBits.data(), hSource->m_nWidth,
-                                               hSource->m_nHeight, hSource->m_nWidth * 4, 1.0);
-    }
-    if (!pImage) return false;
-    const DuiLib::TRectF rcDest{static_cast<double>(xDest), static_cast<double>(yDest),
-                                static_cast<double>(xDest + wDest),
-                                static_cast<double>(yDest + hDest)};
-    const DuiLib::TRectF rcSource{static_cast<double>(xSrc), static_cast<double>(ySrc),
-                                  static_cast<double>(xSrc + wSrc),
-                                  static_cast<double>(ySrc + hSrc)};
-    pCanvas->Save();
-    pCanvas->ClipRect(rcDest);
-    if (bCopy) pCanvas->Clear();
-    pCanvas->DrawImage(*pImage, rcSource, rcDest, dAlpha);
-    pCanvas->Restore();
-    return true;
-}
-
-}  // namespace
-
 BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                 int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
     if (blend.BlendOp != AC_SRC_OVER) return FALSE;
     // Without per-pixel alpha the source counts as opaque.
     const bool bOpaque = !(blend.AlphaFormat & AC_SRC_ALPHA);
-    return BlendBitmap(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc,
-                       blend.SourceConstantAlpha / 255.0, false, bOpaque)
+    return BlendBitmapOnCanvas(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc,
+                               blend.SourceConstantAlpha / 255.0, false, bOpaque)
                ? TRUE
                : FALSE;
 }
 
 BOOL BitBlt(HDC hdcDest, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, UINT) {
-    return BlendBitmap(hdcDest, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, 1.0, true, false) ? TRUE
-                                                                                        : FALSE;
+    return BlendBitmapOnCanvas(hdcDest, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, 1.0, true, false)
+               ? TRUE
+               : FALSE;
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
@@ -275,6 +309,14 @@ void CCanvasDC::Reset() {
 
 CCanvasDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas) {
     return CCanvasDC(std::move(pCanvas));
+}
+
+BOOL AlphaBlendCanvas(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                      int ySrc, int wSrc, int hSrc, uint8_t nConstantAlpha) {
+    return BlendBitmapOnCanvas(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc,
+                               nConstantAlpha / 255.0, false, false)
+               ? TRUE
+               : FALSE;
 }
 
 HFONT GetDCFont(HDC hdc) {

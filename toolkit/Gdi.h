@@ -119,6 +119,15 @@ private:
 
 // A context over the canvas; see CCanvasDC.
 CCanvasDC CreateDCForCanvas(std::unique_ptr<ICanvas> pCanvas);
+
+// AlphaBlend (AC_SRC_OVER, AC_SRC_ALPHA) of the source context's 32-bit bitmap
+// (premultiplied) through the destination's canvas: the destination rectangle is in
+// that canvas' units (layout pixels on a window's canvas, scaled and clipped as its
+// drawing is), the source one in the bitmap's pixels. The system's AlphaBlend on
+// Windows knows nothing of a canvas; this is the blend for a canvas context on both
+// targets. FALSE when the destination has no canvas or the source no such bitmap.
+BOOL AlphaBlendCanvas(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                      int ySrc, int wSrc, int hSrc, uint8_t nConstantAlpha);
 // The font selected into the context; null when none was (the default font).
 HFONT GetDCFont(HDC hdc);
 

@@ -51,7 +51,7 @@ protected:
     ARGBCOLOR m_dwTextColor = 0;
     ARGBCOLOR m_dwDisabledTextColor = 0;
     int m_iFont = -1;
-    RECT m_rcTextPadding;
+    RECT m_rcTextPadding{};
     bool m_bShowHtml = false;
     bool m_bAutoCalcWidth = false;
 };

@@ -66,9 +66,10 @@ CPaintManagerUI::~CPaintManagerUI() {
     m_pFocus = m_pEventHover = m_pEventClick = nullptr;
     m_pDropDown = nullptr;
     delete pRoot;
+    // The measuring context goes first: Windows deletes no font still selected into one.
+    if (m_hDcMeasure) DeleteDC(m_hDcMeasure);
     for (auto& kv : m_mapFonts) DeleteObject(kv.second.hFont);
     DeleteObject(m_DefaultFont.hFont);
-    if (m_hDcMeasure) DeleteDC(m_hDcMeasure);
 }
 
 void CPaintManagerUI::Init(HWND hWnd) { m_hWndPaint = hWnd; }
@@ -79,7 +80,7 @@ HDC CPaintManagerUI::GetPaintDC() {
 }
 
 SIZE CPaintManagerUI::GetClientSize() const {
-    RECT rc;
+    RECT rc{};
     if (!::GetClientRect(m_hWndPaint, &rc)) return SIZE{};
     return SIZE{rc.right, rc.bottom};
 }
@@ -229,7 +230,7 @@ void CPaintManagerUI::Invalidate(const RECT&) { Invalidate(); }
 
 void CPaintManagerUI::UpdateLayout() {
     if (!m_pRoot || !m_hWndPaint) return;
-    RECT rcClient;
+    RECT rcClient{};
     ::GetClientRect(m_hWndPaint, &rcClient);
     const RECT& rcRoot = m_pRoot->GetPos();
     bool bSizeChanged = rcRoot.right - rcRoot.left != rcClient.right ||

@@ -157,12 +157,12 @@ private:
     bool m_bWindowInitSent = false;
     bool m_bFocusVisible = false;
     POINT m_ptLastMousePos{-1, -1};
-    SIZE m_szInitWindowSize;
-    SIZE m_szMinWindow;
-    SIZE m_szMaxWindow;
-    SIZE m_szRoundCorner;
-    RECT m_rcSizeBox;
-    RECT m_rcCaption;
+    SIZE m_szInitWindowSize{};
+    SIZE m_szMinWindow{};
+    SIZE m_szMaxWindow{};
+    SIZE m_szRoundCorner{};
+    RECT m_rcSizeBox{};
+    RECT m_rcCaption{};
     std::map<int, TFontInfo> m_mapFonts;
     TFontInfo m_DefaultFont;
     ARGBCOLOR m_dwDefaultFontColor = 0xFF1F2329;

@@ -17,11 +17,11 @@ namespace {
 
 struct TImageParams {
     std::wstring strFile;
-    RECT rcSource;
+    RECT rcSource{};
     bool bSource = false;
-    RECT rcDest;
+    RECT rcDest{};
     bool bDest = false;
-    RECT rcCorner;
+    RECT rcCorner{};
     int nFade = 255;
     bool bHole = false;
     bool bXTiled = false;
@@ -180,8 +180,8 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcIte
     const TImageInfo* pImage = CPaintManagerUI::GetImage(params.strFile.c_str());
     if (!pImage || !pImage->pImage) return false;
     RECT rcSrc = params.bSource ? params.rcSource : RECT{0, 0, pImage->nX, pImage->nY};
-    rcSrc.right = std::min(rcSrc.right, pImage->nX);
-    rcSrc.bottom = std::min(rcSrc.bottom, pImage->nY);
+    rcSrc.right = std::min<LONG>(rcSrc.right, pImage->nX);
+    rcSrc.bottom = std::min<LONG>(rcSrc.bottom, pImage->nY);
     RECT rcDst = rcItem;
     if (params.bDest) {
         rcDst = RECT{rcItem.left + params.rcDest.left, rcItem.top + params.rcDest.top,

@@ -29,8 +29,8 @@ void DrawTextInRect(ICanvas* pCanvas, const RECT& rc, const std::wstring& strTex
 // A text that DrawTextInRect could not show whole.
 struct TCutText {
     std::wstring strText;
-    RECT rc;      // the rectangle it was given
-    SIZE szText;  // the extent it needed (for an ellipsized line: unlimited width)
+    RECT rc{};      // the rectangle it was given
+    SIZE szText{};  // the extent it needed (for an ellipsized line: unlimited width)
     bool bEllipsized = false;
 };
 // The texts cut since the last ClearCutTexts, in drawing order (each text and

@@ -46,6 +46,8 @@ typedef void* HICON;
 
 typedef unsigned int UINT;
 typedef int BOOL;
+// The type of the coordinates of POINT, SIZE and RECT (Windows' LONG is 32 bits).
+typedef int LONG;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
@@ -67,20 +69,20 @@ typedef uint32_t ARGBCOLOR;
 #endif
 
 struct POINT {
-    int x = 0;
-    int y = 0;
+    LONG x = 0;
+    LONG y = 0;
 };
 
 struct SIZE {
-    int cx = 0;
-    int cy = 0;
+    LONG cx = 0;
+    LONG cy = 0;
 };
 
 struct RECT {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
 };
 
 struct MSG {

@@ -82,10 +82,11 @@ void CWindowWnd::Close(UINT nRet) {
 
 void CWindowWnd::CenterWindow() {
     if (!::IsWindow(m_hWnd)) return;
-    RECT rcDlg;
+    RECT rcDlg{};
     ::GetWindowRect(m_hWnd, &rcDlg);
-    MONITORINFO mi;
-    ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);  // Windows reads the record's size first
+    if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi)) return;
     RECT rcArea = mi.rcWork;
     RECT rcCenter = rcArea;
     HWND hOwner = ::GetWindowOwner(m_hWnd);
@@ -114,7 +115,7 @@ LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {
-    RECT rc;
+    RECT rc{};
     if (!::GetClientRect(m_hWnd, &rc)) return;
     if (cx != -1) rc.right = cx;
     if (cy != -1) rc.bottom = cy;

@@ -26,7 +26,7 @@ LRESULT HitTest(CPaintManagerUI& pm, LPARAM lParam, E_DRAG_AREA eArea,
     HWND hWnd = pm.GetPaintWindow();
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ScreenToClient(hWnd, &pt);
-    RECT rcClient;
+    RECT rcClient{};
     ::GetClientRect(hWnd, &rcClient);
     const RECT& rcCaption = pm.GetCaptionRect();
     // The drag area as a half-open rectangle; strict bounds start one pixel in.
@@ -60,7 +60,8 @@ LRESULT SysCommand(CPaintManagerUI& pm, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 LRESULT GetMinMaxInfo(HWND hWnd, LPARAM lParam) {
     auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
-    MONITORINFO mi;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);  // Windows reads the record's size first
     if (!pInfo || !::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY), &mi))
         return 0;
     RECT rcWork = mi.rcWork;
@@ -76,7 +77,7 @@ LRESULT GetMinMaxInfo(HWND hWnd, LPARAM lParam) {
 LRESULT Size(CPaintManagerUI& pm) {
     HWND hWnd = pm.GetPaintWindow();
     SIZE szRound = pm.GetRoundCorner();
-    RECT rc;
+    RECT rc{};
     if (::IsIconic(hWnd) || (szRound.cx == 0 && szRound.cy == 0) || !::GetWindowRect(hWnd, &rc))
         return 0;
     int w = rc.right - rc.left;

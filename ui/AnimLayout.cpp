@@ -164,16 +164,11 @@ void AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint) {
     // the parent painted below the stage.
     PaintBkColor(hDC);
 
-    BLENDFUNCTION blend;
-    blend.BlendOp = AC_SRC_OVER;
-    blend.BlendFlags = 0;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
     // The frame has the stage's screen pixels (its layout size times the display
-    // scale): all of it goes over the stage.
+    // scale): all of it goes over the stage, through the window's canvas.
     const RECT& rc = GetPos();
-    AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0, 0,
-               bmFrame.bmWidth, bmFrame.bmHeight, blend);
+    AlphaBlendCanvas(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0, 0,
+                     bmFrame.bmWidth, bmFrame.bmHeight, 255);
 }
 
 void AnimLayout::ReleaseSnapshot() {

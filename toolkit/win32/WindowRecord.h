@@ -37,6 +37,12 @@ struct CToolkitWindow {
     HDC m_hPaintDC = nullptr;
     std::unique_ptr<ICanvas> m_pCanvas;
 
+    // A caption drag that test input started (see TestInputMessage): where the press
+    // was and where the window was then, in screen device pixels.
+    bool m_bTestDragging = false;
+    POINT m_ptTestDragStart{};
+    POINT m_ptTestDragOrigin{};
+
     CToolkitWindow() = default;
     CToolkitWindow(const CToolkitWindow&) = delete;
     CToolkitWindow& operator=(const CToolkitWindow&) = delete;
@@ -47,6 +53,17 @@ struct CToolkitWindow {
 
 // The record of a toolkit window; null for any other window or handle.
 CToolkitWindow* FindToolkitWindow(HWND hWnd);
+
+// The test seam's input (UITest): registered messages a toolkit window handles as the
+// system would handle real input. TestInputMessage: wParam's low word is a mouse
+// message, its high word the MK_ key bits (the wheel's delta for WM_MOUSEWHEEL); lParam
+// the point in client device pixels (screen device pixels for the wheel). A press is
+// hit-tested first: on HTCAPTION it drags the window with the moves that follow, on
+// another non-client answer it is dropped; a disabled window's press brings its modal
+// dialog to the front. TestKeyStateMessage: wParam holds the UITest modifier bits
+// that GetKeyState reports from then on.
+UINT TestInputMessage();
+UINT TestKeyStateMessage();
 
 // The display scale a DPI gives (96 is 1x), in DisplayScale's steps.
 double ScaleOfDpi(unsigned nDpi);

@@ -144,6 +144,76 @@ LPARAM ToLayoutParam(HWND hWnd, UINT uMsg, LPARAM lParam, double dScale) {
     }
 }
 
+// GetKeyState's modifiers from the test seam's bits (UITest::WITH_SHIFT, ...).
+void ApplyTestKeyState(WPARAM nMods) {
+    BYTE aKeys[256] = {};
+    if (!::GetKeyboardState(aKeys)) return;
+    const auto Set = [&aKeys](int nVk, bool bDown) { aKeys[nVk] = bDown ? 0x80 : 0; };
+    Set(VK_SHIFT, nMods & 1);
+    Set(VK_LSHIFT, nMods & 1);
+    Set(VK_CONTROL, nMods & 2);
+    Set(VK_LCONTROL, nMods & 2);
+    Set(VK_MENU, nMods & 4);
+    Set(VK_LMENU, nMods & 4);
+    ::SetKeyboardState(aKeys);
+}
+
+// Test input, handled as the system handles real input (WindowRecord.h).
+void HandleTestInput(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    const UINT uInput = LOWORD(wParam);
+    const WORD nHigh = HIWORD(wParam);
+    if (uInput == WM_MOUSEWHEEL) {
+        ::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, nHigh), lParam);
+        return;
+    }
+    POINT ptScreen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ClientToScreen(hWnd, &ptScreen);
+    const bool bPress =
+        uInput == WM_LBUTTONDOWN || uInput == WM_LBUTTONDBLCLK || uInput == WM_RBUTTONDOWN;
+    if (!::IsWindowEnabled(hWnd)) {
+        if (bPress) {
+            if (HWND hModal = GetModalOwnedWindow(hWnd)) ::SetForegroundWindow(hModal);
+        }
+        return;
+    }
+    CToolkitWindow* pWindow = FindToolkitWindow(hWnd);
+    if (!pWindow) return;
+    if (pWindow->m_bTestDragging) {
+        if (uInput == WM_MOUSEMOVE) {
+            ::SetWindowPos(
+                hWnd, nullptr,
+                pWindow->m_ptTestDragOrigin.x + ptScreen.x - pWindow->m_ptTestDragStart.x,
+                pWindow->m_ptTestDragOrigin.y + ptScreen.y - pWindow->m_ptTestDragStart.y, 0, 0,
+                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+        if (uInput == WM_LBUTTONUP) {
+            pWindow->m_bTestDragging = false;
+            return;
+        }
+    }
+    if (uInput == WM_LBUTTONDOWN || uInput == WM_LBUTTONDBLCLK) {
+        const LRESULT nHit =
+            ::SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(ptScreen.x, ptScreen.y));
+        pWindow = FindToolkitWindow(hWnd);
+        if (!pWindow) return;
+        if (nHit != HTCLIENT) {
+            if (nHit == HTCAPTION && uInput == WM_LBUTTONDOWN && !::IsZoomed(hWnd)) {
+                RECT rc{};
+                ::GetWindowRect(hWnd, &rc);
+                pWindow->m_bTestDragging = true;
+                pWindow->m_ptTestDragStart = ptScreen;
+                pWindow->m_ptTestDragOrigin = POINT{rc.left, rc.top};
+            } else if (nHit == HTCAPTION) {
+                ::SendMessageW(hWnd, WM_NCLBUTTONDBLCLK, HTCAPTION,
+                               MAKELPARAM(ptScreen.x, ptScreen.y));
+            }
+            return;
+        }
+    }
+    ::SendMessageW(hWnd, uInput, nHigh, lParam);
+}
+
 LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     auto* pWindow = reinterpret_cast<CToolkitWindow*>(::GetWindowLongPtrW(hWnd, 0));
     if (uMsg == WM_NCCREATE) {
@@ -158,6 +228,14 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     if (uMsg == WM_CREATE) {
         pWindow->m_bCreated = true;
         pWindow->m_dScale = ScaleOfDpi(DpiOfWindow(hWnd));
+    }
+    if (pWindow->m_bCreated && uMsg == TestInputMessage()) {
+        HandleTestInput(hWnd, wParam, lParam);
+        return 0;
+    }
+    if (uMsg == TestKeyStateMessage()) {
+        ApplyTestKeyState(wParam);
+        return 0;
     }
     if (uMsg == WM_WINDOWPOSCHANGED &&
         (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)) {
@@ -209,6 +287,16 @@ ATOM RegisterToolkitClass() {
 }  // namespace
 
 namespace DuiLib::win32 {
+
+UINT TestInputMessage() {
+    static const UINT s_nMessage = ::RegisterWindowMessageW(L"RwToolkitTestInput");
+    return s_nMessage;
+}
+
+UINT TestKeyStateMessage() {
+    static const UINT s_nMessage = ::RegisterWindowMessageW(L"RwToolkitTestKeyState");
+    return s_nMessage;
+}
 
 CToolkitWindow* FindToolkitWindow(HWND hWnd) {
     if (!hWnd || !::IsWindow(hWnd)) return nullptr;
