@@ -120,7 +120,7 @@ TEST_F(ControlsTest, TabMovesTheFocusAndEnterPressesTheFocusedButton) {
     UITest::Key(*m_pWnd, VK_SPACE);
     UITest::PumpPending();
     EXPECT_FALSE(static_cast<CCheckBoxUI*>(m_pWnd->Find(L"chk"))->GetCheck());
-    UITest::Key(*m_pWnd, VK_TAB, UITest::MOD_SHIFT);
+    UITest::Key(*m_pWnd, VK_TAB, UITest::WITH_SHIFT);
     UITest::PumpPending();
     EXPECT_EQ(m_pWnd->m_pm.GetFocus(), m_pWnd->Find(L"ok"));
 }
@@ -138,18 +138,18 @@ TEST_F(ControlsTest, EditTakesTypingCaretMovesSelectionAndClipboard) {
     UITest::Key(*m_pWnd, VK_BACK);
     UITest::PumpPending();
     EXPECT_EQ(pEdit->GetText().Str(), L"abcef");
-    UITest::Key(*m_pWnd, VK_HOME, UITest::MOD_SHIFT);
-    UITest::Key(*m_pWnd, 'C', UITest::MOD_CONTROL);
+    UITest::Key(*m_pWnd, VK_HOME, UITest::WITH_SHIFT);
+    UITest::Key(*m_pWnd, 'C', UITest::WITH_CONTROL);
     UITest::Key(*m_pWnd, VK_END);
-    UITest::Key(*m_pWnd, 'V', UITest::MOD_CONTROL);
+    UITest::Key(*m_pWnd, 'V', UITest::WITH_CONTROL);
     UITest::PumpPending();
     EXPECT_EQ(pEdit->GetText().Str(), L"abcefabc");
     // maxchar 10 cuts a paste; line breaks become spaces.
     CEditUI::SetClipboardText(L"x\ny\r\nzzzz");
-    UITest::Key(*m_pWnd, 'V', UITest::MOD_CONTROL);
+    UITest::Key(*m_pWnd, 'V', UITest::WITH_CONTROL);
     UITest::PumpPending();
     EXPECT_EQ(pEdit->GetText().Str(), L"abcefabcx ");
-    UITest::Key(*m_pWnd, 'A', UITest::MOD_CONTROL);
+    UITest::Key(*m_pWnd, 'A', UITest::WITH_CONTROL);
     UITest::Type(*m_pWnd, L"Z");
     UITest::PumpPending();
     EXPECT_EQ(pEdit->GetText().Str(), L"Z");

@@ -80,6 +80,12 @@ class ScaledPaintTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
     void SetUp() override {
+#ifdef _WIN32
+        // A Windows window takes its scale from its monitor's DPI, never from
+        // SetDisplayScale: these cases need a 2x desktop there (the Win32 back end's
+        // own suite changes a window's DPI instead).
+        GTEST_SKIP() << "needs a 2x desktop on Windows";
+#endif
         m_dir = std::filesystem::temp_directory_path() /
                 ("rw_scale_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());

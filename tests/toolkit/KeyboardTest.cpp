@@ -149,7 +149,7 @@ TEST_F(KeyboardTest, TabStartsInTheContentAndReachesTheFrameButtonsLast) {
         Press(VK_TAB);
         EXPECT_EQ(Focus(), Find(pName)) << "Tab to " << pName;
     }
-    Press(VK_TAB, UITest::MOD_SHIFT);
+    Press(VK_TAB, UITest::WITH_SHIFT);
     EXPECT_EQ(Focus(), Find(L"no"));
 
     // Without a default button the first Tab lands in the content, not on a frame button.
@@ -160,8 +160,8 @@ TEST_F(KeyboardTest, TabStartsInTheContentAndReachesTheFrameButtonsLast) {
     UITest::Key(*m_pWnd, VK_TAB);
     UITest::PumpPending();
     EXPECT_EQ(m_pWnd->m_pm.GetFocus(), m_pWnd->Find(L"first"));
-    UITest::Key(*m_pWnd, VK_TAB, UITest::MOD_SHIFT);
-    UITest::Key(*m_pWnd, VK_TAB, UITest::MOD_SHIFT);
+    UITest::Key(*m_pWnd, VK_TAB, UITest::WITH_SHIFT);
+    UITest::Key(*m_pWnd, VK_TAB, UITest::WITH_SHIFT);
     UITest::PumpPending();
     EXPECT_EQ(m_pWnd->m_pm.GetFocus(), m_pWnd->Find(L"second"));
 }
@@ -187,7 +187,7 @@ TEST_F(KeyboardTest, TheFocusRingShowsOnFilledAndOnLightButtons) {
     HWND hWnd = dlg.GetHWND();
     // Focused but not by keyboard: the filled button shows no white ring.
     EXPECT_FALSE(RingAt(hWnd, Find(L"yes"), 0xFFFFFF));
-    Press(VK_TAB, UITest::MOD_SHIFT);  // to "no", then back by keyboard
+    Press(VK_TAB, UITest::WITH_SHIFT);  // to "no", then back by keyboard
     EXPECT_TRUE(RingAt(hWnd, Find(L"no"), 0x1B1E28)) << "a dark ring on the light button";
     Press(VK_TAB);
     EXPECT_EQ(Focus(), Find(L"yes"));

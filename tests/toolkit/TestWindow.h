@@ -45,6 +45,12 @@ public:
     std::function<LRESULT(POINT)> m_fnHitTest;
 
     HWND CreateAt(int x, int y, int cx, int cy, HWND hOwner = nullptr) {
+#ifdef _WIN32
+        // Real windows see the real pointer: it waits in the screen's far corner,
+        // away from every test window, so that no control shows hot unless a test
+        // moves the mouse there.
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+#endif
         return Create(hOwner, L"test", WS_POPUP | WS_VISIBLE, 0, x, y, cx, cy);
     }
 

@@ -131,7 +131,7 @@ TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerAndGivesItBackOnEveryWayOut)
                         ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
                         break;
                     case E_WAY_OUT::AltF4:
-                        UITest::Key(dialog, VK_F4, UITest::MOD_ALT);
+                        UITest::Key(dialog, VK_F4, UITest::WITH_ALT);
                         break;
                     case E_WAY_OUT::QuitMessage:
                         ::PostQuitMessage(3);
@@ -184,8 +184,15 @@ TEST_F(WindowSystemTest, TimersFireAtTheirIntervalAndStopWhenKilled) {
     ASSERT_TRUE(UITest::PumpUntil([&] { return vecTicks.size() >= 4; }, 5000));
     // Not before its interval, and about one tick per interval.
     EXPECT_GE(vecTicks[0] - tpStart, std::chrono::milliseconds(29));
-    for (size_t i = 1; i < vecTicks.size(); ++i)
+    for (size_t i = 1; i < vecTicks.size(); ++i) {
+#ifdef _WIN32
+        // The system's timers keep their own cadence: a tick handled late does not
+        // move the next one, which may then follow sooner. None comes early.
+        EXPECT_GE(vecTicks[i] - tpStart, std::chrono::milliseconds(29) * (i + 1)) << i;
+#else
         EXPECT_GE(vecTicks[i] - vecTicks[i - 1], std::chrono::milliseconds(29));
+#endif
+    }
     EXPECT_GE(nOtherTicks, 2);
     EXPECT_TRUE(::KillTimer(wnd, 42));
     EXPECT_FALSE(::KillTimer(wnd, 42));
@@ -269,7 +276,8 @@ TEST_F(WindowSystemTest, MaximiseMinimiseAndRestoreFollowTheStates) {
         if (uMsg == WM_SIZE) vecSizeKinds.push_back(wParam);
         return false;
     };
-    MONITORINFO mi;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
     ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(wnd, MONITOR_DEFAULTTOPRIMARY), &mi));
     ::SendMessageW(wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_TRUE(::IsZoomed(wnd));
