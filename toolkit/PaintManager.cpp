@@ -5,6 +5,7 @@
 #include "toolkit/PaintManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "toolkit/Button.h"
@@ -81,15 +82,22 @@ HDC CPaintManagerUI::GetPaintDC() {
 
 SIZE CPaintManagerUI::GetClientSize() const {
     RECT rc{};
-    if (!::GetClientRect(m_hWndPaint, &rc)) return SIZE{};
+    if (!::GetClientLayoutRect(m_hWndPaint, &rc)) return SIZE{};
     return SIZE{rc.right, rc.bottom};
 }
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = SIZE{cx, cy};
-    if (!m_pRoot && m_hWndPaint)
+    if (!m_pRoot && m_hWndPaint) {
+#ifdef _WIN32
+        // The system sizes windows in its own pixels.
+        const double dScale = ::GetWindowDisplayScale(m_hWndPaint);
+        cx = static_cast<int>(std::lround(cx * dScale));
+        cy = static_cast<int>(std::lround(cy * dScale));
+#endif
         ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
@@ -231,7 +239,7 @@ void CPaintManagerUI::Invalidate(const RECT&) { Invalidate(); }
 void CPaintManagerUI::UpdateLayout() {
     if (!m_pRoot || !m_hWndPaint) return;
     RECT rcClient{};
-    ::GetClientRect(m_hWndPaint, &rcClient);
+    ::GetClientLayoutRect(m_hWndPaint, &rcClient);
     const RECT& rcRoot = m_pRoot->GetPos();
     bool bSizeChanged = rcRoot.right - rcRoot.left != rcClient.right ||
                         rcRoot.bottom - rcRoot.top != rcClient.bottom;

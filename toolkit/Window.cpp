@@ -1,6 +1,7 @@
 #include "toolkit/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace DuiLib {
 
@@ -115,10 +116,17 @@ LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {
+    // cx and cy are layout pixels; the window's size is set in the system's pixels.
     RECT rc{};
     if (!::GetClientRect(m_hWnd, &rc)) return;
+#ifdef _WIN32
+    const double dScale = ::GetWindowDisplayScale(m_hWnd);
+    if (cx != -1) rc.right = static_cast<LONG>(std::lround(cx * dScale));
+    if (cy != -1) rc.bottom = static_cast<LONG>(std::lround(cy * dScale));
+#else
     if (cx != -1) rc.right = cx;
     if (cy != -1) rc.bottom = cy;
+#endif
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right, rc.bottom,
                    SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }

@@ -1,6 +1,7 @@
 #include "toolkit/WindowChrome.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "toolkit/Gdi.h"
@@ -27,7 +28,7 @@ LRESULT HitTest(CPaintManagerUI& pm, LPARAM lParam, E_DRAG_AREA eArea,
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ScreenToClient(hWnd, &pt);
     RECT rcClient{};
-    ::GetClientRect(hWnd, &rcClient);
+    ::GetClientLayoutRect(hWnd, &rcClient);
     const RECT& rcCaption = pm.GetCaptionRect();
     // The drag area as a half-open rectangle; strict bounds start one pixel in.
     RECT rcDrag = eArea == DRAG_CAPTION_BAND
@@ -69,6 +70,14 @@ LRESULT GetMinMaxInfo(HWND hWnd, LPARAM lParam) {
     rcWork.right -= mi.rcMonitor.left;
     rcWork.top -= mi.rcMonitor.top;
     rcWork.bottom -= mi.rcMonitor.top;
+#ifdef _WIN32
+    // The monitor's figures are device pixels; the record is in layout pixels here.
+    const double dScale = ::GetWindowDisplayScale(hWnd);
+    rcWork = RECT{static_cast<LONG>(std::floor(rcWork.left / dScale)),
+                  static_cast<LONG>(std::floor(rcWork.top / dScale)),
+                  static_cast<LONG>(std::floor(rcWork.right / dScale)),
+                  static_cast<LONG>(std::floor(rcWork.bottom / dScale))};
+#endif
     pInfo->ptMaxPosition = POINT{rcWork.left, rcWork.top};
     pInfo->ptMaxSize = POINT{rcWork.right, rcWork.bottom};
     return 0;
@@ -83,7 +92,12 @@ LRESULT Size(CPaintManagerUI& pm) {
     int w = rc.right - rc.left;
     int h = rc.bottom - rc.top;
     if (w == 0 && h == 0) return 0;
+#ifdef _WIN32
+    // A layered window's picture carries the outline in its alpha.
+    ::SetWindowOutline(hWnd, szRound);
+#else
     ::SetWindowRgn(hWnd, ::CreateRoundRectRgn(0, 0, w + 1, h + 1, szRound.cx, szRound.cy), TRUE);
+#endif
     return 0;
 }
 

@@ -34,6 +34,13 @@ UINT GetWindowIconResource(HWND hWnd);
 void RegisterIconResource(UINT nResId, const std::vector<std::wstring>& vecImageNames);
 // The application's identity for the desktop (its taskbar grouping): strClass.
 void SetApplicationIdentity(const std::wstring& strInstance, const std::wstring& strClass);
+// The outline of a toolkit window: a rounded rectangle over the whole window with
+// the corner ellipse szCorner in layout pixels (0 x 0: square corners). The painted
+// picture's alpha is cut to it, anti-aliased, and the hit test outside it answers
+// HTNOWHERE. It stands in for a window region, which on a layered window would clip
+// with hard edges. FALSE for a window the toolkit did not make.
+BOOL SetWindowOutline(HWND hWnd, SIZE szCorner);
+SIZE GetWindowOutline(HWND hWnd);
 // Device pixels per layout pixel of the window's monitor (1 to 3 in steps of 0.25);
 // it follows the window to another monitor (WM_DPICHANGED).
 double GetWindowDisplayScale(HWND hWnd);

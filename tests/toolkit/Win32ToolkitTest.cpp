@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/PaintManager.h"
+#include "toolkit/ResourceCache.h"
 #include "toolkit/UITest.h"
 #include "toolkit/Window.h"
+#include "toolkit/WindowChrome.h"
 
 using namespace DuiLib;
 
@@ -48,12 +51,35 @@ std::string Hex(uint32_t n) {
     return sz;
 }
 
+// True when the windows are on an X display (Xvfb), not on Wine's null driver.
+bool HasRealDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+// Runs a program and waits for it (bounded); its exit code, -1 when it did not run.
+int RunAndWait(const std::wstring& strCommandLine) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::wstring strLine = strCommandLine;
+    if (!::CreateProcessW(nullptr, strLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &si, &pi))
+        return -1;
+    if (::WaitForSingleObject(pi.hProcess, 40000) != WAIT_OBJECT_0)
+        ::TerminateProcess(pi.hProcess, 99);
+    DWORD nCode = 1;
+    ::GetExitCodeProcess(pi.hProcess, &nCode);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return static_cast<int>(nCode);
+}
+
 // A window that builds a layout from XML text and records notifications.
 class CLayoutWnd : public CWindowWnd, public INotifyUI {
 public:
     explicit CLayoutWnd(std::wstring strXml) : m_strXml(std::move(strXml)) {}
     CPaintManagerUI m_pm;
     std::vector<std::wstring> m_vecNotify;  // "type:sender"
+    // Runs first for every message; returning true takes it with the result given.
+    std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> m_fnOnMessage;
 
     void Notify(TNotifyUI& msg) override {
         m_vecNotify.push_back(msg.sType.Str() + L":" +
@@ -75,6 +101,11 @@ public:
 protected:
     LPCTSTR GetWindowClassName() const override { return L"Win32LayoutWnd"; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (m_fnOnMessage) {
+            LRESULT lRes = 0;
+            if (m_fnOnMessage(uMsg, wParam, lParam, lRes)) return lRes;
+        }
+        if (uMsg == WM_SIZE) WindowChrome::Size(m_pm);
         if (uMsg == WM_CREATE) {
             m_pm.Init(m_hWnd);
             CDialogBuilder builder;
@@ -364,5 +395,225 @@ TEST(Win32Toolkit, LayoutWindowTakesClicksKeysAndTheClipboard) {
               0xFF3D7BFFu);
     EXPECT_EQ(capture.At(static_cast<int>(5 * dScale), static_cast<int>(155 * dScale)),
               0xFFFFFFFFu);
+    ::DestroyWindow(hWnd);
+}
+
+// Icons from pictures registered by name: the names are found as the layouts'
+// images are, relative to the resource path.
+TEST(Win32Toolkit, RegisteredIconNamesResolveAgainstTheResourcePath) {
+    wchar_t szTemp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, szTemp);
+    const std::wstring strFolder =
+        std::wstring(szTemp) + L"rw-icon-" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(strFolder.c_str(), nullptr));
+    std::vector<uint8_t> vecPixels(32 * 32 * 4);
+    for (size_t i = 0; i < vecPixels.size(); i += 4) {
+        vecPixels[i] = 0x30;      // B
+        vecPixels[i + 1] = 0x60;  // G
+        vecPixels[i + 2] = 0xC0;  // R
+        vecPixels[i + 3] = 0xFF;
+    }
+    const std::wstring strPng = strFolder + L"\\AppIcon32.png";
+    char szPng[MAX_PATH * 3];
+    ::WideCharToMultiByte(CP_UTF8, 0, strPng.c_str(), -1, szPng, sizeof(szPng), nullptr, nullptr);
+    ASSERT_TRUE(SavePixelsAsPng(szPng, vecPixels.data(), 32, 32, 32 * 4));
+    const CDuiString sOldPath = CResourceCache::GetResourcePath();
+    CResourceCache::SetResourcePath((strFolder + L"\\").c_str());
+    RegisterIconResource(4242, {L"AppIcon32.png"});
+    RegisterIconResource(4243, {L"NoSuchPicture.png"});
+
+    CLayoutWnd wnd(L"<Window size=\"100,60\"><VerticalLayout/></Window>");
+    HWND hWnd = wnd.Create(nullptr, L"icon", WS_POPUP, 0, 0, 0, 100, 60);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_TRUE(::SetWindowIconResource(hWnd, 4243));
+    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), 0) << "a missing picture gives none";
+    EXPECT_TRUE(::SetWindowIconResource(hWnd, 4242));
+    auto hIcon = reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(hIcon, nullptr);
+    // The icon has the picture's colour.
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(hIcon, &info));
+    BITMAP bm{};
+    ::GetObjectW(info.hbmColor, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 32);
+    HDC hDC = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = ::SelectObject(hDC, info.hbmColor);
+    EXPECT_EQ(::GetPixel(hDC, 16, 16), RGB(0xC0, 0x60, 0x30));
+    ::SelectObject(hDC, hOld);
+    ::DeleteDC(hDC);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyWindow(hWnd);
+    CResourceCache::SetResourcePath(sOldPath.Str().c_str());
+    ::DeleteFileW(strPng.c_str());
+    ::RemoveDirectoryW(strFolder.c_str());
+}
+
+// At 192 DPI (2x) the toolkit works in layout pixels as on Linux: these cases run in a
+// child process started while the prefix says 192 DPI (the scale is decided once per
+// process); in the normal run they skip.
+bool RunningAt2x() { return std::getenv("RW_WIN32_TOOLKIT_AT_2X") != nullptr; }
+
+TEST(Win32Toolkit, At192DpiLayoutsStayInLayoutPixels) {
+    if (RunningAt2x()) GTEST_SKIP() << "this is the child";
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                                KEY_READ | KEY_WRITE, nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    DWORD nOld = 0;
+    DWORD nSize = sizeof(nOld);
+    const bool bHadOld =
+        ::RegQueryValueExW(hKey, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&nOld),
+                           &nSize) == ERROR_SUCCESS;
+    DWORD nDpi = 192;
+    ASSERT_EQ(::RegSetValueExW(hKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&nDpi),
+                               sizeof(nDpi)),
+              ERROR_SUCCESS);
+    ::SetEnvironmentVariableW(L"RW_WIN32_TOOLKIT_AT_2X", L"1");
+    wchar_t szSelf[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
+    const int nRc =
+        RunAndWait(L"\"" + std::wstring(szSelf) + L"\" --gtest_filter=Win32ToolkitAt2x.*");
+    ::SetEnvironmentVariableW(L"RW_WIN32_TOOLKIT_AT_2X", nullptr);
+    // The prefix gets its setting back before anything is checked.
+    if (bHadOld)
+        ::RegSetValueExW(hKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&nOld),
+                         sizeof(nOld));
+    else
+        ::RegDeleteValueW(hKey, L"LogPixels");
+    ::RegCloseKey(hKey);
+    EXPECT_EQ(nRc, 0) << "the cases at 2x failed (their output is above)";
+}
+
+// A layout window at 2x: client size, control places and input in layout pixels, the
+// picture at twice the size, and the rounded outline in the picture's alpha, smooth,
+// with the hit test missing outside it.
+TEST(Win32ToolkitAt2x, LayoutWindowAtTwiceTheScale) {
+    if (!RunningAt2x()) GTEST_SKIP() << "runs in the child at 192 DPI";
+    CLayoutWnd wnd(
+        L"<Window size=\"300,160\" roundcorner=\"24,24\"><Font id=\"0\" name=\"DejaVu Sans\" "
+        L"size=\"13\" default=\"true\"/>"
+        L"<VerticalLayout bkcolor=\"#FFFFFFFF\" inset=\"10,10,10,10\" childpadding=\"10\">"
+        L"<Button name=\"go\" text=\"Go\" height=\"40\" bkcolor=\"#FF3D7BFF\"/>"
+        L"</VerticalLayout></Window>");
+    HWND hWnd = wnd.Create(nullptr, L"layout 2x", WS_POPUP | WS_VISIBLE, 0, 40, 40, 300, 160);
+    ASSERT_NE(hWnd, nullptr);
+    UITest::PumpPending();
+    ASSERT_EQ(::GetWindowDisplayScale(hWnd), 2.0);
+    RECT rcWindow{};
+    ::GetWindowRect(hWnd, &rcWindow);
+    EXPECT_EQ(rcWindow.right - rcWindow.left, 600);
+    RECT rcLayout{};
+    ASSERT_TRUE(::GetClientLayoutRect(hWnd, &rcLayout));
+    EXPECT_EQ(rcLayout.right, 300);
+    EXPECT_EQ(rcLayout.bottom, 160);
+    EXPECT_EQ(wnd.m_pm.GetClientSize().cx, 300);
+    wnd.m_pm.UpdateLayout();
+    const RECT& rcRoot = wnd.m_pm.GetRoot()->GetPos();
+    EXPECT_EQ(rcRoot.right, 300);
+    EXPECT_EQ(rcRoot.bottom, 160);
+    const RECT& rcGo = wnd.m_pm.FindControl(L"go")->GetPos();
+    EXPECT_EQ(rcGo.left, 10);
+    EXPECT_EQ(rcGo.top, 10);
+    EXPECT_EQ(rcGo.right, 290);
+    EXPECT_EQ(rcGo.bottom, 50);
+    POINT ptGo = wnd.CentreOf(L"go");
+    UITest::Click(hWnd, ptGo.x, ptGo.y);
+    EXPECT_TRUE(UITest::PumpUntil([&] { return wnd.Saw(L"click:go"); }, 3000));
+    // The outline reaches the hit test.
+    EXPECT_EQ(::GetWindowOutline(hWnd).cx, 24);
+    EXPECT_EQ(
+        ::SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(rcWindow.left + 1, rcWindow.top + 1)),
+        HTNOWHERE);
+    EXPECT_EQ(
+        ::SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(rcWindow.left + 300, rcWindow.top + 200)),
+        HTCLIENT);
+    EXPECT_EQ(
+        ::SendMessageW(hWnd, WM_NCHITTEST, 0, MAKELPARAM(rcWindow.right - 2, rcWindow.bottom - 2)),
+        HTNOWHERE);
+
+    UITest::CCapture capture = UITest::CaptureWindow(hWnd);
+    ASSERT_EQ(capture.nWidth, 600);
+    ASSERT_EQ(capture.nHeight, 320);
+    EXPECT_EQ(capture.At(50, 60), 0xFF3D7BFFu) << "the button at twice its layout place";
+    EXPECT_EQ(capture.At(300, 300), 0xFFFFFFFFu);
+    // Corners transparent, the edge of the arc partly covered, the inside opaque.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{599, 0}, std::pair{0, 319}, std::pair{599, 319}})
+        EXPECT_EQ(capture.At(x, y) >> 24, 0u) << x << "," << y;
+    // The corner ellipse's square (24 device pixels): transparent outside the arc,
+    // partly covered along it.
+    int nPartial = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const uint32_t nAlpha = capture.At(x, y) >> 24;
+            nPartial += nAlpha > 0 && nAlpha < 255;
+        }
+    EXPECT_GT(nPartial, 10) << "the outline's edge is not anti-aliased";
+    EXPECT_EQ(capture.At(8, 0) >> 24, 0u) << "above the arc";
+    EXPECT_EQ(capture.At(300, 0) >> 24, 255u) << "the top edge between the corners";
+    EXPECT_EQ(capture.At(0, 160) >> 24, 255u) << "the left edge between the corners";
+
+    if (HasRealDisplay()) {
+        // What the screen shows: the inside painted, the corner not.
+        HDC hScreen = ::GetDC(nullptr);
+        COLORREF crInside = CLR_INVALID;
+        COLORREF crCorner = CLR_INVALID;
+        UITest::PumpUntil(
+            [&] {
+                crInside = ::GetPixel(hScreen, rcWindow.left + 300, rcWindow.top + 300);
+                crCorner = ::GetPixel(hScreen, rcWindow.left, rcWindow.top);
+                return crInside == RGB(0xFF, 0xFF, 0xFF);
+            },
+            3000);
+        ::ReleaseDC(nullptr, hScreen);
+        EXPECT_EQ(crInside, RGB(0xFF, 0xFF, 0xFF));
+        EXPECT_NE(crCorner, RGB(0xFF, 0xFF, 0xFF)) << "the corner outside the outline shows";
+    }
+    ::DestroyWindow(hWnd);
+}
+
+// WM_GETMINMAXINFO reaches the window in layout pixels; what it sets goes back to the
+// system in device pixels, and what it leaves keeps the system's exact figures.
+TEST(Win32ToolkitAt2x, MinMaxInfoInLayoutPixels) {
+    if (!RunningAt2x()) GTEST_SKIP() << "runs in the child at 192 DPI";
+    CLayoutWnd wnd(L"<Window size=\"200,100\"><VerticalLayout/></Window>");
+    MINMAXINFO seen{};
+    wnd.m_fnOnMessage = [&](UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lRes) {
+        if (uMsg != WM_GETMINMAXINFO) return false;
+        auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+        seen = *pInfo;
+        pInfo->ptMinTrackSize = POINT{150, 90};
+        lRes = 0;
+        return true;
+    };
+    HWND hWnd = wnd.Create(nullptr, L"minmax", WS_POPUP, 0, 0, 0, 200, 100);
+    ASSERT_NE(hWnd, nullptr);
+    MINMAXINFO info{};
+    info.ptMaxSize = POINT{1001, 800};
+    info.ptMaxPosition = POINT{-4, -4};
+    info.ptMinTrackSize = POINT{20, 20};
+    info.ptMaxTrackSize = POINT{1001, 800};
+    ::SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(seen.ptMaxSize.x, 500);
+    EXPECT_EQ(seen.ptMaxSize.y, 400);
+    EXPECT_EQ(seen.ptMinTrackSize.x, 10);
+    EXPECT_EQ(info.ptMinTrackSize.x, 300);
+    EXPECT_EQ(info.ptMinTrackSize.y, 180);
+    EXPECT_EQ(info.ptMaxSize.x, 1001) << "an untouched figure keeps its device pixels";
+    EXPECT_EQ(info.ptMaxPosition.x, -4);
+
+    // The chrome's maximised size: the monitor's work area, whatever the scale.
+    wnd.m_fnOnMessage = [&](UINT uMsg, WPARAM, LPARAM lParam, LRESULT& lRes) {
+        if (uMsg != WM_GETMINMAXINFO) return false;
+        lRes = WindowChrome::GetMinMaxInfo(wnd.GetHWND(), lParam);
+        return true;
+    };
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY), &mi));
+    info = MINMAXINFO{};
+    ::SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_NEAR(info.ptMaxSize.x, mi.rcWork.right - mi.rcWork.left, 2);
+    EXPECT_NEAR(info.ptMaxSize.y, mi.rcWork.bottom - mi.rcWork.top, 2);
     ::DestroyWindow(hWnd);
 }

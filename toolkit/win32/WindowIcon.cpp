@@ -1,15 +1,13 @@
 // The icons of the toolkit's windows on Win32: the program's icon resource at the
-// system's small and large icon sizes, else pictures registered for the number.
+// system's small and large icon sizes, else pictures registered for the number,
+// found as the layouts' images are (relative to the resource path, as on Linux).
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
+#include "toolkit/Gdi.h"
+#include "toolkit/ResourceCache.h"
 #include "toolkit/win32/WindowRecord.h"
-// GDI+'s headers want min and max in their namespace (NOMINMAX is set).
-#include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
 
 using namespace DuiLib;
 using namespace DuiLib::win32;
@@ -24,43 +22,49 @@ HICON LoadResourceIcon(UINT nResId, int nMetricX, int nMetricY) {
                                            ::GetSystemMetrics(nMetricY), LR_DEFAULTCOLOR));
 }
 
-bool StartGdiplus() {
-    static bool s_bStarted = [] {
-        ULONG_PTR nToken = 0;
-        Gdiplus::GdiplusStartupInput input;
-        return Gdiplus::GdiplusStartup(&nToken, &input, nullptr) == Gdiplus::Ok;
-    }();
-    return s_bStarted;
+// An icon of the image's own pixels (straight alpha, as icons take them).
+HICON IconOfImage(const IRenderImage& image) {
+    const int w = image.Width();
+    const int h = image.Height();
+    void* pBits = nullptr;
+    HBITMAP hColour = CreateBitmap32(w, h, &pBits);
+    if (!hColour) return nullptr;
+    {
+        std::unique_ptr<ICanvas> pCanvas =
+            CreatePixelCanvas(static_cast<uint8_t*>(pBits), w, h, w * 4, 1.0);
+        if (pCanvas) {
+            const TRectF rcAll{0, 0, static_cast<double>(w), static_cast<double>(h)};
+            pCanvas->DrawImage(image, rcAll, rcAll, 1.0);
+            pCanvas->Flush();
+        }
+    }
+    UnpremultiplyPixels(static_cast<uint8_t*>(pBits), static_cast<size_t>(w) * h);
+    HBITMAP hMask = ::CreateBitmap(w, h, 1, 1, nullptr);
+    HICON hIcon = nullptr;
+    if (hMask) {
+        ICONINFO info{};
+        info.fIcon = TRUE;
+        info.hbmMask = hMask;
+        info.hbmColor = hColour;
+        hIcon = ::CreateIconIndirect(&info);
+        ::DeleteObject(hMask);
+    }
+    ::DeleteObject(hColour);
+    return hIcon;
 }
 
 // The registered picture nearest in width to the size, as an icon; null without one.
 HICON LoadPictureIcon(const std::vector<std::wstring>& vecNames, int nSize) {
-    if (vecNames.empty() || !StartGdiplus()) return nullptr;
-    Gdiplus::GpBitmap* pBest = nullptr;
-    UINT nBestWidth = 0;
+    const IRenderImage* pBest = nullptr;
     for (const std::wstring& strName : vecNames) {
-        Gdiplus::GpBitmap* pBitmap = nullptr;
-        if (Gdiplus::DllExports::GdipCreateBitmapFromFile(strName.c_str(), &pBitmap) !=
-                Gdiplus::Ok ||
-            !pBitmap)
-            continue;
-        UINT nWidth = 0;
-        Gdiplus::DllExports::GdipGetImageWidth(pBitmap, &nWidth);
-        auto distance = [nSize](UINT n) { return std::abs(static_cast<int>(n) - nSize); };
-        if (!pBest || distance(nWidth) < distance(nBestWidth)) {
-            if (pBest) Gdiplus::DllExports::GdipDisposeImage(pBest);
-            pBest = pBitmap;
-            nBestWidth = nWidth;
-        } else {
-            Gdiplus::DllExports::GdipDisposeImage(pBitmap);
-        }
+        // The icon's sizes are pixels of the desktop, whatever the display scale.
+        const TImageInfo* pInfo = CResourceCache::GetImage(strName.c_str(), 1.0);
+        if (!pInfo || !pInfo->pImage) continue;
+        const auto Distance = [nSize](int n) { return std::abs(n - nSize); };
+        if (!pBest || Distance(pInfo->pImage->Width()) < Distance(pBest->Width()))
+            pBest = pInfo->pImage;
     }
-    HICON hIcon = nullptr;
-    if (pBest) {
-        Gdiplus::DllExports::GdipCreateHICONFromBitmap(pBest, &hIcon);
-        Gdiplus::DllExports::GdipDisposeImage(pBest);
-    }
-    return hIcon;
+    return pBest ? IconOfImage(*pBest) : nullptr;
 }
 
 }  // namespace

@@ -73,7 +73,72 @@ void ClearOutsideRegion(HWND hWnd, const CToolkitWindow& window) {
     ::DeleteObject(hRgn);
 }
 
+// The outline: each corner's pixels keep the part of them inside the corner ellipse
+// (4 x 4 samples a pixel), so the edge is smooth and the outside transparent.
+void CutToOutline(const CToolkitWindow& window) {
+    const SIZE szCorner = window.m_szOutline;
+    if (szCorner.cx <= 0 || szCorner.cy <= 0) return;
+    const double dScale = window.m_dScale;
+    const int w = window.m_nBufferWidth;
+    const int h = window.m_nBufferHeight;
+    const double dWidth = w / dScale;
+    const double dHeight = h / dScale;
+    const int nCornerW = std::min(w, static_cast<int>(std::ceil(szCorner.cx / 2.0 * dScale)));
+    const int nCornerH = std::min(h, static_cast<int>(std::ceil(szCorner.cy / 2.0 * dScale)));
+    constexpr int kSamples = 4;
+    for (int y = 0; y < h; ++y) {
+        if (y >= nCornerH && y < h - nCornerH) continue;
+        for (int x = 0; x < w; ++x) {
+            if (x >= nCornerW && x < w - nCornerW) continue;
+            int nInside = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx)
+                    nInside += InsideOutline(szCorner, dWidth, dHeight,
+                                             (x + (sx + 0.5) / kSamples) / dScale,
+                                             (y + (sy + 0.5) / kSamples) / dScale);
+            if (nInside == kSamples * kSamples) continue;
+            uint8_t* p = window.m_pBits + (static_cast<size_t>(y) * w + x) * 4;
+            for (int c = 0; c < 4; ++c)
+                p[c] = static_cast<uint8_t>((p[c] * nInside + kSamples * kSamples / 2) /
+                                            (kSamples * kSamples));
+        }
+    }
+}
+
 }  // namespace
+
+namespace DuiLib::win32 {
+
+bool InsideOutline(SIZE szCorner, double dWidth, double dHeight, double x, double y) {
+    if (x < 0 || y < 0 || x >= dWidth || y >= dHeight) return false;
+    const double rx = std::min(szCorner.cx / 2.0, dWidth / 2);
+    const double ry = std::min(szCorner.cy / 2.0, dHeight / 2);
+    if (rx <= 0 || ry <= 0) return true;
+    // The nearest corner's ellipse centre; points between the corners are inside.
+    const double cx = x < rx ? rx : (x > dWidth - rx ? dWidth - rx : x);
+    const double cy = y < ry ? ry : (y > dHeight - ry ? dHeight - ry : y);
+    const double dx = (x - cx) / rx;
+    const double dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace DuiLib::win32
+
+BOOL SetWindowOutline(HWND hWnd, SIZE szCorner) {
+    CToolkitWindow* pWindow = FindToolkitWindow(hWnd);
+    if (!pWindow) return FALSE;
+    const SIZE szNew{std::max<LONG>(0, szCorner.cx), std::max<LONG>(0, szCorner.cy)};
+    if (szNew.cx != pWindow->m_szOutline.cx || szNew.cy != pWindow->m_szOutline.cy) {
+        pWindow->m_szOutline = szNew;
+        ::InvalidateRect(hWnd, nullptr, FALSE);
+    }
+    return TRUE;
+}
+
+SIZE GetWindowOutline(HWND hWnd) {
+    CToolkitWindow* pWindow = FindToolkitWindow(hWnd);
+    return pWindow ? pWindow->m_szOutline : SIZE{};
+}
 
 HDC BeginWindowPaint(HWND hWnd, PAINTSTRUCT* pPaint) {
     CToolkitWindow* pWindow = FindToolkitWindow(hWnd);
@@ -107,6 +172,7 @@ BOOL EndWindowPaint(HWND hWnd, const PAINTSTRUCT* pPaint) {
     if (!pWindow || !pPaint || !pWindow->m_hPaintDC || pPaint->hdc != pWindow->m_hMemDC)
         return FALSE;
     pWindow->m_pCanvas->Flush();
+    CutToOutline(*pWindow);
     ClearOutsideRegion(hWnd, *pWindow);
     RECT rc{};
     ::GetWindowRect(hWnd, &rc);

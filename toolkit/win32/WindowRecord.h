@@ -20,6 +20,7 @@ struct CToolkitWindow {
     bool m_bCreated = false;  // WM_CREATE reached fnProc: from then on it gets every message
     bool m_bModal = false;
     double m_dScale = 1.0;
+    SIZE m_szOutline{};  // the outline's corner ellipse, layout pixels (SetWindowOutline)
     UINT m_nIconRes = 0;
     HICON m_hIconSmall = nullptr;  // owned
     HICON m_hIconBig = nullptr;    // owned
@@ -64,6 +65,10 @@ CToolkitWindow* FindToolkitWindow(HWND hWnd);
 // that GetKeyState reports from then on.
 UINT TestInputMessage();
 UINT TestKeyStateMessage();
+
+// Whether a point in layout pixels from the window's top-left lies inside the
+// outline of a window of that size.
+bool InsideOutline(SIZE szCorner, double dWidth, double dHeight, double x, double y);
 
 // The display scale a DPI gives (96 is 1x), in DisplayScale's steps.
 double ScaleOfDpi(unsigned nDpi);

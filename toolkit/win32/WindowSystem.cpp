@@ -144,6 +144,31 @@ LPARAM ToLayoutParam(HWND hWnd, UINT uMsg, LPARAM lParam, double dScale) {
     }
 }
 
+// WM_GETMINMAXINFO in layout pixels, as the procedure works: the record is divided by
+// the scale on the way in, and what the procedure changed is multiplied back.
+LRESULT MinMaxInLayoutPixels(CToolkitWindow& window, HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+    const double dScale = window.m_dScale;
+    if (!pInfo || dScale == 1.0) return window.m_fnProc(hWnd, WM_GETMINMAXINFO, wParam, lParam);
+    POINT* aPoints[] = {&pInfo->ptMaxSize, &pInfo->ptMaxPosition, &pInfo->ptMinTrackSize,
+                        &pInfo->ptMaxTrackSize};
+    POINT aDevice[4];
+    POINT aLayout[4];
+    for (int i = 0; i < 4; ++i) {
+        aDevice[i] = *aPoints[i];
+        aLayout[i] = POINT{ToLayout(aDevice[i].x, dScale), ToLayout(aDevice[i].y, dScale)};
+        *aPoints[i] = aLayout[i];
+    }
+    LRESULT lRes = window.m_fnProc(hWnd, WM_GETMINMAXINFO, wParam, lParam);
+    const auto ToDevice = [dScale](LONG n) { return static_cast<LONG>(std::lround(n * dScale)); };
+    for (int i = 0; i < 4; ++i) {
+        POINT& pt = *aPoints[i];
+        pt.x = pt.x == aLayout[i].x ? aDevice[i].x : ToDevice(pt.x);
+        pt.y = pt.y == aLayout[i].y ? aDevice[i].y : ToDevice(pt.y);
+    }
+    return lRes;
+}
+
 // GetKeyState's modifiers from the test seam's bits (UITest::WITH_SHIFT, ...).
 void ApplyTestKeyState(WPARAM nMods) {
     BYTE aKeys[256] = {};
@@ -233,6 +258,18 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
         HandleTestInput(hWnd, wParam, lParam);
         return 0;
     }
+    if (uMsg == WM_NCHITTEST && pWindow->m_bCreated &&
+        (pWindow->m_szOutline.cx > 0 || pWindow->m_szOutline.cy > 0)) {
+        // Outside the outline the window is not there (its pixels are transparent).
+        RECT rc{};
+        ::GetWindowRect(hWnd, &rc);
+        const double dScale = pWindow->m_dScale;
+        if (!InsideOutline(pWindow->m_szOutline, (rc.right - rc.left) / dScale,
+                           (rc.bottom - rc.top) / dScale,
+                           (GET_X_LPARAM(lParam) - rc.left + 0.5) / dScale,
+                           (GET_Y_LPARAM(lParam) - rc.top + 0.5) / dScale))
+            return HTNOWHERE;
+    }
     if (uMsg == TestKeyStateMessage()) {
         ApplyTestKeyState(wParam);
         return 0;
@@ -258,10 +295,14 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     // Before WM_CREATE the window object does not know its window yet (WM_NCCREATE,
     // WM_NCCALCSIZE, WM_GETMINMAXINFO): the system's defaults serve, as on Linux,
     // where WM_CREATE is the first message.
-    LRESULT lRes = pWindow->m_bCreated
-                       ? pWindow->m_fnProc(hWnd, uMsg, wParam,
-                                           ToLayoutParam(hWnd, uMsg, lParam, pWindow->m_dScale))
-                       : ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    LRESULT lRes = 0;
+    if (!pWindow->m_bCreated)
+        lRes = ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    else if (uMsg == WM_GETMINMAXINFO)
+        lRes = MinMaxInLayoutPixels(*pWindow, hWnd, wParam, lParam);
+    else
+        lRes = pWindow->m_fnProc(hWnd, uMsg, wParam,
+                                 ToLayoutParam(hWnd, uMsg, lParam, pWindow->m_dScale));
     if (uMsg == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hWnd, 0, 0);
         delete pWindow;
