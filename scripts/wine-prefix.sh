@@ -90,6 +90,13 @@ prepare() {
     trust "$wine_dir/test-ca/ca.pem"
     fresh=1
   fi
+  # A new prefix links the profile's Downloads, Desktop, Documents... to the
+  # user's own home: what the tests and the demo download, and remove, must stay
+  # inside the prefix, so those links become empty folders of the prefix.
+  local link
+  find "$WINEPREFIX/drive_c/users" -type l -lname '/*' 2>/dev/null | while read -r link; do
+    rm -f "$link" && mkdir -p "$link"
+  done
   # Windows go to the X display when the programs have one, else to Wine's null
   # driver: window tests run also where no display can be opened.
   if ! grep -q '"Graphics"="x11,null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
