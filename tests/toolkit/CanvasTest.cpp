@@ -726,6 +726,23 @@ TEST_F(CanvasTextTest, JapaneseAndChineseDrawTheirOwnGlyphs) {
     DeleteObject(hLatin);
 }
 
+TEST_F(CanvasTextTest, SymbolsMissingFromTheLanguagesFaceDrawFromAnother) {
+    // A close button's cross in a Japanese or Chinese window: a face without the
+    // glyphs draws the same empty box for a thin and a heavy cross.
+    for (const char* pszLanguage : {"en", "ja", "zh_CN"}) {
+        SCOPED_TRACE(pszLanguage);
+        SetTextLanguage(pszLanguage);
+        HFONT hFont = CreateUIFont(L"", 24, false, false, false);
+        ASSERT_NE(hFont, nullptr);
+        const TDrawn thin = DrawIn(TRectF{0, 0, 200, 50}, L"\u2715", hFont, DT_SINGLELINE);
+        const TDrawn heavy = DrawIn(TRectF{0, 0, 200, 50}, L"\u2716", hFont, DT_SINGLELINE);
+        EXPECT_GT(thin.nInk, 0);
+        EXPECT_GT(heavy.nInk, thin.nInk);
+        DeleteObject(hFont);
+    }
+    SetTextLanguage("en");
+}
+
 TEST_F(CanvasTextTest, JapaneseWrapsBetweenWordsNotInsideKatakanaOrKanji) {
     SetTextLanguage("ja");
     HFONT hFont = CreateUIFont(L"", 16, false, false, false);

@@ -197,7 +197,7 @@ Gdiplus::Font* FontFor(HFONT hFont, const std::wstring& strText) {
         std::wstring strChosen = std::get<0>(key);
         if (!FaceCovers(strChosen, strText)) {
             // The language's faces first, then those of the text's script: Japanese
-            // where it has kana, else Chinese, then the other.
+            // where it has kana, else Chinese, then the other, then the Latin ones.
             const bool bKana = std::any_of(strText.begin(), strText.end(), IsKanaChar);
             std::vector<std::wstring> vecCandidates = LanguageFaces(GetTextLanguage());
             const char* const pszScripts[2] = {bKana ? "ja" : "zh", bKana ? "zh" : "ja"};
@@ -205,6 +205,11 @@ Gdiplus::Font* FontFor(HFONT hFont, const std::wstring& strText) {
                 const std::vector<std::wstring>& vec = LanguageFaces(pszScript);
                 vecCandidates.insert(vecCandidates.end(), vec.begin(), vec.end());
             }
+            // Symbols (arrows, crosses, ticks) that a CJK face lacks: the Latin faces,
+            // then the system's symbol face.
+            const std::vector<std::wstring>& vecLatin = LanguageFaces("en");
+            vecCandidates.insert(vecCandidates.end(), vecLatin.begin(), vecLatin.end());
+            vecCandidates.push_back(L"Segoe UI Symbol");
             for (const std::wstring& strFace : vecCandidates) {
                 if (FaceExists(strFace) && FaceCovers(strFace, strText)) {
                     strChosen = strFace;
