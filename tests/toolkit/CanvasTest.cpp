@@ -271,6 +271,22 @@ TEST_F(CanvasTest, RoundedRectanglesFillAndClip) {
     EXPECT_EQ(stroke.Alpha(30, 12), 0);
     EXPECT_EQ(stroke.Alpha(30, 25), 0);
     EXPECT_EQ(stroke.Alpha(30, 7), 0);
+
+    // A control's 1-pixel border, half a pixel in from its edges, inside its
+    // parent's clip of the same box: all four sides show, the bottom and right ones
+    // in the last row and column.
+    CSurface border(60, 50);
+    ASSERT_TRUE(border.Valid());
+    border.Canvas().Save();
+    border.Canvas().ClipRect(TRectF{10, 10, 50, 42});
+    border.Canvas().StrokeRoundRect(TRectF{10.5, 10.5, 49.5, 41.5}, 2.5, 2.5, 1, kRed);
+    border.Canvas().Restore();
+    for (const auto& [x, y] : {std::pair{30, 10}, {30, 41}, {10, 26}, {49, 26}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        ExpectColour(border, x, y, kRed);
+    }
+    EXPECT_EQ(border.Alpha(30, 42), 0);
+    EXPECT_EQ(border.Alpha(30, 26), 0);
 }
 
 TEST_F(CanvasTest, SaveAndRestoreKeepClipAndTranslation) {

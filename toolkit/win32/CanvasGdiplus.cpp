@@ -198,11 +198,19 @@ public:
     void StrokeRoundRect(const TRectF& rc, double rx, double ry, double dWidth,
                          ARGBCOLOR color) override {
         if ((color >> 24) == 0 || dWidth <= 0 || rc.Width() <= 0 || rc.Height() <= 0) return;
-        Gdiplus::GraphicsPath path;
-        AddRoundRect(path, rc, rx, ry);
-        Gdiplus::Pen pen(ToColor(color), static_cast<Gdiplus::REAL>(dWidth));
-        pen.SetLineJoin(Gdiplus::LineJoinMiter);
-        m_pGraphics->DrawPath(&pen, &path);
+        // The band the line covers, filled: a pen drawn without anti-aliasing (as
+        // some GDI+ builds do) places thin lines a pixel off and drops sides, a fill
+        // keeps to its edges. Outside, the corners grow by half the width (square
+        // ones stay square, as a mitred join); inside they shrink.
+        const double h = dWidth / 2;
+        Gdiplus::GraphicsPath band(Gdiplus::FillModeAlternate);
+        AddRoundRect(band, TRectF{rc.left - h, rc.top - h, rc.right + h, rc.bottom + h},
+                     rx > 0 ? rx + h : 0, ry > 0 ? ry + h : 0);
+        if (rc.Width() > dWidth && rc.Height() > dWidth)
+            AddRoundRect(band, TRectF{rc.left + h, rc.top + h, rc.right - h, rc.bottom - h},
+                         std::max(0.0, rx - h), std::max(0.0, ry - h));
+        Gdiplus::SolidBrush brush(ToColor(color));
+        m_pGraphics->FillPath(&brush, &band);
     }
 
     void MoveTo(double x, double y) override {
