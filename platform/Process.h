@@ -54,7 +54,8 @@ public:
     // (name, value; replacing variables of the same name). No handle or
     // descriptor of ours is inherited; on Linux standard input is
     // /dev/null. On Windows the arguments travel as one command line,
-    // quoted so that the C runtime's split gives them back. False with an
+    // quoted so that the C runtime's split gives them back, and a console
+    // program gets no console window. False with an
     // errno value (ENOENT, EACCES, ...) in *pnError when the program could
     // not be started.
     bool Start(const std::string& strProgram, const std::vector<std::string>& vecArgs,

@@ -148,8 +148,11 @@ bool CProcess::Start(const std::string& strProgram, const std::vector<std::strin
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
+    // A console program started from the installer gets no console window: the
+    // installers run silently, and a window program is not affected.
     if (!CreateProcessW(strWideProgram.c_str(), strLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, strEnv.empty() ? nullptr : strEnv.data(),
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                        strEnv.empty() ? nullptr : strEnv.data(),
                         strWideDir.empty() ? nullptr : strWideDir.c_str(), &si, &pi)) {
         return fail(ErrnoOf(GetLastError()));
     }

@@ -36,6 +36,8 @@ void Touch(const char* path, const std::string& text) {
     out << text;
 }
 
+bool HasConsoleWindow();
+
 [[noreturn]] void SleepForever() {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return 100;
     const std::string mode = argv[1];
     if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
+    // 1 when the child was given a console window, else 0.
+    if (mode == "console") return HasConsoleWindow() ? 1 : 0;
     if (mode == "sleep" && argc > 2) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
         return 0;
@@ -113,3 +117,16 @@ int main(int argc, char** argv) {
     }
     return 100;
 }
+
+// Last: <windows.h> would turn the platform's names above (INFINITE, WAIT_FAILED)
+// into its macros.
+#ifdef _WIN32
+#include <windows.h>
+namespace {
+bool HasConsoleWindow() { return GetConsoleWindow() != nullptr; }
+}  // namespace
+#else
+namespace {
+bool HasConsoleWindow() { return false; }
+}  // namespace
+#endif

@@ -44,6 +44,25 @@ TEST(Process, StartWaitAndExitCode) {
     EXPECT_EQ(code, 42u);
 }
 
+#ifdef _WIN32
+extern "C" __declspec(dllimport) int __stdcall FreeConsole();
+#endif
+
+TEST(Process, AConsoleChildGetsNoConsoleWindow) {
+    // A silent installer that is a console program must not open a console
+    // window over the installer's own. The installer has no console of its own,
+    // so neither has the test from here on (its output is a pipe or a file).
+#ifdef _WIN32
+    FreeConsole();
+#endif
+    platform::CProcess p;
+    ASSERT_TRUE(p.Start(RW_CHILD_HELPER, {"child", "console"}, ""));
+    EXPECT_TRUE(p.Wait(10000));
+    uint32_t code = 99;
+    ASSERT_TRUE(p.GetExitCode(code));
+    EXPECT_EQ(code, 0u);
+}
+
 TEST(Process, RunningChildReportsStillActiveAndTimesOut) {
     platform::CProcess p;
     ASSERT_TRUE(p.Start(RW_CHILD_HELPER, {"child", "sleep", "20000"}, ""));
