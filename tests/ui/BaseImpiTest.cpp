@@ -175,14 +175,20 @@ TEST_F(BaseImpiTest, HitTestKeepsInteractiveControlsAndDragsElsewhereInBothVaria
 
 TEST_F(BaseImpiTest, CaptionBoundsAreStrict) {
     HWND hWnd = m_pMain->GetHWND();
-    // Client 400 x 300; caption left 10, top 20, right 10.
+    // Client 400 x 300; caption left 10, top 20, right 10. Row 300 is below the
+    // window: on Windows outside the outline, which nothing there answers.
+#ifdef _WIN32
+    constexpr LRESULT kBelow = HTNOWHERE;
+#else
+    constexpr LRESULT kBelow = HTCLIENT;
+#endif
     struct TCase {
         int x, y;
         LRESULT nWant;
     };
     const TCase cases[] = {
         {10, 50, HTCLIENT}, {11, 50, HTCAPTION}, {390, 250, HTCLIENT}, {389, 250, HTCAPTION},
-        {50, 20, HTCLIENT}, {50, 21, HTCAPTION}, {50, 300, HTCLIENT},  {50, 299, HTCAPTION},
+        {50, 20, HTCLIENT}, {50, 21, HTCAPTION}, {50, 300, kBelow},    {50, 299, HTCAPTION},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
@@ -254,40 +260,31 @@ TEST_F(BaseImpiTest, LayoutWithoutTheButtonsOrARoundCornerIsFine) {
     ::DestroyWindow(plain.GetHWND());
 }
 
-// The outline is made one pixel wider and taller than the window, as Windows'
-// round-rectangle regions leave out their last column and row: the system's
-// region then covers the window exactly, the Linux toolkit's keeps the extra
-// pixel in its box.
-#ifdef _WIN32
-constexpr int kRoundRegionOverhang = 0;
-bool RunsUnderWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-#else
-constexpr int kRoundRegionOverhang = 1;
-bool RunsUnderWine() { return false; }
-#endif
-
+// On Linux the outline is a window region, made one pixel wider and taller than
+// the window as Windows' round-rectangle regions leave out their last column and
+// row. On Windows it is the toolkit's outline (a region would clip a layered
+// window with hard edges): the painted alpha is cut to it.
 TEST_F(BaseImpiTest, OutlineIsTheRoundedRectangleOfEveryNewSize) {
     HWND hWnd = m_pMain->GetHWND();
     for (SIZE sz : {SIZE{400, 300}, SIZE{400, 420}, SIZE{250, 180}}) {
         SCOPED_TRACE(sz.cy);
         ::SetWindowPos(hWnd, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOACTIVATE);
+#ifdef _WIN32
+        const SIZE szCorner = GetWindowOutline(hWnd);
+        EXPECT_EQ(szCorner.cx, 16);
+        EXPECT_EQ(szCorner.cy, 16);
+#else
         HRGN hRgn = CreateRectRgn(0, 0, 0, 0);
         ASSERT_NE(::GetWindowRgn(hWnd, hRgn), 0);
         RECT rcBox;
         GetRgnBox(hRgn, &rcBox);
         EXPECT_EQ(rcBox.left, 0);
         EXPECT_EQ(rcBox.top, 0);
-        EXPECT_EQ(rcBox.right, sz.cx + kRoundRegionOverhang);
-        EXPECT_EQ(rcBox.bottom, sz.cy + kRoundRegionOverhang);
-        // Wine hands back a window region rebuilt from its own rectangles,
-        // which equals no round rectangle: there the captured corners below
-        // show the rounding.
-        if (!RunsUnderWine()) {
-            EXPECT_EQ(GetRgnCorner(hRgn).cx, 16);
-        }
+        EXPECT_EQ(rcBox.right, sz.cx + 1);
+        EXPECT_EQ(rcBox.bottom, sz.cy + 1);
+        EXPECT_EQ(GetRgnCorner(hRgn).cx, 16);
         DeleteObject(hRgn);
+#endif
         UITest::CCapture cap = UITest::CaptureWindow(hWnd);
         ASSERT_EQ(cap.nHeight, sz.cy);
         EXPECT_EQ(cap.At(0, 0), 0u);
