@@ -79,24 +79,22 @@ void Wheel(HWND hWnd, int x, int y, int nDelta) {
 }
 
 void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps) {
-    // Scripted in screen terms (layout pixels times the scale): each step is handled
-    // before the next is computed, since the window may move under the mouse.
+    // Scripted in device pixels (layout pixels times the scale), each point relative
+    // to the window where the press was: the window system moves the window by the
+    // distance from the press, whatever position the window manager has confirmed.
     if (nSteps < 1) nSteps = 1;
-    const POINT ptStart = ScreenDevice(hWnd, x, y);
+    const POINT ptStart{ToDevice(hWnd, x), ToDevice(hWnd, y)};
     const LONG nDx = ToDevice(hWnd, dx);
     const LONG nDy = ToDevice(hWnd, dy);
     MouseMove(hWnd, x, y);
     MouseDown(hWnd, x, y);
     PumpPending();
     for (int i = 1; i <= nSteps; ++i) {
-        POINT ptClient{ptStart.x + nDx * i / nSteps, ptStart.y + nDy * i / nSteps};
-        ::ScreenToClient(hWnd, &ptClient);
-        PostDeviceMouse(hWnd, WM_MOUSEMOVE, MK_LBUTTON, ptClient);
+        PostDeviceMouse(hWnd, WM_MOUSEMOVE, MK_LBUTTON,
+                        POINT{ptStart.x + nDx * i / nSteps, ptStart.y + nDy * i / nSteps});
         PumpPending();
     }
-    POINT ptClient{ptStart.x + nDx, ptStart.y + nDy};
-    ::ScreenToClient(hWnd, &ptClient);
-    PostDeviceMouse(hWnd, WM_LBUTTONUP, 0, ptClient);
+    PostDeviceMouse(hWnd, WM_LBUTTONUP, 0, POINT{ptStart.x + nDx, ptStart.y + nDy});
     PumpPending();
 }
 

@@ -39,7 +39,8 @@ struct CToolkitWindow {
     std::unique_ptr<ICanvas> m_pCanvas;
 
     // A caption drag that test input started (see TestInputMessage): where the press
-    // was and where the window was then, in screen device pixels.
+    // was in the window (client device pixels) and where the window was then (screen
+    // device pixels).
     bool m_bTestDragging = false;
     POINT m_ptTestDragStart{};
     POINT m_ptTestDragOrigin{};

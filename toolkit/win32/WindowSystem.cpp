@@ -205,10 +205,14 @@ void HandleTestInput(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     if (!pWindow) return;
     if (pWindow->m_bTestDragging) {
         if (uInput == WM_MOUSEMOVE) {
+            // A scripted drag's points are relative to the window where it was
+            // pressed, so the move does not depend on when the window manager
+            // confirms the previous step's position.
+            const POINT ptClient{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ::SetWindowPos(
                 hWnd, nullptr,
-                pWindow->m_ptTestDragOrigin.x + ptScreen.x - pWindow->m_ptTestDragStart.x,
-                pWindow->m_ptTestDragOrigin.y + ptScreen.y - pWindow->m_ptTestDragStart.y, 0, 0,
+                pWindow->m_ptTestDragOrigin.x + ptClient.x - pWindow->m_ptTestDragStart.x,
+                pWindow->m_ptTestDragOrigin.y + ptClient.y - pWindow->m_ptTestDragStart.y, 0, 0,
                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return;
         }
@@ -227,7 +231,7 @@ void HandleTestInput(HWND hWnd, WPARAM wParam, LPARAM lParam) {
                 RECT rc{};
                 ::GetWindowRect(hWnd, &rc);
                 pWindow->m_bTestDragging = true;
-                pWindow->m_ptTestDragStart = ptScreen;
+                pWindow->m_ptTestDragStart = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
                 pWindow->m_ptTestDragOrigin = POINT{rc.left, rc.top};
             } else if (nHit == HTCAPTION) {
                 ::SendMessageW(hWnd, WM_NCLBUTTONDBLCLK, HTCAPTION,
