@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "toolkit/Win32.h"
 #include "toolkit/win32/WindowRecord.h"
@@ -86,6 +87,8 @@ void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps) {
     const POINT ptStart{ToDevice(hWnd, x), ToDevice(hWnd, y)};
     const LONG nDx = ToDevice(hWnd, dx);
     const LONG nDy = ToDevice(hWnd, dy);
+    RECT rcBefore{};
+    ::GetWindowRect(hWnd, &rcBefore);
     MouseMove(hWnd, x, y);
     MouseDown(hWnd, x, y);
     PumpPending();
@@ -96,6 +99,27 @@ void Drag(HWND hWnd, int x, int y, int dx, int dy, int nSteps) {
     }
     PostDeviceMouse(hWnd, WM_LBUTTONUP, 0, POINT{ptStart.x + nDx, ptStart.y + nDy});
     PumpPending();
+    // Under an X window manager each step's move is confirmed later, and a late
+    // confirmation of an earlier step puts the window back there until the last
+    // one arrives. A window that moved is given the time to settle at its last
+    // step: there for 150 ms on end, or 2 s at most.
+    auto fnAt = [hWnd](LONG nLeft, LONG nTop) {
+        RECT rc{};
+        return ::GetWindowRect(hWnd, &rc) && rc.left == nLeft && rc.top == nTop;
+    };
+    if (!::IsWindow(hWnd) || fnAt(rcBefore.left, rcBefore.top)) return;
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> tpArrived;
+    PumpUntil(
+        [&] {
+            if (!fnAt(rcBefore.left + nDx, rcBefore.top + nDy)) {
+                tpArrived.reset();
+                return false;
+            }
+            if (!tpArrived) tpArrived = Clock::now();
+            return Clock::now() - *tpArrived >= std::chrono::milliseconds(150);
+        },
+        2000);
 }
 
 void KeyDown(HWND hWnd, WPARAM vk, uint32_t nMods) {
