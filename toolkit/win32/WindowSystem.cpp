@@ -256,7 +256,8 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     if (!pWindow) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
     if (uMsg == WM_CREATE) {
         pWindow->m_bCreated = true;
-        pWindow->m_dScale = ScaleOfDpi(DpiOfWindow(hWnd));
+        // An explicit scale holds for every window; otherwise the window's monitor decides.
+        if (!IsDisplayScaleExplicit()) pWindow->m_dScale = ScaleOfDpi(DpiOfWindow(hWnd));
     }
     if (pWindow->m_bCreated && uMsg == TestInputMessage()) {
         HandleTestInput(hWnd, wParam, lParam);
@@ -284,9 +285,10 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
         // for none: showing it asks, as on Linux, where a shown window is painted.
         ::InvalidateRect(hWnd, nullptr, FALSE);
     }
-    if (uMsg == WM_DPICHANGED) {
+    if (uMsg == WM_DPICHANGED && !IsDisplayScaleExplicit()) {
         // The system suggests the place and size at the new DPI; the buffer and the
-        // canvas follow with the next paint.
+        // canvas follow with the next paint. A window at an explicit scale keeps it,
+        // and its size with it.
         pWindow->m_dScale = ScaleOfDpi(HIWORD(wParam));
         const RECT* pSuggested = reinterpret_cast<const RECT*>(lParam);
         if (pSuggested) {
@@ -388,9 +390,10 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT 
     if (!fnProc) return nullptr;
     EnsureDpiAwareness();
     if (!RegisterToolkitClass()) return nullptr;
-    if (!IsDisplayScaleSet()) {
+    if (!IsDisplayScaleSet() && !ApplyDisplayScaleSetting()) {
         POINT pt{x, y};
-        SetDisplayScale(ScaleOfDpi(DpiOfMonitor(::MonitorFromPoint(pt, MONITOR_DEFAULTTOPRIMARY))));
+        SetDesktopDisplayScale(
+            ScaleOfDpi(DpiOfMonitor(::MonitorFromPoint(pt, MONITOR_DEFAULTTOPRIMARY))));
     }
     TCreateParams params;
     params.pWindow = std::make_unique<CToolkitWindow>();
