@@ -476,6 +476,11 @@ class Stage:
         except OSError:
             return ""
 
+    def product_started(self, log_name="program.log"):
+        """Whether the product said it was running: its output line reaches
+        the program's log when the launcher passes it on."""
+        return PRODUCT_LINE in self.program_log(log_name)
+
     def write_behaviour(self, text):
         """Tells the demo product installer in Downloads how to behave when
         it runs (see tools/demoproduct)."""
@@ -810,13 +815,13 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     step("complete-page")
     screen.click(frame, "StartNow")
     wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
-    # The product's own output line shows that it started, when its output
-    # reaches the program's log (the launcher may not pass it on).
+    # The product's own sign of its start (the launcher may not pass its
+    # output on to the program's log).
     try:
-        wait_for("the product's output", lambda: PRODUCT_LINE in stage.program_log(product_log), 5)
+        wait_for("the product's sign of its start", lambda: stage.product_started(product_log), 5)
         log("the product started")
     except Failure:
-        log("note: the product's output did not reach the log")
+        log("note: the product gave no sign of its start")
     return install_colour
 
 

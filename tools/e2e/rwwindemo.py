@@ -43,6 +43,21 @@ class WinStage(rwe2e.Stage):
         self.prefix = os.path.join(self.root, "wine", "prefix")
         self.script = os.path.join(self.srcdir, "scripts", "wine-prefix.sh")
 
+    def product_starts(self):
+        """Lines of the record the installed demo product writes each time it
+        starts."""
+        try:
+            with open(os.path.join(os.path.dirname(self.installed_exe()), "product-starts.txt"),
+                      errors="replace") as f:
+                return [line for line in f.read().splitlines() if line.strip()]
+        except OSError:
+            return []
+
+    def product_started(self, log_name="program.log"):
+        """A Windows program started without a console has no output for the
+        log: the demo product's record of its starts tells instead."""
+        return bool(self.product_starts())
+
     def missing_program(self):
         missing = []
         if not os.path.exists(os.path.join(self.winbuild, "signed-tools", SETUP)):
@@ -242,6 +257,12 @@ def main(argv):
             log("installed: " + stage.installed_exe())
         else:
             problems.append("no product in the prefix's C:\\Program Files")
+        if not display:
+            # Without a display the demo pressed "Start Now" itself.
+            if stage.product_started():
+                log("the product started: " + "; ".join(stage.product_starts()))
+            else:
+                problems.append("the product did not start after Start Now")
         location = stage.uninstall_location()
         if location:
             log("uninstall entry: InstallLocation=" + location)
