@@ -3,7 +3,8 @@
 // build here):
 //  - a full repaint of the 650 x 520 gallery window (images and text), against a
 //    plain fill of a canvas of the same size (the floor of any repaint); the same
-//    window on a 2x desktop (1300 x 1040 screen pixels) after the other figures;
+//    window at an explicit 2x scale (1300 x 1040 screen pixels) after the other
+//    figures;
 //  - the latency of PostMessageW from a worker thread to the window's handler,
 //    against a condition-variable hand-off between the same two threads.
 // Runs without a display on Linux unless SDL_VIDEODRIVER says otherwise; on Windows
@@ -235,10 +236,12 @@ int main(int argc, char** argv) {
             "full repaint at 2x (1300x1040 screen pixels): median %.2f ms wall, %.2f ms "
             "processor over %zu repaints\n",
             repaint2x.dWallMs, repaint2x.dProcessorMs, repaint2x.nRounds);
-        // A window takes the scale of its monitor where the system decides it.
-        if (dScale2x != 2.0)
-            std::printf("  (the window painted at %.2fx, not 2x: its display's own scale)\n",
-                        dScale2x);
+        // The explicit scale holds for the window on both targets: another one means
+        // the figure is not the 2x one.
+        if (dScale2x != 2.0) {
+            std::fprintf(stderr, "bench_toolkit: the 2x window painted at %.2fx\n", dScale2x);
+            nResult = 1;
+        }
     }
     std::filesystem::remove_all(dir);
     return nResult;
