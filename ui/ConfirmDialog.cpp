@@ -13,10 +13,14 @@ CConfirmDialog::CConfirmDialog() : CBaseImpiEx(&m_PaintManager) {
 
 UINT CConfirmDialog::ShowCentredOver(HWND hOwner, LPCTSTR pstrTitle, UINT dwStyle, int cx, int cy) {
     Create(hOwner, pstrTitle, dwStyle, 0, 0, 0, cx, cy);
+    // Both rectangles in the window system's pixels (on Windows the system's own, not
+    // layout pixels), so the dialog is centred at any display scale.
     RECT rc{};
     ::GetWindowRect(hOwner, &rc);
-    int x = rc.left + (rc.right - rc.left - cx) / 2;
-    int y = rc.top + (rc.bottom - rc.top - cy) / 2;
+    RECT rcDialog{};
+    ::GetWindowRect(GetHWND(), &rcDialog);
+    int x = rc.left + (rc.right - rc.left - (rcDialog.right - rcDialog.left)) / 2;
+    int y = rc.top + (rc.bottom - rc.top - (rcDialog.bottom - rcDialog.top)) / 2;
     ::SetWindowPos(GetHWND(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return ShowModal();
 }

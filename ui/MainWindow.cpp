@@ -2,6 +2,7 @@
 // licence line; notifications; installation; folder rules.
 #include "ui/MainWindow.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -396,6 +397,15 @@ void CMainWindow::OnToggleCustom() {
 void CMainWindow::ResizeBy(int dx, int dy, int dw, int dh, UINT nFlags) {
     RECT rc;
     ::GetWindowRect(m_hWnd, &rc);
+#ifdef _WIN32
+    // The system's window rectangle is in its own pixels; the change is in layout pixels.
+    const double dScale = ::GetWindowDisplayScale(m_hWnd);
+    const auto ToDevice = [dScale](int n) { return static_cast<int>(std::lround(n * dScale)); };
+    dx = ToDevice(dx);
+    dy = ToDevice(dy);
+    dw = ToDevice(dw);
+    dh = ToDevice(dh);
+#endif
     ::SetWindowPos(m_hWnd, nullptr, rc.left + dx, rc.top + dy, rc.right - rc.left + dw,
                    rc.bottom - rc.top + dh, nFlags);
     if (CControlUI* pBackground = m_pm.FindControl(L"VerticalLayout_background"))

@@ -83,8 +83,11 @@ class CaseRun(rwwine.WineRun):
         wm_class = screen.prop(wid, "WM_CLASS") or ""
         expect(wm_class == '"%s", "%s"' % (rwwine.PROGRAM_CLASS, rwwine.PROGRAM_CLASS),
                "the %s's WM_CLASS is the program's (%s)" % (what, wm_class))
+        # The system's icon sizes are its own pixels: 16 and 32 at 96 DPI, twice
+        # that on a 2x desktop.
         sizes = screen.icon_sizes(wid)
-        expect((16, 16) in sizes and (32, 32) in sizes,
+        small, large = round(16 * self.scale), round(32 * self.scale)
+        expect((small, small) in sizes and (large, large) in sizes,
                "the %s carries the application icon in its small and large sizes (%s)" % (what, sizes))
         return title
 
@@ -264,10 +267,13 @@ def case_hang(run):
 
 
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
-# The screenshot tour of e2e_cases, the same steps and checks, under Wine.
+# The screenshot tour of e2e_cases, the same steps and checks, under Wine, at
+# 1x and on a 2x desktop (the prefix at 192 DPI): "screenshot_tour_ja",
+# "screenshot_tour_ja_2x".
 TOUR_LANGUAGES = ("en", "ja")
 for _lang in TOUR_LANGUAGES:
-    CASES["screenshot_tour_" + _lang] = e2e_cases.tour
+    CASES[e2e_cases.TOUR_PREFIX + _lang] = e2e_cases.tour
+    CASES[e2e_cases.TOUR_PREFIX + _lang + "_2x"] = e2e_cases.tour
 
 
 def main():
@@ -279,7 +285,7 @@ def main():
     parser.add_argument("--stage", required=True)
     parser.add_argument("--shots", help="folder of the screenshots (default: STAGE/shots)")
     args = parser.parse_args()
-    lang = args.case[len("screenshot_tour_"):] if args.case.startswith("screenshot_tour_") else "en"
+    lang, scale = e2e_cases.language_and_scale(args.case)
     stage = rwwine.WineStage(args.stage, args.winbuild, args.linuxbin, args.src, lang=lang, shots=args.shots)
     missing = stage.missing_pieces(need_program=args.case not in ("harness", "hang"))
     if missing:
@@ -293,7 +299,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     signal.alarm(CASE_BUDGET_S)
     started = time.monotonic()
-    with CaseRun(stage) as run:
+    with CaseRun(stage, scale) as run:
         run.args = args
         try:
             CASES[args.case](run)

@@ -281,8 +281,18 @@ class WineStage(rwwindemo.WinStage):
 
     def wine_env(self, display=None):
         # TMPDIR stays the caller's: Wine finds a prefix's server through a
-        # folder below it.
-        return super().wine_env(display or self.display)
+        # folder below it. The prefix's DPI decides the program's scale, as a
+        # desktop's does: no explicit scale of the caller's reaches it.
+        env = super().wine_env(display or self.display)
+        env.pop("RW_SCALE", None)
+        return env
+
+    def set_system_dpi(self, dpi):
+        """The DPI of the prefix's desktop (LogPixels of the current user, as
+        the display settings write it): programs started from then on see it,
+        96 is 1x, 192 is 2x."""
+        self.wine("reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                  "/d", str(dpi), "/f")
 
     def start_wine(self, display):
         """Starts the prefix's server and services, on display."""
@@ -475,13 +485,17 @@ class WineRun:
         if program:
             s.prepare_app(manifest_url=s.fault_url().replace("https://127.0.0.1:", "https://localhost:")
                           if faults else None)
-        self.xvfb = rwe2e.Xvfb()
+        # A screen that holds the windows at the scale, as on Linux (a 2x
+        # options window with its custom area open is 1300 x 1280).
+        self.xvfb = rwe2e.Xvfb() if self.scale == 1 else rwe2e.Xvfb("2880x1800x24")
         if window_manager:
             self.wm = rwe2e.WindowManager(self.xvfb.display)
         self.screen = WineScreen(s, self.xvfb.display, self.scale)
         s.start_wine(self.xvfb.display)
         subprocess.run([s.script, "trust", s.root, s.host_env["RW_CONTENTHOST_CA"]], env=s.wine_env(),
                        stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        if self.scale != 1:
+            s.set_system_dpi(round(96 * self.scale))
         if framework_installed:
             s.set_framework_release(528040)
 
