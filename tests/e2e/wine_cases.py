@@ -100,6 +100,13 @@ class CaseRun(rwwine.WineRun):
                "the dialog \"%s\" belongs to its window (%s)" % (role, props))
         expect("_NET_WM_WINDOW_TYPE_DIALOG" in props.get("type", "").split(),
                "the window \"%s\" is typed as a dialog" % role)
+        # Centred over its owner at every scale (within a pixel of rounding per
+        # layout pixel).
+        ox, oy, ow, oh = self.screen.geometry(owner)
+        dx, dy, dw, dh = self.screen.geometry(dlg)
+        off = (dx + dw / 2 - (ox + ow / 2), dy + dh / 2 - (oy + oh / 2))
+        expect(all(abs(d) <= 2 * self.scale for d in off),
+               "the dialog \"%s\" is centred over its window (off by %+.0f, %+.0f)" % (role, off[0], off[1]))
 
 
 # ---- The cases -------------------------------------------------------------
