@@ -23,7 +23,6 @@ checked and stopped again).
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -134,7 +133,8 @@ class WinStage(rwe2e.Stage):
         the skin trusts the code-signing CA (the prefix trusts the TLS CA)."""
         shutil.copy2(os.path.join(self.winbuild, "signed-tools", SETUP), self.app)
         shutil.copytree(self.tool("skin_anima"), os.path.join(self.app, "skin_anima"))
-        return write_app_config(self, manifest_url)
+        self.write_app_config(manifest_url, (os.path.join(self.signing, "ca.pem"),))
+        return os.path.join(self.app, SETUP)
 
     def start_program(self, display=None, log_name="program.log"):
         out = open(os.path.join(self.root, log_name), "ab")
@@ -166,27 +166,6 @@ class WinStage(rwe2e.Stage):
         shutil.rmtree(os.path.dirname(self.installed_exe()), ignore_errors=True)
         for view in ("/reg:64", "/reg:32"):
             self.wine("reg", "delete", "HKLM\\" + UNINSTALL_KEY, "/f", view, check=False)
-
-
-def write_app_config(stage, manifest_url):
-    """Config.ini and the skin's trust file of the copy in place, as
-    rwe2e.Stage.prepare_app writes them on Linux."""
-    skin = os.path.join(stage.app, "skin_anima")
-    trust = os.path.join(skin, "demo-trust.pem")
-    with open(trust, "w") as out:
-        with open(os.path.join(stage.signing, "ca.pem")) as f:
-            out.write(f.read())
-    config = os.path.join(skin, "Config.ini")
-    with open(config, encoding="utf-8") as f:
-        text = f.read()
-    manifest_url = manifest_url or stage.url + "/" + MANIFEST_PATH
-    text = re.sub(r"(?m)^manifest_url=.*$", "manifest_url=" + manifest_url, text)
-    text = re.sub(r"(?m)^trust_file=.*$", "trust_file=demo-trust.pem", text)
-    if "manifest_url=" not in text:
-        text += "\n[Settings]\nmanifest_url=%s\ntrust_file=demo-trust.pem\n" % manifest_url
-    with open(config, "w", encoding="utf-8") as f:
-        f.write(text)
-    return os.path.join(stage.app, SETUP)
 
 
 def main(argv):
