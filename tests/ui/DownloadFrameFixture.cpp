@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "engine/TransferSettings.h"
+#include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
+#include "tests/ui/TestSystem.h"
 
 namespace fs = std::filesystem;
 using namespace DuiLib;
@@ -19,6 +21,14 @@ long MsSince(std::chrono::steady_clock::time_point t) {
 }
 
 void CFrameFixture::SetUp() {
+#ifdef _WIN32
+    // The machine is the build's Wine prefix: only there may the tests change it.
+    if (!IsTestMachine()) GTEST_SKIP() << "not the build's test prefix (drive D: has no test mark)";
+#endif
+    // Downloads go to the test's own profile (Windows cannot move the
+    // profile through the environment).
+    platform::SetProfileFolderForTests(
+        platform::ToWindowsPath(Utf8Of(m_world.Downloads().parent_path())));
     UseBuiltSkin();
     UseLanguage(m_strLanguage);
     // A machine with .NET Framework 4.8: only the product installer is wanted.
@@ -30,6 +40,8 @@ void CFrameFixture::SetUp() {
     limits.nQueryTimeoutMs = 1000;
     SetTransferLimits(limits);
 }
+
+void CFrameFixture::TearDown() { platform::SetProfileFolderForTests(L""); }
 
 void CFrameFixture::WriteConfig(const std::string& strManifestUrl) {
     WriteFile(m_world.Root() / "app" / "skin_anima" / "Config.ini",
@@ -82,12 +94,24 @@ void CFrameFixture::Screenshot(const std::string& strPage) {
 
 void CFrameFixture::SignDemoSetup(const fs::path& target) {
     fs::create_directories(target.parent_path());
+#ifdef _WIN32
+    // The build signed a copy with Authenticode.
+    fs::copy_file(HostFsPath(RW_SIGNED_DIR) / "signer" / "rw-demo-setup.exe", target,
+                  fs::copy_options::overwrite_existing);
+#else
     fs::copy_file(RW_DEMO_SETUP, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     std::string strReason;
     ASSERT_TRUE(platform::SignFile(target.string(), (SharedCa() / "signer.key").string(),
                                    (SharedCa() / "signer.pem").string(), "", &strReason))
         << strReason;
+#endif
+}
+
+void CFrameFixture::PlaceProduct() {
+    const fs::path exe = InstallDir() / "Corvanta Reelwright.exe";
+    fs::create_directories(exe.parent_path());
+    fs::copy_file(HostFsPath(RW_DEMO_SETUP), exe, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace rwtest
