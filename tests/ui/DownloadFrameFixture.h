@@ -6,7 +6,9 @@
 // short transfer limits, and the window itself, driven by control name:
 // without a display on Linux, a real window on Windows, where the tests run
 // on the build's test prefix only and skip elsewhere. UI thread only; one
-// window per test process, kept to its end as the entry keeps it.
+// window per test process, kept to its end as the entry keeps it (Windows:
+// to the test's end, where the window, its jobs and the orchestrator go, so
+// that no working file stays open in the test's folder).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,9 +50,10 @@ protected:
     DuiLib::CControlUI* Find(const wchar_t* pName) { return m_pFrame->m_pm.FindControl(pName); }
     bool Visible(const wchar_t* pName);
     std::wstring Background() { return Find(L"VerticalLayout_background")->GetBkImage(); }
-    bool Pump(const std::function<bool()>& fn, int nMs) {
-        return DuiLib::UITest::PumpUntil(fn, nMs);
-    }
+    // Handles the window's messages until fn holds (true) or nMs pass (false);
+    // fn is asked after every message, so a state the window only passes
+    // through is seen too.
+    bool Pump(const std::function<bool()>& fn, int nMs);
     // Clicks the middle of a visible control, as the mouse would.
     void Click(const wchar_t* pName);
     void Screenshot(const std::string& strPage);
