@@ -9,10 +9,12 @@
 // to ours for them.
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "platform/Utf8.h"
@@ -397,6 +399,66 @@ private:
     double m_dScale;
 };
 
+// A line of text drawn once as coverage, then blended in any colour wherever it
+// shows again: a repaint draws the same labels, and GDI+ lays out and renders
+// every DrawString anew. The line's cell corner is nPad pixels in from the top left.
+struct TTextMask {
+    int nPad = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint8_t> vecCover;
+};
+
+// The coverage of a line in the font (world units of the font are device pixels
+// over the font's own scale), its cell corner qx, qy quarter pixels past a pixel's
+// corner; kept for the thread (fonts are the thread's too). Null when it cannot be
+// drawn.
+const TTextMask* TextMask(const std::wstring& strLine, Gdiplus::Font* pFont, double dScale, int qx,
+                          int qy, double dWidth, double dLineHeight) {
+    using Key = std::tuple<const Gdiplus::Font*, double, int, int, std::wstring>;
+    thread_local std::map<Key, TTextMask> t_mapMasks;
+    thread_local size_t t_nBytes = 0;
+    Key key{pFont, dScale, qx, qy, strLine};
+    auto it = t_mapMasks.find(key);
+    if (it != t_mapMasks.end()) return &it->second;
+
+    // Room around the cell for glyphs that reach past it (italics, underlines,
+    // accents).
+    const double dEm = pFont->GetSize();
+    TTextMask mask;
+    mask.nPad = static_cast<int>(std::ceil(std::max(2.0, dEm / 2) * dScale));
+    const double dW = std::ceil(std::clamp(dWidth, 0.0, 1e5) * dScale);
+    const double dH = std::ceil(std::clamp(dLineHeight, 0.0, 1e5) * dScale);
+    if (dW * dH > 64e6) return nullptr;
+    mask.nWidth = static_cast<int>(dW) + 2 * mask.nPad + 1;
+    mask.nHeight = static_cast<int>(dH) + 2 * mask.nPad + 1;
+    std::vector<uint8_t> vecPixels = AllocatePixels(mask.nWidth, mask.nHeight);
+    if (vecPixels.empty()) return nullptr;
+    {
+        Gdiplus::Bitmap bitmap(mask.nWidth, mask.nHeight, mask.nWidth * 4, PixelFormat32bppPARGB,
+                               vecPixels.data());
+        if (bitmap.GetLastStatus() != Gdiplus::Ok) return nullptr;
+        Gdiplus::Graphics g(&bitmap);
+        if (g.GetLastStatus() != Gdiplus::Ok) return nullptr;
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        g.ScaleTransform(static_cast<Gdiplus::REAL>(dScale), static_cast<Gdiplus::REAL>(dScale));
+        Gdiplus::SolidBrush brush(Gdiplus::Color(255, 255, 255, 255));
+        gdip::DrawLine(&g, strLine, pFont, (mask.nPad + qx / 4.0) / dScale,
+                       (mask.nPad + qy / 4.0) / dScale, brush);
+        g.Flush(Gdiplus::FlushIntentionSync);
+    }
+    mask.vecCover.resize(static_cast<size_t>(mask.nWidth) * mask.nHeight);
+    for (size_t i = 0; i < mask.vecCover.size(); ++i) mask.vecCover[i] = vecPixels[i * 4 + 3];
+    if (t_nBytes > (32u << 20)) {
+        t_mapMasks.clear();
+        t_nBytes = 0;
+    }
+    t_nBytes += mask.vecCover.size() + strLine.size() * 2 + 64;
+    return &t_mapMasks.emplace(std::move(key), std::move(mask)).first->second;
+}
+
 class CGdipCanvas final : public ICanvas {
 public:
     CGdipCanvas(uint8_t* pPixels, int nWidth, int nHeight, int nStride, double dScale)
@@ -679,9 +741,49 @@ public:
 
     bool DrawText(const TRectF& rc, const std::wstring& strText, HFONT hFont, ARGBCOLOR color,
                   UINT nFlags, SIZE* pNeeded) override {
-        m_bGdipDrew = true;
+        const uint32_t nColour = Premultiplied(color);
+        const gdip::LineDrawer drawer = [&](const std::wstring& strLine, double x, double y,
+                                            double dWidth, double dLineHeight, Gdiplus::Font* pFont,
+                                            const Gdiplus::RectF& rcClip) {
+            if ((nColour >> 24) == 0) return;
+            // The cell's corner in device pixels, its fraction to a quarter pixel.
+            const double dx = DevX(x), dy = DevY(y);
+            int ix = static_cast<int>(std::floor(dx));
+            int iy = static_cast<int>(std::floor(dy));
+            int qx = static_cast<int>(std::lround((dx - ix) * 4));
+            int qy = static_cast<int>(std::lround((dy - iy) * 4));
+            if (qx == 4) ++ix, qx = 0;
+            if (qy == 4) ++iy, qy = 0;
+            const TTextMask* pMask =
+                TextMask(strLine, pFont, m_dScale, qx, qy, dWidth, dLineHeight);
+            if (!pMask) return;
+            // Pixels whose centres are in the text's clip, within the canvas' clip.
+            auto first = [](double v) { return static_cast<int>(std::ceil(v - 0.5)); };
+            const TClip& clip = m_state.clip;
+            const int mx = ix - pMask->nPad;
+            const int my = iy - pMask->nPad;
+            const int x0 = std::max({clip.x0, first(DevX(rcClip.X)), mx});
+            const int x1 =
+                std::min({clip.x1, first(DevX(rcClip.X + rcClip.Width)), mx + pMask->nWidth});
+            const int y0 = std::max({clip.y0, first(DevY(rcClip.Y)), my});
+            const int y1 =
+                std::min({clip.y1, first(DevY(rcClip.Y + rcClip.Height)), my + pMask->nHeight});
+            for (int yy = y0; yy < y1; ++yy) {
+                const uint8_t* pCover =
+                    pMask->vecCover.data() + static_cast<size_t>(yy - my) * pMask->nWidth;
+                uint8_t* pRow = m_pPixels + static_cast<size_t>(yy) * m_nStride;
+                const uint8_t* pClipRow = MaskRow(yy);
+                for (int xx = x0; xx < x1; ++xx) {
+                    unsigned nCover = pCover[xx - mx];
+                    if (nCover == 0) continue;
+                    if (pClipRow) nCover = Div255(nCover * pClipRow[xx]);
+                    BlendPixel(pRow + static_cast<size_t>(xx) * 4, nColour, nCover);
+                }
+            }
+        };
+        SyncGdip();
         return gdip::LayoutText(m_pGraphics.get(), ToGdip(rc), strText, hFont, color, nFlags, true,
-                                pNeeded);
+                                pNeeded, &drawer);
     }
 
 private:
