@@ -559,7 +559,11 @@ public:
     }
     void FillRect(const TRectF& rc, ARGBCOLOR color) override {
         if ((color >> 24) == 0 || rc.Width() <= 0 || rc.Height() <= 0) return;
-        FillShapes({RectPolygon(rc)}, false, Premultiplied(color));
+        const uint32_t nColour = Premultiplied(color);
+        SyncGdip();
+        CoverRect(rc, [&](int y, int x0, int x1, const uint8_t* pCover) {
+            BlendRow(y, x0, x1, pCover, nColour);
+        });
     }
     void FillGradient(const TRectF& rc, ARGBCOLOR first, ARGBCOLOR second,
                       bool bVertical) override {
@@ -582,10 +586,9 @@ public:
         SyncGdip();
         const TClip& clip = m_state.clip;
         if (bVertical) {
-            m_rasterizer.Run({RectPolygon(rc)}, false, clip,
-                             [&](int y, int x0, int x1, const uint8_t* pCover) {
-                                 BlendRow(y, x0, x1, pCover, colourAt(y));
-                             });
+            CoverRect(rc, [&](int y, int x0, int x1, const uint8_t* pCover) {
+                BlendRow(y, x0, x1, pCover, colourAt(y));
+            });
             return;
         }
         // Across: the colours of the columns, once.
@@ -595,17 +598,16 @@ public:
         m_vecColumns.resize(static_cast<size_t>(nTo - nFrom));
         for (int x = nFrom; x < nTo; ++x)
             m_vecColumns[static_cast<size_t>(x - nFrom)] = colourAt(x);
-        m_rasterizer.Run({RectPolygon(rc)}, false, clip,
-                         [&](int y, int x0, int x1, const uint8_t* pCover) {
-                             uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
-                             const uint8_t* pMask = MaskRow(y);
-                             for (int x = std::max(x0, nFrom); x < std::min(x1, nTo); ++x) {
-                                 unsigned nCover = pCover[x - x0];
-                                 if (pMask) nCover = Div255(nCover * pMask[x]);
-                                 BlendPixel(pRow + static_cast<size_t>(x) * 4,
-                                            m_vecColumns[static_cast<size_t>(x - nFrom)], nCover);
-                             }
-                         });
+        CoverRect(rc, [&](int y, int x0, int x1, const uint8_t* pCover) {
+            uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
+            const uint8_t* pMask = MaskRow(y);
+            for (int x = std::max(x0, nFrom); x < std::min(x1, nTo); ++x) {
+                unsigned nCover = pCover[x - x0];
+                if (pMask) nCover = Div255(nCover * pMask[x]);
+                BlendPixel(pRow + static_cast<size_t>(x) * 4,
+                           m_vecColumns[static_cast<size_t>(x - nFrom)], nCover);
+            }
+        });
     }
     void FillRoundRect(const TRectF& rc, double rx, double ry, ARGBCOLOR color) override {
         if ((color >> 24) == 0 || rc.Width() <= 0 || rc.Height() <= 0) return;
@@ -719,24 +721,7 @@ public:
             return;
         }
 
-        // The part as its own bitmap: filtering near its edges then repeats the edge
-        // pixels instead of bleeding in the neighbouring parts of the image.
-        std::unique_ptr<Gdiplus::Bitmap> pPart = img.Part(sx, sy, sr - sx, sb - sy);
-        if (!pPart) return;
-        Gdiplus::ImageAttributes attrs;
-        attrs.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        if (dAlpha < 1) {
-            Gdiplus::ColorMatrix cm = {};
-            for (int i = 0; i < 5; ++i) cm.m[i][i] = 1;
-            cm.m[3][3] = static_cast<Gdiplus::REAL>(dAlpha);
-            attrs.SetColorMatrix(&cm, Gdiplus::ColorMatrixFlagsDefault,
-                                 Gdiplus::ColorAdjustTypeBitmap);
-        }
-        m_pGraphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
-        m_pGraphics->DrawImage(pPart.get(), ToGdip(rcDest), 0, 0,
-                               static_cast<Gdiplus::REAL>(sr - sx),
-                               static_cast<Gdiplus::REAL>(sb - sy), Gdiplus::UnitPixel, &attrs);
-        m_bGdipDrew = true;
+        ScaleImage(img, sx, sy, sr - sx, sb - sy, rcDest, dAlpha);
     }
 
     bool DrawText(const TRectF& rc, const std::wstring& strText, HFONT hFont, ARGBCOLOR color,
@@ -877,6 +862,41 @@ private:
         clip = TClip{x0, y0, x1, y1, std::move(pMask)};
     }
 
+    // The coverage of an axis-aligned rectangle (layout pixels) row by row within the
+    // clip's bounds, as CRasterizer::Run gives it: exact, the edge pixels by the part
+    // of them inside.
+    template <typename RowFn>
+    void CoverRect(const TRectF& rc, RowFn&& fnRow) {
+        const double l = DevX(rc.left), t = DevY(rc.top), r = DevX(rc.right), b = DevY(rc.bottom);
+        if (!(l < r) || !(t < b)) return;
+        const TClip& clip = m_state.clip;
+        const int x0 = std::max(clip.x0, static_cast<int>(std::floor(std::max(l, -1e9))));
+        const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(std::min(r, 1e9))));
+        const int y0 = std::max(clip.y0, static_cast<int>(std::floor(std::max(t, -1e9))));
+        const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(std::min(b, 1e9))));
+        if (x0 >= x1 || y0 >= y1) return;
+        auto part = [](int n, double lo, double hi) {
+            return std::clamp(std::min(n + 1.0, hi) - std::max(static_cast<double>(n), lo), 0.0,
+                              1.0);
+        };
+        m_vecCoverFull.resize(static_cast<size_t>(x1 - x0));
+        m_vecCoverPart.resize(static_cast<size_t>(x1 - x0));
+        for (int x = x0; x < x1; ++x)
+            m_vecCoverFull[static_cast<size_t>(x - x0)] =
+                static_cast<uint8_t>(std::lround(part(x, l, r) * 255));
+        for (int y = y0; y < y1; ++y) {
+            const double v = part(y, t, b);
+            if (v >= 1) {
+                fnRow(y, x0, x1, m_vecCoverFull.data());
+                continue;
+            }
+            for (int x = x0; x < x1; ++x)
+                m_vecCoverPart[static_cast<size_t>(x - x0)] =
+                    static_cast<uint8_t>(std::lround(part(x, l, r) * v * 255));
+            fnRow(y, x0, x1, m_vecCoverPart.data());
+        }
+    }
+
     // Source over of one premultiplied colour onto a row, by coverage and clip.
     void BlendRow(int y, int x0, int x1, const uint8_t* pCover, uint32_t nColour) {
         uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
@@ -906,6 +926,110 @@ private:
                          [&](int y, int x0, int x1, const uint8_t* pCover) {
                              BlendRow(y, x0, x1, pCover, nColour);
                          });
+    }
+
+    // One source pixel's share in a destination pixel.
+    struct TTap {
+        int nIndex;
+        float fWeight;
+    };
+
+    // How the destination pixels [nFrom, nTo) of an axis take from nLength source
+    // pixels spread over the destination from dStart, dExtent long (device pixels):
+    // enlarged, each mixes its two nearest source pixels (bilinear); reduced, it
+    // averages the source pixels under it (box). Past the ends the edge pixels repeat,
+    // so a part of an image never takes from its neighbours.
+    static void AxisTaps(int nLength, double dStart, double dExtent, int nFrom, int nTo,
+                         std::vector<size_t>& vecFirst, std::vector<TTap>& vecTaps) {
+        vecFirst.clear();
+        vecTaps.clear();
+        const double dRatio = nLength / dExtent;  // source pixels per destination pixel
+        for (int d = nFrom; d < nTo; ++d) {
+            vecFirst.push_back(vecTaps.size());
+            const double u = (d + 0.5 - dStart) * dRatio;
+            if (dRatio <= 1) {
+                const double c = u - 0.5;
+                const double f = c - std::floor(c);
+                const int i0 = static_cast<int>(std::floor(c));
+                vecTaps.push_back(TTap{std::clamp(i0, 0, nLength - 1), static_cast<float>(1 - f)});
+                vecTaps.push_back(TTap{std::clamp(i0 + 1, 0, nLength - 1), static_cast<float>(f)});
+                continue;
+            }
+            const double lo = u - dRatio / 2;
+            const double hi = u + dRatio / 2;
+            for (int i = static_cast<int>(std::floor(lo)); i < static_cast<int>(std::ceil(hi));
+                 ++i) {
+                const double w = std::min(i + 1.0, hi) - std::max(static_cast<double>(i), lo);
+                if (w > 0)
+                    vecTaps.push_back(
+                        TTap{std::clamp(i, 0, nLength - 1), static_cast<float>(w / dRatio)});
+            }
+        }
+        vecFirst.push_back(vecTaps.size());
+    }
+
+    // The image's pixels (sx, sy, w, h) filtered over rcDest (layout pixels).
+    void ScaleImage(const CGdipImage& img, int sx, int sy, int w, int h, const TRectF& rcDest,
+                    double dAlpha) {
+        SyncGdip();
+        const double l = DevX(rcDest.left), t = DevY(rcDest.top);
+        const double r = DevX(rcDest.right), b = DevY(rcDest.bottom);
+        const TClip& clip = m_state.clip;
+        const int x0 = std::max(clip.x0, static_cast<int>(std::floor(std::max(l, -1e9))));
+        const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(std::min(r, 1e9))));
+        const int y0 = std::max(clip.y0, static_cast<int>(std::floor(std::max(t, -1e9))));
+        const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(std::min(b, 1e9))));
+        if (x0 >= x1 || y0 >= y1) return;
+        std::vector<size_t> vecFirstX, vecFirstY;
+        std::vector<TTap> vecTapsX, vecTapsY;
+        AxisTaps(w, l, r - l, x0, x1, vecFirstX, vecTapsX);
+        AxisTaps(h, t, b - t, y0, y1, vecFirstY, vecTapsY);
+        // Every source row the destination needs, filtered across once.
+        const size_t nCols = static_cast<size_t>(x1 - x0);
+        int nRowFrom = h, nRowTo = 0;
+        for (const TTap& tap : vecTapsY) {
+            nRowFrom = std::min(nRowFrom, tap.nIndex);
+            nRowTo = std::max(nRowTo, tap.nIndex + 1);
+        }
+        std::vector<float> vecAcross(static_cast<size_t>(nRowTo - nRowFrom) * nCols * 4, 0.f);
+        for (int j = nRowFrom; j < nRowTo; ++j) {
+            const uint8_t* pSrc = img.Row(sy + j) + static_cast<size_t>(sx) * 4;
+            float* pOut = vecAcross.data() + static_cast<size_t>(j - nRowFrom) * nCols * 4;
+            for (size_t d = 0; d < nCols; ++d) {
+                float f[4] = {};
+                for (size_t k = vecFirstX[d]; k < vecFirstX[d + 1]; ++k) {
+                    const uint8_t* p = pSrc + static_cast<size_t>(vecTapsX[k].nIndex) * 4;
+                    for (int c = 0; c < 4; ++c) f[c] += p[c] * vecTapsX[k].fWeight;
+                }
+                std::copy_n(f, 4, pOut + d * 4);
+            }
+        }
+        const auto nAlpha = static_cast<unsigned>(std::lround(std::min(dAlpha, 1.0) * 255));
+        CoverRect(rcDest, [&](int y, int rx0, int rx1, const uint8_t* pCover) {
+            uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
+            const uint8_t* pMask = MaskRow(y);
+            const size_t nRow = static_cast<size_t>(y - y0);
+            for (int x = rx0; x < rx1; ++x) {
+                unsigned nCover = Div255(pCover[x - rx0] * nAlpha);
+                if (pMask) nCover = Div255(nCover * pMask[x]);
+                if (nCover == 0) continue;
+                const size_t d = static_cast<size_t>(x - x0);
+                float f[4] = {};
+                for (size_t k = vecFirstY[nRow]; k < vecFirstY[nRow + 1]; ++k) {
+                    const float* p =
+                        vecAcross.data() +
+                        (static_cast<size_t>(vecTapsY[k].nIndex - nRowFrom) * nCols + d) * 4;
+                    for (int c = 0; c < 4; ++c) f[c] += p[c] * vecTapsY[k].fWeight;
+                }
+                const auto a = static_cast<unsigned>(std::clamp(f[3] + 0.5f, 0.f, 255.f));
+                uint32_t nSrc = a << 24;
+                for (int c = 0; c < 3; ++c)
+                    nSrc |=
+                        static_cast<uint32_t>(std::clamp(f[c] + 0.5f, 0.f, static_cast<float>(a)))
+                        << (8 * c);
+                BlendPixel(pRow + static_cast<size_t>(x) * 4, nSrc, nCover);
+            }
+        });
     }
 
     // The image's pixels (sx, sy, w, h) over the canvas' at (dx, dy), device pixels.
@@ -950,7 +1074,9 @@ private:
     std::vector<TSaved> m_vecStates;
     std::vector<TFigure> m_vecFigures;  // the path being built
     CRasterizer m_rasterizer;
-    std::vector<uint32_t> m_vecColumns;  // scratch: a horizontal gradient's colours
+    std::vector<uint32_t> m_vecColumns;   // scratch: a horizontal gradient's colours
+    std::vector<uint8_t> m_vecCoverFull;  // scratch: a rectangle's rows
+    std::vector<uint8_t> m_vecCoverPart;
 };
 
 bool FindPngEncoder(CLSID* pClsid) {
