@@ -236,14 +236,31 @@ void StrokeFigure(const Polygon& figure, bool bClosed, double dHalf, bool bRound
 }
 
 // Where drawing may land: whole device pixels [x0, x1) x [y0, y1), and within them
-// an optional coverage mask (one byte a canvas pixel, 255 inside) of the shapes
-// clipped to. Shared between the saved states that have the same one.
+// an optional coverage mask (one byte a pixel, 255 inside) of the shapes clipped
+// to, covering at least those bounds: rows nMaskWidth bytes long from the pixel
+// (nMaskX, nMaskY). Shared between the saved states that have the same one.
 struct TClip {
     int x0 = 0;
     int y0 = 0;
     int x1 = 0;
     int y1 = 0;
     std::shared_ptr<const std::vector<uint8_t>> pMask;
+    int nMaskX = 0;
+    int nMaskY = 0;
+    int nMaskWidth = 0;
+};
+
+// One row of a clip's mask, indexed by canvas pixel; false without a mask.
+class CMaskRow {
+public:
+    CMaskRow() = default;
+    CMaskRow(const uint8_t* pRow, int nFirstX) : m_pRow(pRow), m_nFirstX(nFirstX) {}
+    explicit operator bool() const { return m_pRow != nullptr; }
+    uint8_t operator[](int x) const { return m_pRow[x - m_nFirstX]; }
+
+private:
+    const uint8_t* m_pRow = nullptr;
+    int m_nFirstX = 0;
 };
 
 // Edge coverage of polygons, row by row: for each device row in the clip's bounds
@@ -468,7 +485,7 @@ public:
           m_nStride(nStride),
           m_dScale(dScale),
           m_bitmap(nWidth, nHeight, nStride, PixelFormat32bppPARGB, pPixels) {
-        m_state.clip = TClip{0, 0, nWidth, nHeight, nullptr};
+        m_state.clip = TClip{0, 0, nWidth, nHeight, nullptr, 0, 0, 0};
         if (m_bitmap.GetLastStatus() != Gdiplus::Ok) return;
         m_pGraphics = std::make_unique<Gdiplus::Graphics>(&m_bitmap);
         if (m_pGraphics->GetLastStatus() != Gdiplus::Ok) {
@@ -549,7 +566,7 @@ public:
                             static_cast<size_t>(clip.x1 - clip.x0) * 4);
                 continue;
             }
-            const uint8_t* pMask = MaskRow(y);
+            const CMaskRow pMask = MaskRow(y);
             for (int x = clip.x0; x < clip.x1; ++x) {
                 const unsigned nKeep = 255 - pMask[x];
                 uint8_t* p = pRow + static_cast<size_t>(x) * 4;
@@ -600,7 +617,7 @@ public:
             m_vecColumns[static_cast<size_t>(x - nFrom)] = colourAt(x);
         CoverRect(rc, [&](int y, int x0, int x1, const uint8_t* pCover) {
             uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
-            const uint8_t* pMask = MaskRow(y);
+            const CMaskRow pMask = MaskRow(y);
             for (int x = std::max(x0, nFrom); x < std::min(x1, nTo); ++x) {
                 unsigned nCover = pCover[x - x0];
                 if (pMask) nCover = Div255(nCover * pMask[x]);
@@ -757,7 +774,7 @@ public:
                 const uint8_t* pCover =
                     pMask->vecCover.data() + static_cast<size_t>(yy - my) * pMask->nWidth;
                 uint8_t* pRow = m_pPixels + static_cast<size_t>(yy) * m_nStride;
-                const uint8_t* pClipRow = MaskRow(yy);
+                const CMaskRow pClipRow = MaskRow(yy);
                 for (int xx = x0; xx < x1; ++xx) {
                     unsigned nCover = pCover[xx - mx];
                     if (nCover == 0) continue;
@@ -815,9 +832,11 @@ private:
         const double l = DevX(rc.left), t = DevY(rc.top), r = DevX(rc.right), b = DevY(rc.bottom);
         return Polygon{{l, t}, {r, t}, {r, b}, {l, b}};
     }
-    const uint8_t* MaskRow(int y) const {
-        return m_state.clip.pMask ? m_state.clip.pMask->data() + static_cast<size_t>(y) * m_nWidth
-                                  : nullptr;
+    CMaskRow MaskRow(int y) const {
+        const TClip& clip = m_state.clip;
+        if (!clip.pMask) return CMaskRow();
+        return CMaskRow(clip.pMask->data() + static_cast<size_t>(y - clip.nMaskY) * clip.nMaskWidth,
+                        clip.nMaskX);
     }
 
     // What GDI+ drew is in the pixels before they are read or written here.
@@ -831,17 +850,36 @@ private:
     // old one (or the clip's bounds) times the shape's coverage.
     void ClipToShape(const Polygon& shape) {
         TClip& clip = m_state.clip;
+        // The new mask covers the part of the old bounds the shape can reach.
+        double dMinX = 1e9, dMinY = 1e9, dMaxX = -1e9, dMaxY = -1e9;
+        for (const TPointD& p : shape) {
+            dMinX = std::min(dMinX, p.x);
+            dMinY = std::min(dMinY, p.y);
+            dMaxX = std::max(dMaxX, p.x);
+            dMaxY = std::max(dMaxY, p.y);
+        }
+        const int mx0 = std::max(clip.x0, static_cast<int>(std::floor(std::max(dMinX, -1e9))));
+        const int my0 = std::max(clip.y0, static_cast<int>(std::floor(std::max(dMinY, -1e9))));
+        const int mx1 = std::min(clip.x1, static_cast<int>(std::ceil(std::min(dMaxX, 1e9))));
+        const int my1 = std::min(clip.y1, static_cast<int>(std::ceil(std::min(dMaxY, 1e9))));
+        if (mx0 >= mx1 || my0 >= my1) {
+            clip.x1 = clip.x0;
+            clip.y1 = clip.y0;
+            clip.pMask.reset();
+            return;
+        }
+        const int nMaskWidth = mx1 - mx0;
         auto pMask = std::make_shared<std::vector<uint8_t>>(
-            static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight), 0);
+            static_cast<size_t>(nMaskWidth) * static_cast<size_t>(my1 - my0), 0);
         int x0 = clip.x1, y0 = clip.y1, x1 = clip.x0, y1 = clip.y0;
         m_rasterizer.Run({shape}, false, clip, [&](int y, int rx0, int rx1, const uint8_t* pCover) {
-            uint8_t* pOut = pMask->data() + static_cast<size_t>(y) * m_nWidth;
-            const uint8_t* pOld = MaskRow(y);
+            uint8_t* pOut = pMask->data() + static_cast<size_t>(y - my0) * nMaskWidth;
+            const CMaskRow pOld = MaskRow(y);
             bool bAny = false;
             for (int x = rx0; x < rx1; ++x) {
                 unsigned n = pCover[x - rx0];
                 if (pOld) n = Div255(n * pOld[x]);
-                pOut[x] = static_cast<uint8_t>(n);
+                pOut[x - mx0] = static_cast<uint8_t>(n);
                 if (n) {
                     bAny = true;
                     x0 = std::min(x0, x);
@@ -859,7 +897,7 @@ private:
             clip.pMask.reset();
             return;
         }
-        clip = TClip{x0, y0, x1, y1, std::move(pMask)};
+        clip = TClip{x0, y0, x1, y1, std::move(pMask), mx0, my0, nMaskWidth};
     }
 
     // The coverage of an axis-aligned rectangle (layout pixels) row by row within the
@@ -900,7 +938,7 @@ private:
     // Source over of one premultiplied colour onto a row, by coverage and clip.
     void BlendRow(int y, int x0, int x1, const uint8_t* pCover, uint32_t nColour) {
         uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
-        const uint8_t* pMask = MaskRow(y);
+        const CMaskRow pMask = MaskRow(y);
         const bool bOpaque = (nColour >> 24) == 255;
         for (int x = x0; x < x1; ++x) {
             unsigned nCover = pCover[x - x0];
@@ -1007,7 +1045,7 @@ private:
         const auto nAlpha = static_cast<unsigned>(std::lround(std::min(dAlpha, 1.0) * 255));
         CoverRect(rcDest, [&](int y, int rx0, int rx1, const uint8_t* pCover) {
             uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
-            const uint8_t* pMask = MaskRow(y);
+            const CMaskRow pMask = MaskRow(y);
             const size_t nRow = static_cast<size_t>(y - y0);
             for (int x = rx0; x < rx1; ++x) {
                 unsigned nCover = Div255(pCover[x - rx0] * nAlpha);
@@ -1047,7 +1085,7 @@ private:
             const uint8_t* pSrc = img.Row(sy + y - dy) + static_cast<size_t>(sx + x0 - dx) * 4;
             uint8_t* pDst =
                 m_pPixels + static_cast<size_t>(y) * m_nStride + static_cast<size_t>(x0) * 4;
-            const uint8_t* pMask = MaskRow(y);
+            const CMaskRow pMask = MaskRow(y);
             for (int x = x0; x < x1; ++x, pSrc += 4, pDst += 4) {
                 unsigned nCover = nAlpha;
                 if (pMask) nCover = Div255(nCover * pMask[x]);
