@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace DuiLib {
 
@@ -10,6 +11,7 @@ namespace {
 
 double g_dScale = 1.0;     // UI thread only
 bool g_bScaleSet = false;  // UI thread only
+bool g_bExplicit = false;  // UI thread only
 
 std::string_view Trim(std::string_view str) {
     const char* pszSpace = " \t\r\n";
@@ -62,9 +64,26 @@ double GetDisplayScale() { return g_dScale; }
 void SetDisplayScale(double dScale) {
     g_dScale = RoundDisplayScale(dScale);
     g_bScaleSet = true;
+    g_bExplicit = true;
+}
+
+void SetDesktopDisplayScale(double dScale) {
+    g_dScale = RoundDisplayScale(dScale);
+    g_bScaleSet = true;
+    g_bExplicit = false;
+}
+
+bool ApplyDisplayScaleSetting() {
+    const char* pszSetting = std::getenv("RW_SCALE");
+    if (!pszSetting || !*pszSetting) return false;
+    // A malformed setting still counts as one: it means 1x.
+    SetDisplayScale(DisplayScaleOfSetting(pszSetting));
+    return true;
 }
 
 bool IsDisplayScaleSet() { return g_bScaleSet; }
+
+bool IsDisplayScaleExplicit() { return g_bExplicit; }
 
 int ToScreenPixels(int nLength) { return static_cast<int>(std::lround(nLength * g_dScale)); }
 

@@ -4,10 +4,13 @@
 // window paints into a back buffer of its size times the scale, so every control
 // draws at the full resolution of the screen without knowing the scale.
 //
-// The scale is decided once, when the display starts: the setting RW_SCALE (an
-// explicit factor such as "2" or "1.5") wins, else the desktop's X resource
-// Xft.dpi (96 is 1x), else 1x. It is a step of 0.25 between 1x and 3x; anything
-// that is not a number gives 1x. UI thread only.
+// An explicit scale wins on every target: the setting RW_SCALE (a factor such as
+// "2" or "1.5"), or a caller's SetDisplayScale before it makes windows; every window
+// of the process then has it. Without one the desktop decides, once, when the
+// display starts: on Linux the X resource Xft.dpi (96 is 1x), else 1x; on Windows
+// each window takes its monitor's DPI and follows it when it moves to another. The
+// scale is a step of 0.25 between 1x and 3x; a setting that is not a number gives
+// 1x. UI thread only.
 #pragma once
 
 #include <string>
@@ -29,11 +32,17 @@ double DisplayScaleOfResources(std::string_view strResources);
 
 // The process's scale (1 until the display decides it).
 double GetDisplayScale();
-// Sets the scale; the display calls it once when it starts, unless a caller set it
-// first. It is the process's: windows made at another scale must be gone before
-// it changes (tests and benchmarks that compare scales).
+// Sets the scale explicitly (tests and benchmarks that compare scales). It is the
+// process's: windows made at another scale must be gone before it changes.
 void SetDisplayScale(double dScale);
+// Sets the scale the desktop gives; the display calls it once when it starts, unless
+// the scale was set before.
+void SetDesktopDisplayScale(double dScale);
+// Reads the setting RW_SCALE: when it has a value, sets the scale explicitly from it
+// and returns true; false (nothing set) when it is missing or empty.
+bool ApplyDisplayScaleSetting();
 bool IsDisplayScaleSet();
+bool IsDisplayScaleExplicit();
 // A length in layout pixels as screen pixels, and the other way (rounded down, so
 // a screen point falls in the layout pixel that covers it).
 int ToScreenPixels(int nLength);

@@ -630,6 +630,23 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 return true;
             }
             return false;
+        case WM_ENABLE:
+            // A disabled window gets no more mouse input, so nothing in it may stay
+            // hot or pressed (a modal dialog opened by a click leaves the pointer on
+            // the dialog): the press is cancelled, released where no control is.
+            if (!wParam) {
+                if (m_pDropDown) m_pDropDown->CloseDropList();
+                if (CControlUI* pClick = m_pEventClick) {
+                    m_pEventClick = nullptr;
+                    SendEvent(pClick, UIEVENT_BUTTONUP, POINT{-32768, -32768});
+                    if (!::IsWindow(m_hWndPaint)) return false;
+                }
+                if (CControlUI* pOld = m_pEventHover) {
+                    m_pEventHover = nullptr;
+                    SendEvent(pOld, UIEVENT_MOUSELEAVE, m_ptLastMousePos);
+                }
+            }
+            return false;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == 0 && m_pDropDown) m_pDropDown->CloseDropList();
             return false;

@@ -375,16 +375,13 @@ bool EnsureInit() {
     g_bHeadless =
         pDriver && (std::strcmp(pDriver, "offscreen") == 0 || std::strcmp(pDriver, "dummy") == 0);
     g_bShapes = pDriver && std::strcmp(pDriver, "x11") == 0;
-    if (!IsDisplayScaleSet()) {
-        // An explicit setting wins over the desktop's; a malformed one means 1x.
-        const char* pszSetting = std::getenv("RW_SCALE");
+    if (!IsDisplayScaleSet() && !ApplyDisplayScaleSetting()) {
+        // Without an explicit setting the desktop's resources decide.
         std::string strResources;
-        if (pszSetting && *pszSetting)
-            SetDisplayScale(DisplayScaleOfSetting(pszSetting));
-        else if (g_bShapes && X11Desktop::ReadResources(&strResources))
-            SetDisplayScale(DisplayScaleOfResources(strResources));
+        if (g_bShapes && X11Desktop::ReadResources(&strResources))
+            SetDesktopDisplayScale(DisplayScaleOfResources(strResources));
         else
-            SetDisplayScale(1.0);
+            SetDesktopDisplayScale(1.0);
     }
     if (g_bShapes) {
         InstallX11ErrorFilter();

@@ -1,6 +1,5 @@
 #include "toolkit/UITest.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "toolkit/DisplayScale.h"
@@ -101,36 +100,6 @@ void Type(HWND hWnd, const std::wstring& strText) {
 }
 
 void LeaveWindow(HWND hWnd) { PostInputMessage(hWnd, WM_MOUSELEAVE, 0, 0, POINT{}, 0); }
-
-int PumpPending() {
-    int nCount = 0;
-    MSG msg;
-    // Bounded, so a window that keeps invalidating itself cannot hold the test.
-    while (nCount < 100000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        ::DispatchMessageW(&msg);
-        ++nCount;
-    }
-    return nCount;
-}
-
-bool PumpUntil(const std::function<bool()>& fnDone, int nTimeoutMs) {
-    auto tpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-    for (;;) {
-        PumpPending();
-        if (fnDone()) return true;
-        if (std::chrono::steady_clock::now() >= tpEnd) return false;
-        Backend::WaitEvents(2);
-    }
-}
-
-uint32_t CCapture::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= nWidth || y >= nHeight) return 0;
-    return vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + static_cast<size_t>(x)];
-}
 
 CCapture CaptureWindow(HWND hWnd) {
     CCapture capture;

@@ -1,6 +1,7 @@
 #include "ui/FolderModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
@@ -8,6 +9,10 @@
 
 #include "platform/Path.h"
 #include "platform/Utf8.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -39,10 +44,22 @@ std::wstring EntryName(const std::filesystem::directory_entry& entry) {
 std::vector<std::wstring> CFolderModel::ListFolders(const std::wstring& strFolder) {
     std::vector<std::wstring> vecNames;
     if (strFolder.empty()) {
+#ifdef _WIN32
+        // Only the letters the system has, and a drive without its medium (a
+        // card reader) left out without the system's "insert a disk" box.
+        const DWORD nDrives = ::GetLogicalDrives();
+        DWORD nOldMode = 0;
+        ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &nOldMode);
+#else
+        const uint32_t nDrives = ~uint32_t{0};
+#endif
         for (wchar_t c = L'A'; c <= L'Z'; ++c) {
             std::wstring strRoot = std::wstring(1, c) + L":\\";
-            if (IsFolder(strRoot)) vecNames.push_back(strRoot);
+            if ((nDrives >> (c - L'A')) & 1 && IsFolder(strRoot)) vecNames.push_back(strRoot);
         }
+#ifdef _WIN32
+        ::SetThreadErrorMode(nOldMode, nullptr);
+#endif
         return vecNames;
     }
     std::optional<std::filesystem::path> optPath = FileSystemPath(strFolder);

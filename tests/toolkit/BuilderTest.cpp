@@ -235,16 +235,11 @@ TEST_F(BuilderTest, LayoutNumbersAreClampedToSaneRanges) {
         for (long v : {rc.left, rc.top, rc.right, rc.bottom})
             EXPECT_TRUE(inRange(v, -8L * LAYOUT_NUMBER_LIMIT, 8L * LAYOUT_NUMBER_LIMIT)) << pName;
     }
+    // The window is as wide as the layout allows and has no height: its picture is
+    // still there, at least one pixel on each side.
     UITest::CCapture shot = UITest::CaptureWindow(wnd.GetHWND());
-#ifdef _WIN32
-    // The Win32 back end does not yet paint a window as large as this layout asks
-    // (no picture buffer for it); the rest of the case holds there.
-    if (shot.nWidth == 0) {
-        ::DestroyWindow(wnd.GetHWND());
-        GTEST_SKIP() << "a window of the layout's huge size gets no picture on Windows yet";
-    }
-#endif
     EXPECT_GT(shot.nWidth, 0);
+    EXPECT_GT(shot.nHeight, 0);
     ::DestroyWindow(wnd.GetHWND());
 }
 

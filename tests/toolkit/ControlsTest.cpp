@@ -85,6 +85,28 @@ TEST_F(ControlsTest, HoverAndPressedStatesFollowTheMouse) {
     EXPECT_FALSE(pOk->GetButtonState() & (UISTATE_HOT | UISTATE_PUSHED));
 }
 
+// Disabling a window (a modal dialog opened over it) leaves nothing hot or pressed in
+// it, and the press it cancelled gives no click when the button comes up later.
+TEST_F(ControlsTest, DisablingTheWindowCancelsHoverAndPress) {
+    auto* pOk = static_cast<CButtonUI*>(m_pWnd->Find(L"ok"));
+    POINT pt = m_pWnd->CentreOf(L"ok");
+    UITest::MouseMove(*m_pWnd, pt.x, pt.y);
+    UITest::MouseDown(*m_pWnd, pt.x, pt.y);
+    UITest::PumpPending();
+    ASSERT_TRUE(pOk->GetButtonState() & UISTATE_PUSHED);
+    ::EnableWindow(*m_pWnd, FALSE);
+    UITest::PumpPending();
+    EXPECT_FALSE(pOk->GetButtonState() & (UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED));
+    ::EnableWindow(*m_pWnd, TRUE);
+    UITest::MouseUp(*m_pWnd, pt.x, pt.y);
+    UITest::PumpPending();
+    EXPECT_EQ(m_pWnd->CountNotify(L"click", L"ok"), 0u);
+    // The next move over the button makes it hot again.
+    UITest::MouseMove(*m_pWnd, pt.x + 1, pt.y);
+    UITest::PumpPending();
+    EXPECT_TRUE(pOk->GetButtonState() & UISTATE_HOT);
+}
+
 TEST_F(ControlsTest, CheckBoxReportsItsClickBeforeItsStateChanges) {
     auto* pChk = static_cast<CCheckBoxUI*>(m_pWnd->Find(L"chk"));
     ASSERT_TRUE(pChk->GetCheck());

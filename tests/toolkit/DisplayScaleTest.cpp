@@ -80,12 +80,6 @@ class ScaledPaintTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { rwtest::UseOffscreenDisplay(); }
     void SetUp() override {
-#ifdef _WIN32
-        // A Windows window takes its scale from its monitor's DPI, never from
-        // SetDisplayScale: these cases need a 2x desktop there (the Win32 back end's
-        // own suite changes a window's DPI instead).
-        GTEST_SKIP() << "needs a 2x desktop on Windows";
-#endif
         m_dir = std::filesystem::temp_directory_path() /
                 ("rw_scale_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -93,9 +87,15 @@ protected:
         CPaintManagerUI::SetResourcePath(std::wstring(m_dir.wstring() + L"/").c_str());
         CPaintManagerUI::ClearImageCache();
         m_dOldScale = GetDisplayScale();
+        m_bOldExplicit = IsDisplayScaleExplicit();
     }
     void TearDown() override {
-        SetDisplayScale(m_dOldScale);
+        // Back as it was: an explicit scale, or the desktop's (on Windows the later
+        // windows follow their monitors again).
+        if (m_bOldExplicit)
+            SetDisplayScale(m_dOldScale);
+        else
+            SetDesktopDisplayScale(m_dOldScale);
         UITest::PumpPending();
         CPaintManagerUI::ClearImageCache();
         std::filesystem::remove_all(m_dir);
@@ -110,6 +110,7 @@ protected:
     }
     std::filesystem::path m_dir;
     double m_dOldScale = 1.0;
+    bool m_bOldExplicit = false;
 };
 
 uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
@@ -128,9 +129,13 @@ TEST_F(ScaledPaintTest, AWindowAt2xPaintsScreenPixelsWithTheArtDrawnForItAndFilt
     SetDisplayScale(2.0);
     CTestWindow wnd(pszLayout);
     ASSERT_NE(wnd.CreateAt(0, 0, 120, 60), nullptr);
+    // The window's own geometry stays in layout pixels (the system's client rectangle
+    // on Windows is in its own pixels).
     RECT rcClient;
-    ASSERT_TRUE(::GetClientRect(wnd, &rcClient));
-    EXPECT_EQ(rcClient.right, 120);  // the window's own geometry stays in layout pixels
+    ASSERT_TRUE(::GetClientLayoutRect(wnd, &rcClient));
+    EXPECT_EQ(rcClient.right, 120);
+    EXPECT_EQ(rcClient.bottom, 60);
+    EXPECT_EQ(wnd.m_pm.GetClientSize().cx, 120);
     UITest::CCapture cap = UITest::CaptureWindow(wnd);
     ASSERT_EQ(cap.nWidth, 240);
     ASSERT_EQ(cap.nHeight, 120);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Win32Dpi.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Clipboard.h"
 #include "toolkit/DialogBuilder.h"
@@ -53,24 +54,6 @@ std::string Hex(uint32_t n) {
 
 // True when the windows are on an X display (Xvfb), not on Wine's null driver.
 bool HasRealDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
-// Runs a program and waits for it (bounded); its exit code, -1 when it did not run.
-int RunAndWait(const std::wstring& strCommandLine) {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    std::wstring strLine = strCommandLine;
-    if (!::CreateProcessW(nullptr, strLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &si, &pi))
-        return -1;
-    if (::WaitForSingleObject(pi.hProcess, 40000) != WAIT_OBJECT_0)
-        ::TerminateProcess(pi.hProcess, 99);
-    DWORD nCode = 1;
-    ::GetExitCodeProcess(pi.hProcess, &nCode);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return static_cast<int>(nCode);
-}
 
 // A window that builds a layout from XML text and records notifications.
 class CLayoutWnd : public CWindowWnd, public INotifyUI {
@@ -456,32 +439,20 @@ bool RunningAt2x() { return std::getenv("RW_WIN32_TOOLKIT_AT_2X") != nullptr; }
 
 TEST(Win32Toolkit, At192DpiLayoutsStayInLayoutPixels) {
     if (RunningAt2x()) GTEST_SKIP() << "this is the child";
-    HKEY hKey = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                                KEY_READ | KEY_WRITE, nullptr, &hKey, nullptr),
-              ERROR_SUCCESS);
-    DWORD nOld = 0;
-    DWORD nSize = sizeof(nOld);
-    const bool bHadOld =
-        ::RegQueryValueExW(hKey, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&nOld),
-                           &nSize) == ERROR_SUCCESS;
-    DWORD nDpi = 192;
-    ASSERT_EQ(::RegSetValueExW(hKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&nDpi),
-                               sizeof(nDpi)),
-              ERROR_SUCCESS);
-    ::SetEnvironmentVariableW(L"RW_WIN32_TOOLKIT_AT_2X", L"1");
-    wchar_t szSelf[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
-    const int nRc =
-        RunAndWait(L"\"" + std::wstring(szSelf) + L"\" --gtest_filter=Win32ToolkitAt2x.*");
-    ::SetEnvironmentVariableW(L"RW_WIN32_TOOLKIT_AT_2X", nullptr);
-    // The prefix gets its setting back before anything is checked.
-    if (bHadOld)
-        ::RegSetValueExW(hKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&nOld),
-                         sizeof(nOld));
-    else
-        ::RegDeleteValueW(hKey, L"LogPixels");
-    ::RegCloseKey(hKey);
+    int nRc = -1;
+    {
+        // The prefix gets its setting back before anything is checked.
+        rwtest::CSystemDpi dpi(192);
+        ASSERT_TRUE(dpi.IsSet());
+        // The child takes the system's DPI: an explicit scale would win over it.
+        wchar_t szSetting[64] = {};
+        const bool bHadSetting = ::GetEnvironmentVariableW(L"RW_SCALE", szSetting, 64) > 0;
+        ::SetEnvironmentVariableW(L"RW_SCALE", nullptr);
+        ::SetEnvironmentVariableW(L"RW_WIN32_TOOLKIT_AT_2X", L"1");
+        nRc = rwtest::RunSelf(L"Win32ToolkitAt2x.*");
+        ::SetEnvironmentVariableW(L"RW_WIN32_TOOLKIT_AT_2X", nullptr);
+        ::SetEnvironmentVariableW(L"RW_SCALE", bHadSetting ? szSetting : nullptr);
+    }
     EXPECT_EQ(nRc, 0) << "the cases at 2x failed (their output is above)";
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Win32Dpi.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/DisplayScale.h"
 #include "toolkit/Window.h"
@@ -455,10 +456,13 @@ TEST(Win32Window, PaintShowsThePictureWithTransparentCorners) {
     ::DestroyWindow(hWnd);
 }
 
-// The display scale from the system's DPI: a child process started while the prefix
-// says 192 DPI makes its windows at 2x. The child is this program, told by the
-// environment to run only the reporting case.
-TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
+// The display scale in a process started while the prefix says 192 DPI: the system's
+// DPI gives 2x unless the setting RW_SCALE asks for a scale explicitly, which wins (a
+// malformed one means 1x, an empty one is none). The child is this program, told by
+// the environment to run only the reporting case; it reports the scales, the window's
+// size, its size in layout pixels (GetClientLayoutRect and WM_SIZE) and where a press
+// at device pixel (101, 51) of the client area lands.
+TEST(Win32Window, DisplayScaleFollowsTheSystemDpiUnlessSetExplicitly) {
     if (const char* pszOut = std::getenv("RW_WIN32_DPI_REPORT")) {
         CTestWnd wnd;
         POINT ptMouse{-1, -1};
@@ -473,7 +477,6 @@ TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
         ::GetWindowRect(hWnd, &rc);
         RECT rcLayout{};
         ::GetClientLayoutRect(hWnd, &rcLayout);
-        // A press at device pixel (101, 51) of the client area lands on layout (50, 25).
         ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(101, 51));
         std::ofstream out(pszOut);
         out << GetDisplayScale() << " " << ::GetWindowDisplayScale(hWnd) << " "
@@ -483,88 +486,114 @@ TEST(Win32Window, DisplayScaleFollowsTheSystemDpi) {
         ::DestroyWindow(hWnd);
         return;
     }
-    HKEY hKey = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                                KEY_READ | KEY_WRITE, nullptr, &hKey, nullptr),
-              ERROR_SUCCESS);
-    DWORD nOld = 0;
-    DWORD nSize = sizeof(nOld);
-    bool bHadOld = ::RegQueryValueExW(hKey, L"LogPixels", nullptr, nullptr,
-                                      reinterpret_cast<BYTE*>(&nOld), &nSize) == ERROR_SUCCESS;
-    DWORD nDpi = 192;
-    ASSERT_EQ(::RegSetValueExW(hKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&nDpi),
-                               sizeof(nDpi)),
-              ERROR_SUCCESS);
+    struct TCase {
+        const wchar_t* pszSetting;  // RW_SCALE; null: not set
+        double dScale;
+        int nWidth;  // the window's, device pixels (it is 200 x 100 layout pixels)
+        int nHeight;
+        POINT ptPress;  // layout pixels
+    };
+    const TCase cases[] = {
+        {nullptr, 2.0, 400, 200, {50, 25}},   // the system's DPI
+        {L"", 2.0, 400, 200, {50, 25}},       // an empty setting is none
+        {L"1", 1.0, 200, 100, {101, 51}},     // explicit: wins over the system's DPI
+        {L"1.5", 1.5, 300, 150, {67, 34}},    // (a device pixel falls in the layout pixel
+        {L"large", 1.0, 200, 100, {101, 51}}  // that covers it); malformed: 1x
+    };
+    wchar_t szOld[64] = {};
+    const bool bHadSetting = ::GetEnvironmentVariableW(L"RW_SCALE", szOld, 64) > 0;
+    rwtest::CSystemDpi dpi(192);
+    ASSERT_TRUE(dpi.IsSet());
     wchar_t szTemp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, szTemp);
-    std::wstring strReport =
+    const std::wstring strReport =
         std::wstring(szTemp) + L"rw-dpi-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    for (const TCase& c : cases) {
+        const std::string strCase =
+            c.pszSetting ? std::string(c.pszSetting, c.pszSetting + wcslen(c.pszSetting))
+                         : std::string("(none)");
+        ::DeleteFileW(strReport.c_str());
+        ::SetEnvironmentVariableW(L"RW_SCALE", c.pszSetting);
+        ::SetEnvironmentVariableW(L"RW_WIN32_DPI_REPORT", strReport.c_str());
+        const int nRc =
+            rwtest::RunSelf(L"Win32Window.DisplayScaleFollowsTheSystemDpiUnlessSetExplicitly");
+        ::SetEnvironmentVariableW(L"RW_WIN32_DPI_REPORT", nullptr);
+        EXPECT_EQ(nRc, 0) << strCase;
+        std::ifstream in(strReport.c_str());
+        double dScale = 0;
+        double dWindowScale = 0;
+        int nValues[8] = {};
+        EXPECT_TRUE(in >> dScale >> dWindowScale) << strCase << ": the child wrote no report";
+        for (int& n : nValues) in >> n;
+        in.close();
+        EXPECT_EQ(dScale, c.dScale) << strCase;
+        EXPECT_EQ(dWindowScale, c.dScale) << strCase;
+        EXPECT_EQ(nValues[0], c.nWidth) << strCase;
+        EXPECT_EQ(nValues[1], c.nHeight) << strCase;
+        // The window procedure sees layout pixels.
+        EXPECT_EQ(nValues[2], 200) << strCase << ": GetClientLayoutRect";
+        EXPECT_EQ(nValues[3], 100) << strCase << ": GetClientLayoutRect";
+        EXPECT_EQ(nValues[4], 200) << strCase << ": WM_SIZE";
+        EXPECT_EQ(nValues[5], 100) << strCase << ": WM_SIZE";
+        EXPECT_EQ(nValues[6], c.ptPress.x) << strCase << ": mouse point";
+        EXPECT_EQ(nValues[7], c.ptPress.y) << strCase << ": mouse point";
+    }
     ::DeleteFileW(strReport.c_str());
-    ::SetEnvironmentVariableW(L"RW_WIN32_DPI_REPORT", strReport.c_str());
-    wchar_t szSelf[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
-    int nRc = RunHost(L"\"" + std::wstring(szSelf) +
-                      L"\" --gtest_filter=Win32Window.DisplayScaleFollowsTheSystemDpi");
-    ::SetEnvironmentVariableW(L"RW_WIN32_DPI_REPORT", nullptr);
-    // The prefix gets its setting back before anything is checked.
-    if (bHadOld)
-        ::RegSetValueExW(hKey, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&nOld),
-                         sizeof(nOld));
-    else
-        ::RegDeleteValueW(hKey, L"LogPixels");
-    ::RegCloseKey(hKey);
-    EXPECT_EQ(nRc, 0);
-    std::ifstream in(strReport.c_str());
-    double dScale = 0;
-    double dWindowScale = 0;
-    int nValues[8] = {};
-    ASSERT_TRUE(in >> dScale >> dWindowScale) << "the child wrote no report";
-    for (int& n : nValues) in >> n;
-    in.close();
-    ::DeleteFileW(strReport.c_str());
-    EXPECT_EQ(dScale, 2.0);
-    EXPECT_EQ(dWindowScale, 2.0);
-    // The window is twice the size; its procedure sees layout pixels.
-    EXPECT_EQ(nValues[0], 400);
-    EXPECT_EQ(nValues[1], 200);
-    EXPECT_EQ(nValues[2], 200) << "GetClientLayoutRect";
-    EXPECT_EQ(nValues[3], 100) << "GetClientLayoutRect";
-    EXPECT_EQ(nValues[4], 200) << "WM_SIZE";
-    EXPECT_EQ(nValues[5], 100) << "WM_SIZE";
-    EXPECT_EQ(nValues[6], 50) << "mouse point";
-    EXPECT_EQ(nValues[7], 25) << "mouse point";
+    ::SetEnvironmentVariableW(L"RW_SCALE", bHadSetting ? szOld : nullptr);
 }
 
-// A move to a monitor of another DPI: the window takes the place and size the system
-// suggests, draws at the new scale and is painted again.
-TEST(Win32Window, DpiChangeTakesTheSuggestedSizeAndRepaints) {
-    CTestWnd wnd;
-    HWND hWnd = wnd.Create(nullptr, L"dpi change", WS_POPUP, 0, 10, 10, 100, 50);
-    ASSERT_NE(hWnd, nullptr);
-    // Shown (a hidden window has nothing to repaint) and painted.
-    ::ShowWindow(hWnd, SW_SHOWNA);
-    ::ValidateRect(hWnd, nullptr);
-    double dBefore = ::GetWindowDisplayScale(hWnd);
-    RECT rcSuggested{40, 30, 40 + 300, 30 + 150};
-    ::SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(288, 288),
-                   reinterpret_cast<LPARAM>(&rcSuggested));
-    RECT rc;
-    ::GetWindowRect(hWnd, &rc);
-    EXPECT_EQ(rc.left, 40);
-    EXPECT_EQ(rc.top, 30);
-    EXPECT_EQ(rc.right - rc.left, 300);
-    EXPECT_EQ(rc.bottom - rc.top, 150);
-    EXPECT_EQ(::GetWindowDisplayScale(hWnd), 3.0);
-    EXPECT_TRUE(::GetUpdateRect(hWnd, nullptr, FALSE)) << "no repaint after the change";
-    RECT rcLayout;
-    ASSERT_TRUE(::GetClientLayoutRect(hWnd, &rcLayout));
-    EXPECT_EQ(rcLayout.right, 100);
-    EXPECT_EQ(rcLayout.bottom, 50);
-    // The window object heard of the change too.
-    EXPECT_NE(std::find(wnd.m_vecSeen.begin(), wnd.m_vecSeen.end(), UINT{WM_DPICHANGED}),
-              wnd.m_vecSeen.end());
-    EXPECT_NE(dBefore, 3.0);
-    ::DestroyWindow(hWnd);
+// A move to a monitor of another DPI: a window at the desktop's scale takes the place
+// and size the system suggests, draws at the new scale and is painted again; a window
+// at an explicit scale keeps its scale and its size. Either window object hears of
+// the change.
+TEST(Win32Window, DpiChangeIsFollowedUnlessTheScaleIsExplicit) {
+    const double dOldScale = GetDisplayScale();
+    const bool bOldExplicit = IsDisplayScaleExplicit();
+    struct TCase {
+        bool bExplicit;  // SetDisplayScale(1.5) before the window is made
+        double dScale;   // after the change
+        RECT rcWindow;   // after the change
+    };
+    const TCase cases[] = {
+        {false, 3.0, RECT{40, 30, 40 + 300, 30 + 150}},
+        {true, 1.5, RECT{15, 15, 165, 90}},  // where it was made: (10, 10), 100 x 50, at 1.5x
+    };
+    for (const TCase& c : cases) {
+        if (c.bExplicit) SetDisplayScale(1.5);
+        CTestWnd wnd;
+        HWND hWnd = wnd.Create(nullptr, L"dpi change", WS_POPUP, 0, 10, 10, 100, 50);
+        ASSERT_NE(hWnd, nullptr);
+        // Shown (a hidden window has nothing to repaint) and painted.
+        ::ShowWindow(hWnd, SW_SHOWNA);
+        ::ValidateRect(hWnd, nullptr);
+        const double dBefore = ::GetWindowDisplayScale(hWnd);
+        RECT rcSuggested{40, 30, 40 + 300, 30 + 150};
+        ::SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(288, 288),
+                       reinterpret_cast<LPARAM>(&rcSuggested));
+        RECT rc;
+        ::GetWindowRect(hWnd, &rc);
+        EXPECT_EQ(rc.left, c.rcWindow.left) << c.bExplicit;
+        EXPECT_EQ(rc.top, c.rcWindow.top) << c.bExplicit;
+        EXPECT_EQ(rc.right, c.rcWindow.right) << c.bExplicit;
+        EXPECT_EQ(rc.bottom, c.rcWindow.bottom) << c.bExplicit;
+        EXPECT_EQ(::GetWindowDisplayScale(hWnd), c.dScale) << c.bExplicit;
+        if (!c.bExplicit) {
+            EXPECT_NE(dBefore, 3.0);
+            EXPECT_TRUE(::GetUpdateRect(hWnd, nullptr, FALSE)) << "no repaint after the change";
+        }
+        RECT rcLayout;
+        ASSERT_TRUE(::GetClientLayoutRect(hWnd, &rcLayout));
+        EXPECT_EQ(rcLayout.right, 100) << c.bExplicit;
+        EXPECT_EQ(rcLayout.bottom, 50) << c.bExplicit;
+        EXPECT_NE(std::find(wnd.m_vecSeen.begin(), wnd.m_vecSeen.end(), UINT{WM_DPICHANGED}),
+                  wnd.m_vecSeen.end())
+            << c.bExplicit;
+        ::DestroyWindow(hWnd);
+    }
+    if (bOldExplicit)
+        SetDisplayScale(dOldScale);
+    else
+        SetDesktopDisplayScale(dOldScale);
 }
 
 // Without an icon resource of the number, the pictures registered for it make the

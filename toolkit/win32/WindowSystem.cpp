@@ -169,6 +169,15 @@ LRESULT MinMaxInLayoutPixels(CToolkitWindow& window, HWND hWnd, WPARAM wParam, L
     return lRes;
 }
 
+// A toolkit window is at least one device pixel on each side, as a window of the X
+// display is: the system paints no window whose client area is empty, and the window
+// would have no picture at all. Its layout may still be empty in either direction.
+void KeepOnePixel(WINDOWPOS* pPos) {
+    if (!pPos || (pPos->flags & SWP_NOSIZE)) return;
+    pPos->cx = std::max(1, pPos->cx);
+    pPos->cy = std::max(1, pPos->cy);
+}
+
 // GetKeyState's modifiers from the test seam's bits (UITest::WITH_SHIFT, ...).
 void ApplyTestKeyState(WPARAM nMods) {
     BYTE aKeys[256] = {};
@@ -256,7 +265,8 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     if (!pWindow) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
     if (uMsg == WM_CREATE) {
         pWindow->m_bCreated = true;
-        pWindow->m_dScale = ScaleOfDpi(DpiOfWindow(hWnd));
+        // An explicit scale holds for every window; otherwise the window's monitor decides.
+        if (!IsDisplayScaleExplicit()) pWindow->m_dScale = ScaleOfDpi(DpiOfWindow(hWnd));
     }
     if (pWindow->m_bCreated && uMsg == TestInputMessage()) {
         HandleTestInput(hWnd, wParam, lParam);
@@ -284,9 +294,10 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
         // for none: showing it asks, as on Linux, where a shown window is painted.
         ::InvalidateRect(hWnd, nullptr, FALSE);
     }
-    if (uMsg == WM_DPICHANGED) {
+    if (uMsg == WM_DPICHANGED && !IsDisplayScaleExplicit()) {
         // The system suggests the place and size at the new DPI; the buffer and the
-        // canvas follow with the next paint.
+        // canvas follow with the next paint. A window at an explicit scale keeps it,
+        // and its size with it.
         pWindow->m_dScale = ScaleOfDpi(HIWORD(wParam));
         const RECT* pSuggested = reinterpret_cast<const RECT*>(lParam);
         if (pSuggested) {
@@ -307,6 +318,7 @@ LRESULT CALLBACK ToolkitWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     else
         lRes = pWindow->m_fnProc(hWnd, uMsg, wParam,
                                  ToLayoutParam(hWnd, uMsg, lParam, pWindow->m_dScale));
+    if (uMsg == WM_WINDOWPOSCHANGING) KeepOnePixel(reinterpret_cast<WINDOWPOS*>(lParam));
     if (uMsg == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hWnd, 0, 0);
         delete pWindow;
@@ -388,9 +400,10 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT 
     if (!fnProc) return nullptr;
     EnsureDpiAwareness();
     if (!RegisterToolkitClass()) return nullptr;
-    if (!IsDisplayScaleSet()) {
+    if (!IsDisplayScaleSet() && !ApplyDisplayScaleSetting()) {
         POINT pt{x, y};
-        SetDisplayScale(ScaleOfDpi(DpiOfMonitor(::MonitorFromPoint(pt, MONITOR_DEFAULTTOPRIMARY))));
+        SetDesktopDisplayScale(
+            ScaleOfDpi(DpiOfMonitor(::MonitorFromPoint(pt, MONITOR_DEFAULTTOPRIMARY))));
     }
     TCreateParams params;
     params.pWindow = std::make_unique<CToolkitWindow>();
@@ -404,8 +417,9 @@ HWND CreateWindowExW(UINT dwExStyle, LPCTSTR pstrClass, LPCTSTR pstrTitle, UINT 
     HWND hOwner = hwndOwner && ::IsWindow(hwndOwner) ? hwndOwner : nullptr;
     HWND hWnd = ::CreateWindowExW(nExStyle, TOOLKIT_CLASS, pstrTitle ? pstrTitle : L"", nStyle,
                                   ToScreenPixels(x), ToScreenPixels(y),
-                                  ToScreenPixels(std::max(0, cx)), ToScreenPixels(std::max(0, cy)),
-                                  hOwner, nullptr, ::GetModuleHandleW(nullptr), &params);
+                                  std::max(1, ToScreenPixels(std::max(0, cx))),
+                                  std::max(1, ToScreenPixels(std::max(0, cy))), hOwner, nullptr,
+                                  ::GetModuleHandleW(nullptr), &params);
     if (!hWnd) return nullptr;
     if (dwStyle & WS_VISIBLE) ::ShowWindow(hWnd, SW_SHOW);
     return hWnd;

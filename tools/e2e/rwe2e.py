@@ -431,23 +431,9 @@ class Stage:
         """Copies the program and its skin, and points Config.ini at the host
         (or at manifest_url for the manifest)."""
         shutil.copy2(self.tool("reelwright-setup"), self.app)
-        skin = os.path.join(self.app, "skin_anima")
-        shutil.copytree(self.tool("skin_anima"), skin)
-        trust = os.path.join(skin, "demo-trust.pem")
-        with open(trust, "w") as out:
-            for pem in (self.host_env["RW_CONTENTHOST_CA"], os.path.join(self.signing, "ca.pem")):
-                with open(pem) as f:
-                    out.write(f.read())
-        config = os.path.join(skin, "Config.ini")
-        with open(config, encoding="utf-8") as f:
-            text = f.read()
-        manifest_url = manifest_url or self.url + "/" + MANIFEST_PATH
-        text = re.sub(r"(?m)^manifest_url=.*$", "manifest_url=" + manifest_url, text)
-        text = re.sub(r"(?m)^trust_file=.*$", "trust_file=demo-trust.pem", text)
-        if "manifest_url=" not in text:
-            text += "\n[Settings]\nmanifest_url=%s\ntrust_file=demo-trust.pem\n" % manifest_url
-        with open(config, "w", encoding="utf-8") as f:
-            f.write(text)
+        shutil.copytree(self.tool("skin_anima"), os.path.join(self.app, "skin_anima"))
+        self.write_app_config(manifest_url, (self.host_env["RW_CONTENTHOST_CA"],
+                                             os.path.join(self.signing, "ca.pem")))
         return os.path.join(self.app, "reelwright-setup")
 
     def env(self, display=None):
@@ -463,6 +449,26 @@ class Stage:
             env["DISPLAY"] = display
         return env
 
+    def write_app_config(self, manifest_url, trusted_pems):
+        """Points the copy in place's Config.ini at the host (or at
+        manifest_url for the manifest) and makes its skin's trust file of the
+        certificates given."""
+        skin = os.path.join(self.app, "skin_anima")
+        with open(os.path.join(skin, "demo-trust.pem"), "w") as out:
+            for pem in trusted_pems:
+                with open(pem) as f:
+                    out.write(f.read())
+        config = os.path.join(skin, "Config.ini")
+        with open(config, encoding="utf-8") as f:
+            text = f.read()
+        manifest_url = manifest_url or self.url + "/" + MANIFEST_PATH
+        text = re.sub(r"(?m)^manifest_url=.*$", "manifest_url=" + manifest_url, text)
+        text = re.sub(r"(?m)^trust_file=.*$", "trust_file=demo-trust.pem", text)
+        if "manifest_url=" not in text:
+            text += "\n[Settings]\nmanifest_url=%s\ntrust_file=demo-trust.pem\n" % manifest_url
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(text)
+
     def start_program(self, display=None, log_name="program.log"):
         out = open(os.path.join(self.root, log_name), "ab")
         return subprocess.Popen([os.path.join(self.app, "reelwright-setup")], cwd=self.app,
@@ -475,6 +481,11 @@ class Stage:
                 return f.read()
         except OSError:
             return ""
+
+    def product_started(self, log_name="program.log"):
+        """Whether the product said it was running: its output line reaches
+        the program's log when the launcher passes it on."""
+        return PRODUCT_LINE in self.program_log(log_name)
 
     def write_behaviour(self, text):
         """Tells the demo product installer in Downloads how to behave when
@@ -810,13 +821,13 @@ def click_through(stage, screen, proc, expect_check_dialog=False, timeout=600, o
     step("complete-page")
     screen.click(frame, "StartNow")
     wait_for("the program to end after StartNow", lambda: proc.poll() is not None, 30)
-    # The product's own output line shows that it started, when its output
-    # reaches the program's log (the launcher may not pass it on).
+    # The product's own sign of its start (the launcher may not pass its
+    # output on to the program's log).
     try:
-        wait_for("the product's output", lambda: PRODUCT_LINE in stage.program_log(product_log), 5)
+        wait_for("the product's sign of its start", lambda: stage.product_started(product_log), 5)
         log("the product started")
     except Failure:
-        log("note: the product's output did not reach the log")
+        log("note: the product gave no sign of its start")
     return install_colour
 
 

@@ -23,7 +23,6 @@ checked and stopped again).
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -42,6 +41,21 @@ class WinStage(rwe2e.Stage):
         self.linuxbin = os.path.abspath(linuxbin)
         self.prefix = os.path.join(self.root, "wine", "prefix")
         self.script = os.path.join(self.srcdir, "scripts", "wine-prefix.sh")
+
+    def product_starts(self):
+        """Lines of the record the installed demo product writes each time it
+        starts."""
+        try:
+            with open(os.path.join(os.path.dirname(self.installed_exe()), "product-starts.txt"),
+                      errors="replace") as f:
+                return [line for line in f.read().splitlines() if line.strip()]
+        except OSError:
+            return []
+
+    def product_started(self, log_name="program.log"):
+        """A Windows program started without a console has no output for the
+        log: the demo product's record of its starts tells instead."""
+        return bool(self.product_starts())
 
     def missing_program(self):
         missing = []
@@ -119,7 +133,8 @@ class WinStage(rwe2e.Stage):
         the skin trusts the code-signing CA (the prefix trusts the TLS CA)."""
         shutil.copy2(os.path.join(self.winbuild, "signed-tools", SETUP), self.app)
         shutil.copytree(self.tool("skin_anima"), os.path.join(self.app, "skin_anima"))
-        return write_app_config(self, manifest_url)
+        self.write_app_config(manifest_url, (os.path.join(self.signing, "ca.pem"),))
+        return os.path.join(self.app, SETUP)
 
     def start_program(self, display=None, log_name="program.log"):
         out = open(os.path.join(self.root, log_name), "ab")
@@ -151,27 +166,6 @@ class WinStage(rwe2e.Stage):
         shutil.rmtree(os.path.dirname(self.installed_exe()), ignore_errors=True)
         for view in ("/reg:64", "/reg:32"):
             self.wine("reg", "delete", "HKLM\\" + UNINSTALL_KEY, "/f", view, check=False)
-
-
-def write_app_config(stage, manifest_url):
-    """Config.ini and the skin's trust file of the copy in place, as
-    rwe2e.Stage.prepare_app writes them on Linux."""
-    skin = os.path.join(stage.app, "skin_anima")
-    trust = os.path.join(skin, "demo-trust.pem")
-    with open(trust, "w") as out:
-        with open(os.path.join(stage.signing, "ca.pem")) as f:
-            out.write(f.read())
-    config = os.path.join(skin, "Config.ini")
-    with open(config, encoding="utf-8") as f:
-        text = f.read()
-    manifest_url = manifest_url or stage.url + "/" + MANIFEST_PATH
-    text = re.sub(r"(?m)^manifest_url=.*$", "manifest_url=" + manifest_url, text)
-    text = re.sub(r"(?m)^trust_file=.*$", "trust_file=demo-trust.pem", text)
-    if "manifest_url=" not in text:
-        text += "\n[Settings]\nmanifest_url=%s\ntrust_file=demo-trust.pem\n" % manifest_url
-    with open(config, "w", encoding="utf-8") as f:
-        f.write(text)
-    return os.path.join(stage.app, SETUP)
 
 
 def main(argv):
@@ -242,6 +236,12 @@ def main(argv):
             log("installed: " + stage.installed_exe())
         else:
             problems.append("no product in the prefix's C:\\Program Files")
+        if not display:
+            # Without a display the demo pressed "Start Now" itself.
+            if stage.product_started():
+                log("the product started: " + "; ".join(stage.product_starts()))
+            else:
+                problems.append("the product did not start after Start Now")
         location = stage.uninstall_location()
         if location:
             log("uninstall entry: InstallLocation=" + location)

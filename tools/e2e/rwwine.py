@@ -327,17 +327,6 @@ class WineStage(rwwindemo.WinStage):
         value = self.hklm_value(UNINSTALL_KEY, "InstallLocation")
         return value[1] if value and value[0] == "sz" else None
 
-    def product_starts(self):
-        """Lines of the record the installed demo product writes each time it
-        starts."""
-        try:
-            with open(os.path.join(os.path.dirname(self.installed_exe()), "product-starts.txt"),
-                      errors="replace") as f:
-                return [line for line in f.read().splitlines() if line.strip()]
-        except OSError:
-            return []
-
-
 # ---- The windows -----------------------------------------------------------
 
 def layout_size(skin, layout):
