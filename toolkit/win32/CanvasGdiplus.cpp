@@ -1,12 +1,11 @@
 // The drawing interface on GDI+: a canvas over the caller's premultiplied BGRA
 // memory (a PARGB bitmap over that memory), PNG images through GDI+'s codecs.
 //
-// Shapes, fills, gradients, clears and one-to-one images are drawn here, straight
-// into the pixels, with anti-aliased edges (16 sub-rows a pixel, exact coverage
-// across): GDI+ builds vary in whether they anti-alias paths at all, and a
-// call through it costs a path, a region and a compositing pass even for an opaque
-// rectangle. GDI+ draws text and filtered (scaled) images; its clip is kept equal
-// to ours for them.
+// Shapes, fills, gradients, clears and images are drawn here, straight into the
+// pixels, with anti-aliased edges (16 sub-rows a pixel, exact coverage across):
+// GDI+ builds vary in whether they anti-alias paths at all, and a call through it
+// costs a path, a region and a compositing pass even for an opaque rectangle. GDI+
+// measures text and renders each line once as coverage, which is kept and blended.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -396,13 +395,6 @@ public:
     double LayoutWidth() const override { return m_nWidth / m_dScale; }
     double LayoutHeight() const override { return m_nHeight / m_dScale; }
 
-    // A bitmap over the image's pixels x, y, w, h (no copy), valid while the image is.
-    std::unique_ptr<Gdiplus::Bitmap> Part(int x, int y, int w, int h) const {
-        auto* p = const_cast<uint8_t*>(Row(y)) + static_cast<size_t>(x) * 4;
-        auto pBitmap = std::make_unique<Gdiplus::Bitmap>(w, h, Stride(), PixelFormat32bppPARGB, p);
-        if (pBitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
-        return pBitmap;
-    }
     const uint8_t* Row(int y) const {
         return m_vecPixels.data() + static_cast<size_t>(y) * Stride();
     }
@@ -486,6 +478,8 @@ public:
           m_dScale(dScale),
           m_bitmap(nWidth, nHeight, nStride, PixelFormat32bppPARGB, pPixels) {
         m_state.clip = TClip{0, 0, nWidth, nHeight, nullptr, 0, 0, 0};
+        // GDI+ only measures text here, at the canvas' scale (it draws nothing into
+        // the pixels itself: lines of text come as coverage from TextMask).
         if (m_bitmap.GetLastStatus() != Gdiplus::Ok) return;
         m_pGraphics = std::make_unique<Gdiplus::Graphics>(&m_bitmap);
         if (m_pGraphics->GetLastStatus() != Gdiplus::Ok) {
@@ -508,25 +502,22 @@ public:
     int PixelWidth() const override { return m_nWidth; }
     int PixelHeight() const override { return m_nHeight; }
     int Stride() const override { return m_nStride; }
-    void Flush() override { SyncGdip(); }
+    // Everything is drawn straight into the pixels, at once.
+    void Flush() override {}
     // The bitmap draws straight into the caller's memory and keeps no copy of it.
     void MarkDirty() override {}
 
-    void Save() override { m_vecStates.push_back(TSaved{m_state, m_pGraphics->Save()}); }
+    void Save() override { m_vecStates.push_back(m_state); }
     void Restore() override {
         if (m_vecStates.empty()) return;
-        m_state = m_vecStates.back().state;
-        m_pGraphics->Restore(m_vecStates.back().gdip);
+        m_state = m_vecStates.back();
         m_vecStates.pop_back();
     }
     void Translate(double dx, double dy) override {
         m_state.dx += dx;
         m_state.dy += dy;
-        m_pGraphics->TranslateTransform(static_cast<Gdiplus::REAL>(dx),
-                                        static_cast<Gdiplus::REAL>(dy));
     }
     void ClipRect(const TRectF& rc) override {
-        m_pGraphics->SetClip(ToGdip(rc), Gdiplus::CombineModeIntersect);
         const double l = DevX(rc.left), t = DevY(rc.top), r = DevX(rc.right), b = DevY(rc.bottom);
         auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
         if (whole(l) && whole(t) && whole(r) && whole(b)) {
@@ -541,9 +532,6 @@ public:
         ClipToShape(Polygon{{l, t}, {r, t}, {r, b}, {l, b}});
     }
     void ClipRoundRect(const TRectF& rc, double rx, double ry) override {
-        Gdiplus::GraphicsPath path;
-        AddGdipRoundRect(path, rc, rx, ry);
-        m_pGraphics->SetClip(&path, Gdiplus::CombineModeIntersect);
         if (rc.Width() <= 0 || rc.Height() <= 0) {
             m_state.clip.x1 = m_state.clip.x0;
             return;
@@ -557,7 +545,6 @@ public:
     }
 
     void Clear() override {
-        SyncGdip();
         const TClip& clip = m_state.clip;
         for (int y = clip.y0; y < clip.y1; ++y) {
             uint8_t* pRow = m_pPixels + static_cast<size_t>(y) * m_nStride;
@@ -577,7 +564,6 @@ public:
     void FillRect(const TRectF& rc, ARGBCOLOR color) override {
         if ((color >> 24) == 0 || rc.Width() <= 0 || rc.Height() <= 0) return;
         const uint32_t nColour = Premultiplied(color);
-        SyncGdip();
         CoverRect(rc, [&](int y, int x0, int x1, const uint8_t* pCover) {
             BlendRow(y, x0, x1, pCover, nColour);
         });
@@ -600,7 +586,6 @@ public:
             }
             return Premultiplied(mixed);
         };
-        SyncGdip();
         const TClip& clip = m_state.clip;
         if (bVertical) {
             CoverRect(rc, [&](int y, int x0, int x1, const uint8_t* pCover) {
@@ -783,7 +768,6 @@ public:
                 }
             }
         };
-        SyncGdip();
         return gdip::LayoutText(m_pGraphics.get(), ToGdip(rc), strText, hFont, color, nFlags, true,
                                 pNeeded, &drawer);
     }
@@ -794,36 +778,10 @@ private:
         double dy = 0;
         TClip clip;
     };
-    struct TSaved {
-        TState state;
-        Gdiplus::GraphicsState gdip;
-    };
     struct TFigure {
         Polygon points;  // device pixels
         bool bClosed = false;
     };
-
-    static void AddGdipRoundRect(Gdiplus::GraphicsPath& path, const TRectF& rc, double rx,
-                                 double ry) {
-        rx = std::min(std::max(rx, 0.0), rc.Width() / 2);
-        ry = std::min(std::max(ry, 0.0), rc.Height() / 2);
-        if (rx <= 0 || ry <= 0) {
-            path.AddRectangle(ToGdip(rc));
-            return;
-        }
-        const auto w = static_cast<Gdiplus::REAL>(2 * rx);
-        const auto h = static_cast<Gdiplus::REAL>(2 * ry);
-        const auto l = static_cast<Gdiplus::REAL>(rc.left);
-        const auto t = static_cast<Gdiplus::REAL>(rc.top);
-        const auto r = static_cast<Gdiplus::REAL>(rc.right);
-        const auto b = static_cast<Gdiplus::REAL>(rc.bottom);
-        path.StartFigure();
-        path.AddArc(l, t, w, h, 180, 90);
-        path.AddArc(r - w, t, w, h, 270, 90);
-        path.AddArc(r - w, b - h, w, h, 0, 90);
-        path.AddArc(l, b - h, w, h, 90, 90);
-        path.CloseFigure();
-    }
 
     double DevX(double x) const { return (x + m_state.dx) * m_dScale; }
     double DevY(double y) const { return (y + m_state.dy) * m_dScale; }
@@ -837,13 +795,6 @@ private:
         if (!clip.pMask) return CMaskRow();
         return CMaskRow(clip.pMask->data() + static_cast<size_t>(y - clip.nMaskY) * clip.nMaskWidth,
                         clip.nMaskX);
-    }
-
-    // What GDI+ drew is in the pixels before they are read or written here.
-    void SyncGdip() {
-        if (!m_bGdipDrew) return;
-        m_pGraphics->Flush(Gdiplus::FlushIntentionSync);
-        m_bGdipDrew = false;
     }
 
     // Narrows the clip to the inside of a shape (device pixels): the new mask is the
@@ -959,7 +910,6 @@ private:
     }
 
     void FillShapes(const std::vector<Polygon>& vecPolygons, bool bEvenOdd, uint32_t nColour) {
-        SyncGdip();
         m_rasterizer.Run(vecPolygons, bEvenOdd, m_state.clip,
                          [&](int y, int x0, int x1, const uint8_t* pCover) {
                              BlendRow(y, x0, x1, pCover, nColour);
@@ -1009,7 +959,6 @@ private:
     // The image's pixels (sx, sy, w, h) filtered over rcDest (layout pixels).
     void ScaleImage(const CGdipImage& img, int sx, int sy, int w, int h, const TRectF& rcDest,
                     double dAlpha) {
-        SyncGdip();
         const double l = DevX(rcDest.left), t = DevY(rcDest.top);
         const double r = DevX(rcDest.right), b = DevY(rcDest.bottom);
         const TClip& clip = m_state.clip;
@@ -1073,7 +1022,6 @@ private:
     // The image's pixels (sx, sy, w, h) over the canvas' at (dx, dy), device pixels.
     void CopyImage(const CGdipImage& img, int sx, int sy, int w, int h, int dx, int dy,
                    double dAlpha) {
-        SyncGdip();
         const TClip& clip = m_state.clip;
         const int x0 = std::max(clip.x0, dx);
         const int x1 = std::min(clip.x1, dx + w);
@@ -1107,9 +1055,8 @@ private:
     double m_dScale;
     Gdiplus::Bitmap m_bitmap;
     std::unique_ptr<Gdiplus::Graphics> m_pGraphics;
-    bool m_bGdipDrew = false;  // GDI+ drew since the pixels were last handed out
     TState m_state;
-    std::vector<TSaved> m_vecStates;
+    std::vector<TState> m_vecStates;
     std::vector<TFigure> m_vecFigures;  // the path being built
     CRasterizer m_rasterizer;
     std::vector<uint32_t> m_vecColumns;   // scratch: a horizontal gradient's colours
