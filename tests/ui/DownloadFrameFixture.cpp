@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "engine/TransferSettings.h"
+#include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "platform/TrustCheck.h"
 #include "platform/Utf8.h"
+#include "tests/ui/TestSystem.h"
 
 namespace fs = std::filesystem;
 using namespace DuiLib;
@@ -19,6 +21,14 @@ long MsSince(std::chrono::steady_clock::time_point t) {
 }
 
 void CFrameFixture::SetUp() {
+#ifdef _WIN32
+    // The machine is the build's Wine prefix: only there may the tests change it.
+    if (!IsTestMachine()) GTEST_SKIP() << "not the build's test prefix (drive D: has no test mark)";
+#endif
+    // Downloads go to the test's own profile (Windows cannot move the
+    // profile through the environment).
+    platform::SetProfileFolderForTests(
+        platform::ToWindowsPath(Utf8Of(m_world.Downloads().parent_path())));
     UseBuiltSkin();
     UseLanguage(m_strLanguage);
     // A machine with .NET Framework 4.8: only the product installer is wanted.
@@ -29,6 +39,38 @@ void CFrameFixture::SetUp() {
     limits.nRetryPauseMs = 50;
     limits.nQueryTimeoutMs = 1000;
     SetTransferLimits(limits);
+}
+
+namespace {
+
+// The frames of the process: each lives to the process's end, as the entry
+// keeps its window.
+std::vector<CDownloadFrame*>& KeptFrames() {
+    static auto* s_pKept = new std::vector<CDownloadFrame*>();
+    return *s_pKept;
+}
+
+}  // namespace
+
+void CFrameFixture::TearDown() {
+#ifdef _WIN32
+    // Windows removes no open file, and the jobs keep their working files
+    // open while the window's frame or the orchestrator holds them: the
+    // window, its jobs and the orchestrator end here, so that the test's
+    // folder can go.
+    if (m_pFrame) {
+        if (::IsWindow(m_pFrame->GetHWND())) ::DestroyWindow(m_pFrame->GetHWND());
+        UITest::PumpPending();
+    }
+    CSingleton<CMsgManager>::GetInstance()->Shutdown();
+    CSingleton<CMsgManager>::DestroyInstance();
+    if (m_pFrame) {
+        std::erase(KeptFrames(), m_pFrame);
+        delete m_pFrame;
+        m_pFrame = nullptr;
+    }
+#endif
+    platform::SetProfileFolderForTests(L"");
 }
 
 void CFrameFixture::WriteConfig(const std::string& strManifestUrl) {
@@ -53,12 +95,38 @@ void CFrameFixture::WriteConfig(const std::string& strManifestUrl) {
 
 CDownloadFrame* CFrameFixture::CreateFrame() {
     m_pFrame = new CDownloadFrame();
-    // The frame lives for the rest of the process, as the entry keeps it.
-    static auto* s_pKept = new std::vector<CDownloadFrame*>();
-    s_pKept->push_back(m_pFrame);
+    KeptFrames().push_back(m_pFrame);
     m_pFrame->Create(nullptr, L"Online Download", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 100, 100,
                      650, 520);
     return m_pFrame;
+}
+
+bool CFrameFixture::Pump(const std::function<bool()>& fn, int nMs) {
+#ifdef _WIN32
+    // The system's queue is never empty while the slideshow animates slower
+    // than its timer (WM_PAINT and WM_TIMER come again at once), so pumping
+    // until it runs dry would pass over whole page changes.
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Left for the loop that ends on it; nothing after it is handled.
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            ::DispatchMessageW(&msg);
+            if (fn()) return true;
+            if (std::chrono::steady_clock::now() >= tEnd) return false;
+        }
+        if (fn()) return true;
+        if (std::chrono::steady_clock::now() >= tEnd) return false;
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, 2, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+#else
+    // The toolkit's own queue hands out its timers only when nothing else waits.
+    return UITest::PumpUntil(fn, nMs);
+#endif
 }
 
 bool CFrameFixture::Visible(const wchar_t* pName) {
@@ -82,12 +150,24 @@ void CFrameFixture::Screenshot(const std::string& strPage) {
 
 void CFrameFixture::SignDemoSetup(const fs::path& target) {
     fs::create_directories(target.parent_path());
+#ifdef _WIN32
+    // The build signed a copy with Authenticode.
+    fs::copy_file(HostFsPath(RW_SIGNED_DIR) / "signer" / "rw-demo-setup.exe", target,
+                  fs::copy_options::overwrite_existing);
+#else
     fs::copy_file(RW_DEMO_SETUP, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     std::string strReason;
     ASSERT_TRUE(platform::SignFile(target.string(), (SharedCa() / "signer.key").string(),
                                    (SharedCa() / "signer.pem").string(), "", &strReason))
         << strReason;
+#endif
+}
+
+void CFrameFixture::PlaceProduct() {
+    const fs::path exe = InstallDir() / "Corvanta Reelwright.exe";
+    fs::create_directories(exe.parent_path());
+    fs::copy_file(HostFsPath(RW_DEMO_SETUP), exe, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace rwtest

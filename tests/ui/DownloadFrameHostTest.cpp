@@ -38,7 +38,7 @@ struct _tagHost {
 };
 
 const _tagHost& Host() {
-    static const _tagHost s_host = [] {
+    static const _tagHost s_contentHost = [] {
         std::map<std::string, std::string> values =
             rwtest::ReadContentHostState(RW_CONTENTHOST_STATE);
         _tagHost host;
@@ -50,7 +50,7 @@ const _tagHost& Host() {
         host.bUp = !host.strUrl.empty() && !host.strFaultUrl.empty() && !host.strAccessLog.empty();
         return host;
     }();
-    return s_host;
+    return s_contentHost;
 }
 
 // One control request to the fault server (a POST when pPost is given); the
@@ -68,6 +68,7 @@ protected:
     void SetUp() override {
         if (!Host().bUp) GTEST_SKIP() << "the content host fixture is not running";
         rwtest::CFrameFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The host is local, but the machine may be busy: the product's limits
         // for the header requests and the manifest.
         _tagTransferLimits limits;
@@ -84,6 +85,7 @@ protected:
     }
 
     void TearDown() override {
+        rwtest::CFrameFixture::TearDown();
         if (m_strName.empty()) return;
         std::error_code ec;
         fs::remove_all(fs::path(Host().strDocRoot) / m_strName, ec);

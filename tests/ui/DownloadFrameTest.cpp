@@ -34,7 +34,9 @@ class FrameTest : public rwtest::CFrameFixture {
 protected:
     void SetUp() override {
         rwtest::CFrameFixture::SetUp();
-        m_strClosedUrl = "https://127.0.0.1:" + std::to_string(rwtest::ClosedPort());
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_strClosedUrl = std::string("https://") + rwtest::LoopbackHost() + ":" +
+                         std::to_string(rwtest::ClosedPort());
         WriteConfig(m_strClosedUrl + "/app_config/rw/rw-update-checking.ini");
     }
 
@@ -175,16 +177,13 @@ TEST_P(FrameLanguageTest, ReusedInstallerIsInstalledWithoutDownloadAndStartNowSt
     EXPECT_EQ(Background(), L"file='Download.png'");
     Screenshot("complete");
 
-    // The product records the folder it was started in.
-    const fs::path installDir = rwtest::CInstallerWorld::Host(m_strInstallDir);
-    const fs::path exe = installDir / "Corvanta Reelwright.exe";
-    ASSERT_TRUE(fs::exists(exe));
-    const fs::path marker = m_world.Root() / "started-in.txt";
-    rwtest::WriteFile(exe, "#!/bin/sh\npwd > '" + marker.string() + "'\n");
-    fs::permissions(exe, fs::perms::owner_all);
+    // The installed product records the folder it was started in.
+    ASSERT_TRUE(fs::exists(InstallDir() / "Corvanta Reelwright.exe"));
+    EXPECT_FALSE(fs::exists(ProductStarts()));
     Click(L"StartNow");
-    ASSERT_TRUE(Pump([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10000));
-    EXPECT_EQ(rwtest::ReadFile(marker), installDir.string() + "\n");
+    ASSERT_TRUE(Pump(
+        [&] { return fs::exists(ProductStarts()) && fs::file_size(ProductStarts()) > 0; }, 10000));
+    EXPECT_EQ(rwtest::ReadFile(ProductStarts()), "cwd=" + InstallDir().string() + "\n");
     EXPECT_EQ(Ctx().GetResult(), 1);
     EXPECT_TRUE(::IsWindow(m_pFrame->GetHWND()))
         << "StartNow ends the loop without destroying the window";
@@ -332,11 +331,7 @@ class CloseDialogTest : public FrameTest, public ::testing::WithParamInterface<i
 TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing) {
     const int nAnswer = GetParam();
     const POINT points[] = {{430, 20}, {378, 205}, {262, 205}};  // closebtn, Quitbtn, Cancelbtn
-    const fs::path installDir = rwtest::CInstallerWorld::Host(m_strInstallDir);
-    const fs::path marker = m_world.Root() / "started-in.txt";
-    rwtest::WriteFile(installDir / "Corvanta Reelwright.exe",
-                      "#!/bin/sh\npwd > '" + marker.string() + "'\n");
-    fs::permissions(installDir / "Corvanta Reelwright.exe", fs::perms::owner_all);
+    PlaceProduct();
 
     CreateFrame();
     ::KillTimer(m_pFrame->GetHWND(), CDownloadFrame::ID_TIMER_START);
@@ -360,10 +355,12 @@ TEST_P(CloseDialogTest, TheCompletePageAsksBeforeClosing) {
         EXPECT_EQ(Ctx().GetResult(), 0);
     }
     if (nAnswer == 2)
-        EXPECT_TRUE(Pump([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10000))
+        EXPECT_TRUE(
+            Pump([&] { return fs::exists(ProductStarts()) && fs::file_size(ProductStarts()) > 0; },
+                 10000))
             << "the product is started before the window closes";
     else
-        EXPECT_FALSE(fs::exists(marker));
+        EXPECT_FALSE(fs::exists(ProductStarts()));
     ::DestroyWindow(answerer.GetHWND());
 }
 
