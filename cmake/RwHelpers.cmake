@@ -26,20 +26,29 @@ function(rw_add_gtest name)
   if(RW_TEST_TIMEOUT_FACTOR)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${RW_TEST_TIMEOUT_FACTOR}")
   endif()
-  set(props LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
-  endif()
-  if(ARG_RESOURCE_LOCK)
-    list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
-  endif()
-  if(RW_TEST_ENVIRONMENT)
-    list(APPEND props ENVIRONMENT "${RW_TEST_ENVIRONMENT}")
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ${props})
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  # Discovery flattens the properties it is given into one list, so values that
+  # are lists (several fixtures, locks or variables) are set on the discovered
+  # cases by a script of their own that CTest reads after the discovery's.
+  set(script "")
+  foreach(pair FIXTURES_REQUIRED:ARG_FIXTURES RESOURCE_LOCK:ARG_RESOURCE_LOCK
+               ENVIRONMENT:RW_TEST_ENVIRONMENT)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 property)
+    list(GET pair 1 variable)
+    if(${variable})
+      string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES "
+                           "${property} [==[${${variable}}]==])\n")
+    endif()
+  endforeach()
+  if(script)
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${file}" "if(${name}_TESTS)\n${script}endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+  endif()
 endfunction()
 
 # rw_test_environment(<tests>...)

@@ -101,6 +101,8 @@ void Type(HWND hWnd, const std::wstring& strText) {
 
 void LeaveWindow(HWND hWnd) { PostInputMessage(hWnd, WM_MOUSELEAVE, 0, 0, POINT{}, 0); }
 
+void ParkPointer() {}
+
 CCapture CaptureWindow(HWND hWnd) {
     CCapture capture;
     if (!::IsWindow(hWnd)) return capture;

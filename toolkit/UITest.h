@@ -41,6 +41,10 @@ void KeyUp(HWND hWnd, WPARAM vk, uint32_t nMods = 0);
 void Key(HWND hWnd, WPARAM vk, uint32_t nMods = 0);
 void Type(HWND hWnd, const std::wstring& strText);
 void LeaveWindow(HWND hWnd);
+// Puts the system's pointer in the screen's bottom-right corner, where no test
+// window lies, so a pointer an earlier program left over a test's window gives
+// it no hover of its own. Linux: nothing; the windows take only the test's input.
+void ParkPointer();
 
 // Handles every message waiting now (painting and due timers included); returns
 // the number handled. False-free: a WM_QUIT taken here is put back.

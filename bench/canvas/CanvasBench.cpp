@@ -7,11 +7,14 @@
 //
 //   bench_canvas [repaints]       default 200
 //
-// Prints the median and the 90th percentile of each, in milliseconds.
+// Prints the median and the 90th percentile of each, in milliseconds; then what one
+// call of each kind the page and a transition frame make costs at scale 1 (median,
+// microseconds), to show where a back end spends a repaint.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +119,110 @@ TFigures Time(int nRounds, F f) {
     return TFigures{vecMs[vecMs.size() / 2], vecMs[vecMs.size() * 9 / 10]};
 }
 
+// One call of each kind, timed alone on a 650 x 520 canvas at scale 1.
+void PrintOperations(int nRounds, const TPage& page) {
+    constexpr int w = 650;
+    constexpr int h = 520;
+    std::vector<uint8_t> vecPixels(static_cast<size_t>(w) * h * 4);
+    std::unique_ptr<ICanvas> pCanvas = CreatePixelCanvas(vecPixels.data(), w, h, w * 4, 1.0);
+    if (!pCanvas) return;
+    ICanvas& c = *pCanvas;
+    // A transition frame: the stage's picture (the whole window's size here) drawn
+    // one to one over the window.
+    std::vector<uint8_t> vecFrame(static_cast<size_t>(w) * h * 4, 0xFF);
+    std::unique_ptr<IRenderImage> pFrame = CreateImageFromPixels(vecFrame.data(), w, h, w * 4, 1.0);
+    if (!pFrame) return;
+    struct TOperation {
+        const char* pszName;
+        std::function<void()> fn;
+    };
+    const TOperation ops[] = {
+        {"fill 650x520 opaque",
+         [&] {
+             c.FillRect(TRectF{0, 0, w, h}, 0xFF808080);
+         }},
+        {"fill 650x520 translucent",
+         [&] {
+             c.FillRect(TRectF{0, 0, w, h}, 0x80808080);
+         }},
+        {"fill 120x34",
+         [&] {
+             c.FillRect(TRectF{250, 456, 370, 490}, 0xFFE5E7EB);
+         }},
+        {"clear 650x520", [&] { c.Clear(); }},
+        {"gradient 650x520",
+         [&] {
+             c.FillGradient(TRectF{0, 0, w, h}, 0xFFF7F9FC, 0xFFE6ECF5, true);
+         }},
+        {"round rect 120x34",
+         [&] {
+             c.FillRoundRect(TRectF{250, 456, 370, 490}, 10, 10, ~0u);
+         }},
+        {"round rect stroke 590x80",
+         [&] {
+             c.StrokeRoundRect(TRectF{30, 340, 620, 420}, 6, 6, 1, 0xFFD0D5DD);
+         }},
+        {"circle 8x8 (radio dot)",
+         [&] {
+             c.Arc(104, 104, 4, 0, 2 * 3.14159265358979);
+             c.ClosePath();
+             c.FillPath(0xFF3D7BFF);
+         }},
+        {"stroke check mark",
+         [&] {
+             c.MoveTo(10, 20);
+             c.LineTo(14, 24);
+             c.LineTo(22, 14);
+             c.StrokePath(1.6, 0xFF6B7380, ELineStyle::Round);
+         }},
+        {"save, clip round, restore",
+         [&] {
+             c.Save();
+             c.ClipRoundRect(TRectF{0, 0, w, h}, 8, 8);
+             c.Restore();
+         }},
+        {"save, clip rect, restore",
+         [&] {
+             c.Save();
+             c.ClipRect(TRectF{20, 20, 300, 200});
+             c.Restore();
+         }},
+        {"image 48x48 one to one",
+         [&] {
+             c.DrawImage(*page.pLogo, TRectF{0, 0, 48, 48}, TRectF{36, 72, 84, 120}, 1.0);
+         }},
+        {"image 64x32 scaled to 610x144",
+         [&] {
+             c.DrawImage(*page.pBanner, TRectF{0, 0, 64, 32}, TRectF{20, 56, 630, 200}, 1.0);
+         }},
+        {"transition frame 650x520 one to one",
+         [&] {
+             c.DrawImage(*pFrame, TRectF{0, 0, w, h}, TRectF{0, 0, w, h}, 1.0);
+         }},
+        {"text one line",
+         [&] {
+             c.DrawText(TRectF{40, 214, 320, 234}, L"Space available: 118 GB", page.hBody,
+                        0xFF374151, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, nullptr);
+         }},
+        {"text wrapped paragraph",
+         [&] {
+             c.DrawText(TRectF{40, 346, 610, 414},
+                        L"By installing you accept the licence terms. The installer downloads "
+                        L"the product from the content host and checks every file before it "
+                        L"runs.",
+                        page.hBody, 0xFF4B5563, DT_WORDBREAK, nullptr);
+         }},
+    };
+    std::printf("one call at scale 1 (us, median)\n");
+    for (const TOperation& op : ops) {
+        const TFigures f = Time(nRounds, [&] {
+            op.fn();
+            c.Flush();
+        });
+        std::printf("  %-40s %10.1f\n", op.pszName, f.dMedianMs * 1e3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +254,7 @@ int main(int argc, char** argv) {
         std::printf("  scale %.0f (%d x %d): page %.3f / %.3f   plain fill %.3f / %.3f\n", dScale,
                     w, h, page1.dMedianMs, page1.dP90Ms, fill.dMedianMs, fill.dP90Ms);
     }
+    PrintOperations(nRounds, page);
     DeleteObject(page.hTitle);
     DeleteObject(page.hBody);
     return 0;

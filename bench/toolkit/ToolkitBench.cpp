@@ -5,6 +5,9 @@
 //    plain fill of a canvas of the same size (the floor of any repaint); the same
 //    window at an explicit 2x scale (1300 x 1040 screen pixels) after the other
 //    figures;
+//  - a frame of the slideshow's transition: the same repaint with a 650 x 300 stage
+//    that draws the effect's frame over it as the slideshow's stage does (copy,
+//    premultiply, its background colour, the frame blended through the canvas);
 //  - the latency of PostMessageW from a worker thread to the window's handler,
 //    against a condition-variable hand-off between the same two threads.
 // Runs without a display on Linux unless SDL_VIDEODRIVER says otherwise; on Windows
@@ -17,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +31,7 @@
 
 #include "../../tests/toolkit/GalleryWindow.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/Container.h"
 #include "toolkit/DisplayScale.h"
 #include "toolkit/Gdi.h"
 #include "toolkit/Win32.h"
@@ -60,6 +65,55 @@ double ProcessorSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 #endif
 }
+
+constexpr int kStageWidth = 650;
+constexpr int kStageHeight = 300;
+
+// The slideshow's stage during a transition: every paint takes the effect's frame
+// (straight alpha), premultiplies a copy and blends it over its background.
+class CStageUI : public CControlUI {
+public:
+    CStageUI() : m_vecFrame(static_cast<size_t>(kStageWidth) * kStageHeight * 4) {
+        for (size_t i = 0; i < m_vecFrame.size(); i += 4) {
+            const size_t p = i / 4;
+            m_vecFrame[i] = static_cast<uint8_t>(p % kStageWidth * 255 / kStageWidth);
+            m_vecFrame[i + 1] = static_cast<uint8_t>(p / kStageWidth * 255 / kStageHeight);
+            m_vecFrame[i + 2] = 160;
+            // A wipe part-way: the left part shown, an edge of partial alpha.
+            const size_t x = p % kStageWidth;
+            m_vecFrame[i + 3] = x < 300 ? 255 : (x < 340 ? static_cast<uint8_t>((340 - x) * 6) : 0);
+        }
+        m_hMemDC = CreateCompatibleDC(nullptr);
+        m_hBitmap = CreateBitmap32(kStageWidth, kStageHeight, reinterpret_cast<void**>(&m_pBits));
+        if (m_hMemDC && m_hBitmap) m_hOld = SelectObject(m_hMemDC, m_hBitmap);
+        SetBkColor(0xFF101418);
+    }
+    ~CStageUI() override {
+        if (m_hMemDC) {
+            if (m_hOld) SelectObject(m_hMemDC, m_hOld);
+            DeleteDC(m_hMemDC);
+        }
+        if (m_hBitmap) DeleteObject(m_hBitmap);
+    }
+    bool Ready() const { return m_hMemDC && m_hBitmap && m_pBits; }
+
+    void DoPaint(HDC hDC, const RECT& /*rcPaint*/) override {
+        if (!Ready()) return;
+        std::memcpy(m_pBits, m_vecFrame.data(), m_vecFrame.size());
+        PremultiplyPixels(m_pBits, m_vecFrame.size() / 4);
+        PaintBkColor(hDC);
+        const RECT& rc = GetPos();
+        AlphaBlendCanvas(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_hMemDC, 0,
+                         0, kStageWidth, kStageHeight, 255);
+    }
+
+private:
+    std::vector<uint8_t> m_vecFrame;
+    HDC m_hMemDC = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hOld = nullptr;
+    uint8_t* m_pBits = nullptr;
+};
 
 struct TRepaint {
     double dWallMs = 0;       // median
@@ -199,6 +253,24 @@ int main(int argc, char** argv) {
         TimeRepaints(gallery, 0.05);  // warm: fonts, glyphs, pictures
         const TRepaint repaint = TimeRepaints(gallery, dSeconds);
         const double dFillMs = TimePlainFillMs(dSeconds);
+        // The same window with the stage showing a transition frame over its middle.
+        TRepaint frame;
+        auto* pStage = new CStageUI;
+        auto* pRoot = dynamic_cast<CContainerUI*>(gallery.m_pm.GetRoot());
+        if (pStage->Ready() && pRoot) {
+            pStage->SetFloat(true);
+            pStage->SetFixedXY(SIZE{0, 110});
+            pStage->SetFixedWidth(kStageWidth);
+            pStage->SetFixedHeight(kStageHeight);
+            pRoot->Add(pStage);
+            TimeRepaints(gallery, 0.05);
+            frame = TimeRepaints(gallery, dSeconds);
+            pRoot->Remove(pStage);
+        } else {
+            delete pStage;
+            std::fprintf(stderr, "bench_toolkit: cannot make the transition stage\n");
+            nResult = 1;
+        }
         const double dPostUs = TimePostMessageUs(gallery);
         const double dCondVarUs = TimeCondVarUs();
         ::DestroyWindow(gallery);
@@ -228,6 +300,10 @@ int main(int argc, char** argv) {
             "(target under 8 ms); %.1f x a plain fill (%.3f ms)\n",
             repaint.dWallMs, repaint.dProcessorMs, repaint.nRounds,
             dFillMs > 0 ? repaint.dWallMs / dFillMs : 0.0, dFillMs);
+        std::printf(
+            "transition frame (the repaint with a 650x300 stage blending the effect's frame): "
+            "median %.2f ms wall, %.2f ms processor over %zu frames (frame budget 8-16 ms)\n",
+            frame.dWallMs, frame.dProcessorMs, frame.nRounds);
         std::printf(
             "PostMessageW worker -> handler: median %.1f us (target under 2000 us); %.2f x a "
             "condition variable hand-off (%.1f us)\n",

@@ -289,6 +289,69 @@ TEST_F(CanvasTest, RoundedRectanglesFillAndClip) {
     EXPECT_EQ(border.Alpha(30, 26), 0);
 }
 
+// Small round shapes (a radio button's dot, a rounded corner, a round line end) look
+// round only with anti-aliased edges: the pixels at the corners of their bounding
+// box stay empty, the pixels on their edges are partly covered, and the inside is
+// the shape's colour.
+TEST_F(CanvasTest, SmallRoundShapesHaveSoftEdges) {
+    struct TCase {
+        const char* pszName;
+        void (*fnDraw)(ICanvas&);
+        int nLeft, nTop, nRight, nBottom;  // the shape's bounding box, pixels
+        int nInsideX, nInsideY;
+    };
+    const TCase cases[] = {
+        {"dot as a path",
+         [](ICanvas& c) {
+             c.Arc(8, 8, 4, 0, 2 * kPi);
+             c.ClosePath();
+             c.FillPath(kBlue);
+         },
+         4, 4, 12, 12, 8, 8},
+        {"dot as a rounded rectangle",
+         [](ICanvas& c) {
+             c.FillRoundRect(TRectF{4, 4, 12, 12}, 4, 4, kBlue);
+         },
+         4, 4, 12, 12, 8, 8},
+        {"rounded rectangle",
+         [](ICanvas& c) {
+             c.FillRoundRect(TRectF{2, 3, 14, 13}, 4, 4, kBlue);
+         },
+         2, 3, 14, 13, 8, 8},
+        {"round line end",
+         [](ICanvas& c) {
+             c.MoveTo(8, 8);
+             c.LineTo(14, 8);
+             c.StrokePath(8, kBlue, ELineStyle::Round);
+         },
+         4, 4, 18, 12, 9, 8},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.pszName);
+        for (double dScale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << dScale);
+            const int n = static_cast<int>(20 * dScale);
+            CSurface s(n, n, dScale);
+            ASSERT_TRUE(s.Valid());
+            t.fnDraw(s.Canvas());
+            const int l = static_cast<int>(t.nLeft * dScale);
+            const int tp = static_cast<int>(t.nTop * dScale);
+            const int r = static_cast<int>(t.nRight * dScale) - 1;
+            const int b = static_cast<int>(t.nBottom * dScale) - 1;
+            for (const auto& [x, y] : {std::pair{l, tp}, {r, tp}, {l, b}, {r, b}})
+                EXPECT_EQ(s.Alpha(x, y), 0) << "box corner " << x << "," << y;
+            ExpectColour(s, static_cast<int>(t.nInsideX * dScale),
+                         static_cast<int>(t.nInsideY * dScale), kBlue);
+            // Partly covered pixels all round the edge, not a staircase of whole ones.
+            int nPartial = 0;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    if (s.Alpha(x, y) > 8 && s.Alpha(x, y) < 247) ++nPartial;
+            EXPECT_GE(nPartial, 8 * dScale);
+        }
+    }
+}
+
 TEST_F(CanvasTest, SaveAndRestoreKeepClipAndTranslation) {
     CSurface s(40, 40);
     ASSERT_TRUE(s.Valid());

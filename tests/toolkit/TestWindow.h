@@ -17,8 +17,12 @@
 
 namespace rwtest {
 
+// Linux: SDL draws off screen unless a test run chose a display. Windows: the
+// windows are the system's, and the pointer is parked where none of them lies.
 inline void UseOffscreenDisplay() {
-#ifndef _WIN32
+#ifdef _WIN32
+    DuiLib::UITest::ParkPointer();
+#else
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 #endif
 }

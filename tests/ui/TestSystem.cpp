@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "toolkit/UITest.h"
+
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
@@ -53,7 +55,9 @@ std::string MakeUniqueFolder(const std::string& strTag) {
 }
 
 void UseOffscreenDisplay() {
-#ifndef _WIN32
+#ifdef _WIN32
+    DuiLib::UITest::ParkPointer();
+#else
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 #endif
 }

@@ -21,7 +21,8 @@ void UnsetEnv(const char* pName);
 std::string MakeUniqueFolder(const std::string& strTag);
 
 // Linux: the windows draw off screen (SDL's offscreen driver) unless a test
-// run chose a display. Windows: nothing; the windows are the system's.
+// run chose a display. Windows: the windows are the system's, and the system's
+// pointer is parked where no test window lies.
 void UseOffscreenDisplay();
 
 #ifdef _WIN32

@@ -15,6 +15,7 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include <functional>
 #include <string>
 
 namespace DuiLib::gdip {
@@ -32,7 +33,17 @@ Gdiplus::Font* FontFor(HFONT hFont, const std::wstring& strText);
 // Lays out and draws text in rc (world units of pGraphics) with the DT_ flags; see
 // ICanvas::DrawText. With bDraw false it only measures. pGraphics null measures on
 // the thread's measuring surface.
+// With a line drawer, the lines are handed to it instead of drawn through pGraphics.
+// Draws one laid-out line: its text, the top left of its first glyph's cell (x, y),
+// its width, the line height (world units) and the font; only what falls in rcClip shows.
+using LineDrawer =
+    std::function<void(const std::wstring& strLine, double x, double y, double dWidth,
+                       double dLineHeight, Gdiplus::Font* pFont, const Gdiplus::RectF& rcClip)>;
 bool LayoutText(Gdiplus::Graphics* pGraphics, const Gdiplus::RectF& rc, const std::wstring& strText,
-                HFONT hFont, ARGBCOLOR color, UINT nFlags, bool bDraw, SIZE* pNeeded);
+                HFONT hFont, ARGBCOLOR color, UINT nFlags, bool bDraw, SIZE* pNeeded,
+                const LineDrawer* pDrawer = nullptr);
+// Draws a line as LayoutText does, with the brush, its cell's top left at x, y.
+void DrawLine(Gdiplus::Graphics* pGraphics, const std::wstring& strLine, Gdiplus::Font* pFont,
+              double x, double y, const Gdiplus::Brush& brush);
 
 }  // namespace DuiLib::gdip

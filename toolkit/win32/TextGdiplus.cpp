@@ -4,7 +4,9 @@
 // where a line breaks, and would break Japanese inside a katakana or kanji word.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "toolkit/Canvas.h"
@@ -75,37 +77,59 @@ class CLineSetter {
 public:
     CLineSetter(Gdiplus::Graphics* pGraphics, Gdiplus::Font* pFont)
         : m_pGraphics(pGraphics ? pGraphics : MeasuringGraphics()), m_pFont(pFont) {
-        Gdiplus::FontFamily family;
-        m_pFont->GetFamily(&family);
-        const INT nStyle = m_pFont->GetStyle();
-        const double dEm = m_pFont->GetSize();
-        const UINT16 nEmHeight = family.GetEmHeight(nStyle);
-        m_dLineHeight = dEm;
-        if (nEmHeight > 0) {
-            m_dLineHeight = dEm * family.GetLineSpacing(nStyle) / nEmHeight;
-            m_dAscent = dEm * family.GetCellAscent(nStyle) / nEmHeight;
+        // A font's metrics and the widths of the texts measured with it are kept for
+        // the thread: the same labels are laid out on every repaint, and each GDI+
+        // question costs a look-up of the face. Fonts live as long as the thread.
+        struct TMetrics {
+            double dLineHeight = 0;
+            double dEm = 0;
+        };
+        thread_local std::map<const Gdiplus::Font*, TMetrics> t_mapMetrics;
+        auto it = t_mapMetrics.find(pFont);
+        if (it == t_mapMetrics.end()) {
+            Gdiplus::FontFamily family;
+            m_pFont->GetFamily(&family);
+            const INT nStyle = m_pFont->GetStyle();
+            const double dEm = m_pFont->GetSize();
+            const UINT16 nEmHeight = family.GetEmHeight(nStyle);
+            double dLineHeight = dEm;
+            if (nEmHeight > 0) dLineHeight = dEm * family.GetLineSpacing(nStyle) / nEmHeight;
+            if (!(dLineHeight > 0)) dLineHeight = dEm;
+            it = t_mapMetrics.emplace(pFont, TMetrics{dLineHeight, dEm}).first;
         }
-        if (!(m_dLineHeight > 0)) m_dLineHeight = dEm;
-        m_dEm = dEm;
+        m_dLineHeight = it->second.dLineHeight;
+        m_dEm = it->second.dEm;
+        Gdiplus::Matrix m;
+        Gdiplus::REAL e[6] = {1, 0, 0, 1, 0, 0};
+        if (m_pGraphics->GetTransform(&m) == Gdiplus::Ok) m.GetElements(e);
+        m_fScale = e[0];
     }
 
     double Width(const std::wstring& s) const {
         if (s.empty()) return 0;
+        thread_local std::map<TWidthKey, double> t_mapWidths;
+        TWidthKey key{m_pFont, m_fScale, s};
+        auto it = t_mapWidths.find(key);
+        if (it != t_mapWidths.end()) return it->second;
         Gdiplus::RectF box;
         m_pGraphics->MeasureString(s.c_str(), static_cast<INT>(s.size()), m_pFont,
                                    Gdiplus::PointF(0, 0), Format(), &box);
+        if (t_mapWidths.size() >= 8192) t_mapWidths.clear();
+        t_mapWidths.emplace(std::move(key), box.Width);
         return box.Width;
     }
 
-    void Draw(const std::wstring& s, double x, double y, const Gdiplus::Brush& brush) const {
+    static void Draw(Gdiplus::Graphics* pGraphics, Gdiplus::Font* pFont, const std::wstring& s,
+                     double x, double y, const Gdiplus::Brush& brush) {
         if (s.empty()) return;
-        m_pGraphics->DrawString(
-            s.c_str(), static_cast<INT>(s.size()), m_pFont,
+        pGraphics->DrawString(
+            s.c_str(), static_cast<INT>(s.size()), pFont,
             Gdiplus::PointF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y)), Format(),
             &brush);
     }
 
     double LineHeight() const { return m_dLineHeight; }
+    Gdiplus::Font* Font() const { return m_pFont; }
     double Em() const { return m_dEm; }
     Gdiplus::Graphics* Graphics() const { return m_pGraphics; }
 
@@ -141,10 +165,12 @@ private:
         return t_pGraphics.get();
     }
 
+    using TWidthKey = std::tuple<const Gdiplus::Font*, Gdiplus::REAL, std::wstring>;
+
     Gdiplus::Graphics* m_pGraphics;
     Gdiplus::Font* m_pFont;
+    Gdiplus::REAL m_fScale = 1;  // of the surface's transform: widths are kept per scale
     double m_dLineHeight = 0;
-    double m_dAscent = 0;
     double m_dEm = 0;
 };
 
@@ -262,8 +288,14 @@ bool HasKana(const std::wstring& strText) {
 
 namespace gdip {
 
+void DrawLine(Gdiplus::Graphics* pGraphics, const std::wstring& strLine, Gdiplus::Font* pFont,
+              double x, double y, const Gdiplus::Brush& brush) {
+    CLineSetter::Draw(pGraphics, pFont, strLine, x, y, brush);
+}
+
 bool LayoutText(Gdiplus::Graphics* pGraphics, const Gdiplus::RectF& rc, const std::wstring& strText,
-                HFONT hFont, ARGBCOLOR color, UINT nFlags, bool bDraw, SIZE* pNeeded) {
+                HFONT hFont, ARGBCOLOR color, UINT nFlags, bool bDraw, SIZE* pNeeded,
+                const LineDrawer* pDrawer) {
     if (pNeeded) *pNeeded = SIZE{};
     if (strText.empty()) return true;
     if (!EnsureStarted()) return false;
@@ -311,25 +343,37 @@ bool LayoutText(Gdiplus::Graphics* pGraphics, const Gdiplus::RectF& rc, const st
                          dInkHeight <= rc.Height + kSideBearing;
 
     if (!bDraw || rc.Width <= 0 || rc.Height <= 0) return bFitted;
-    Gdiplus::Graphics* g = setter.Graphics();
-    const Gdiplus::GraphicsState state = g->Save();
-    g->SetClip(Gdiplus::RectF(static_cast<Gdiplus::REAL>(rc.X - kSideBearing), rc.Y,
-                              static_cast<Gdiplus::REAL>(rc.Width + 2 * kSideBearing), rc.Height),
-               Gdiplus::CombineModeIntersect);
+    const Gdiplus::RectF rcClip(static_cast<Gdiplus::REAL>(rc.X - kSideBearing), rc.Y,
+                                static_cast<Gdiplus::REAL>(rc.Width + 2 * kSideBearing), rc.Height);
     double y = rc.Y;
     if (nFlags & DT_VCENTER)
         y = rc.Y + (rc.Height - dNeededHeight) / 2;
     else if (nFlags & DT_BOTTOM)
         y = rc.Y + rc.Height - dNeededHeight;
     y = std::floor(y);
-    Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)));
-    for (const TLine& line : vecLines) {
+    auto xOf = [&](const TLine& line) {
         double x = rc.X;
         if (nFlags & DT_CENTER)
             x = rc.X + (dWidth - line.dWidth) / 2;
         else if (nFlags & DT_RIGHT)
             x = rc.X + dWidth - line.dWidth;
-        setter.Draw(line.strText, std::floor(x), y, brush);
+        return std::floor(x);
+    };
+    if (pDrawer) {
+        for (const TLine& line : vecLines) {
+            if (!line.strText.empty())
+                (*pDrawer)(line.strText, xOf(line), y, line.dWidth, setter.LineHeight(),
+                           setter.Font(), rcClip);
+            y += setter.LineHeight();
+        }
+        return bFitted;
+    }
+    Gdiplus::Graphics* g = setter.Graphics();
+    const Gdiplus::GraphicsState state = g->Save();
+    g->SetClip(rcClip, Gdiplus::CombineModeIntersect);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)));
+    for (const TLine& line : vecLines) {
+        CLineSetter::Draw(g, setter.Font(), line.strText, xOf(line), y, brush);
         y += setter.LineHeight();
     }
     g->Restore(state);

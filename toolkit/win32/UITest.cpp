@@ -145,6 +145,12 @@ void Type(HWND hWnd, const std::wstring& strText) {
 
 void LeaveWindow(HWND hWnd) { ::PostMessageW(hWnd, WM_MOUSELEAVE, 0, 0); }
 
+void ParkPointer() {
+    ::SetCursorPos(
+        ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1,
+        ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+}
+
 CCapture CaptureWindow(HWND hWnd) {
     CCapture capture;
     if (!win32::FindToolkitWindow(hWnd)) return capture;
