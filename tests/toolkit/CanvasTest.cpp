@@ -822,6 +822,27 @@ TEST_F(CanvasTextTest, SymbolsMissingFromTheLanguagesFaceDrawFromAnother) {
     SetTextLanguage("en");
 }
 
+// A link's underline: a line of ink under the glyphs, across the text's width, on
+// any back end (some GDI+ leave the font's underline out).
+TEST_F(CanvasTextTest, UnderlinedTextHasALineBelowItsGlyphs) {
+    HFONT hUnderlined = CreateUIFont(L"", 16, false, true, false);
+    ASSERT_NE(hUnderlined, nullptr);
+    const TDrawn plain = DrawIn(TRectF{10, 10, 190, 60}, L"EULA", m_hFont, DT_SINGLELINE);
+    const TDrawn under = DrawIn(TRectF{10, 10, 190, 60}, L"EULA", hUnderlined, DT_SINGLELINE);
+    DeleteObject(hUnderlined);
+    ASSERT_GT(plain.nInk, 0);
+    EXPECT_GT(under.ink.bottom, plain.ink.bottom);
+    const int nTextWidth = plain.ink.right - plain.ink.left;
+    int nWidestRow = 0;
+    for (int y = plain.ink.bottom; y < under.ink.bottom; ++y) {
+        int n = 0;
+        for (int x = 0; x < 200; ++x)
+            n += under.vecBytes[(static_cast<size_t>(y) * 200 + x) * 4 + 3] > 128;
+        nWidestRow = std::max(nWidestRow, n);
+    }
+    EXPECT_GE(nWidestRow, nTextWidth * 8 / 10) << "text " << nTextWidth << " px wide";
+}
+
 TEST_F(CanvasTextTest, JapaneseWrapsBetweenWordsNotInsideKatakanaOrKanji) {
     SetTextLanguage("ja");
     HFONT hFont = CreateUIFont(L"", 16, false, false, false);

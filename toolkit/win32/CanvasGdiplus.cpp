@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -434,6 +435,8 @@ const TTextMask* TextMask(const std::wstring& strLine, Gdiplus::Font* pFont, dou
     // Room around the cell for glyphs that reach past it (italics, underlines,
     // accents).
     const double dEm = pFont->GetSize();
+    const bool bUnderline = (pFont->GetStyle() & Gdiplus::FontStyleUnderline) != 0;
+    double dAscent = 0;
     TTextMask mask;
     mask.nPad = static_cast<int>(std::ceil(std::max(2.0, dEm / 2) * dScale));
     const double dW = std::ceil(std::clamp(dWidth, 0.0, 1e5) * dScale);
@@ -454,12 +457,38 @@ const TTextMask* TextMask(const std::wstring& strLine, Gdiplus::Font* pFont, dou
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
         g.ScaleTransform(static_cast<Gdiplus::REAL>(dScale), static_cast<Gdiplus::REAL>(dScale));
         Gdiplus::SolidBrush brush(Gdiplus::Color(255, 255, 255, 255));
-        gdip::DrawLine(&g, strLine, pFont, (mask.nPad + qx / 4.0) / dScale,
+        // The underline is drawn here, the same on any GDI+ (some leave the
+        // font's underline out): the glyphs come from the font without it.
+        Gdiplus::FontFamily family;
+        pFont->GetFamily(&family);
+        const INT nStyle = pFont->GetStyle();
+        std::optional<Gdiplus::Font> optPlain;
+        if (bUnderline)
+            optPlain.emplace(&family, pFont->GetSize(), nStyle & ~Gdiplus::FontStyleUnderline,
+                             pFont->GetUnit());
+        Gdiplus::Font* pGlyphs =
+            optPlain && optPlain->GetLastStatus() == Gdiplus::Ok ? &*optPlain : pFont;
+        gdip::DrawLine(&g, strLine, pGlyphs, (mask.nPad + qx / 4.0) / dScale,
                        (mask.nPad + qy / 4.0) / dScale, brush);
         g.Flush(Gdiplus::FlushIntentionSync);
+        if (bUnderline && family.GetEmHeight(nStyle) > 0)
+            dAscent = family.GetCellAscent(nStyle) * dEm / family.GetEmHeight(nStyle);
     }
     mask.vecCover.resize(static_cast<size_t>(mask.nWidth) * mask.nHeight);
     for (size_t i = 0; i < mask.vecCover.size(); ++i) mask.vecCover[i] = vecPixels[i * 4 + 3];
+    if (bUnderline && dAscent > 0) {
+        // A tenth of the em below the baseline, a fourteenth of it thick (one
+        // device pixel at least), across the line's width.
+        const int nThick = std::max(1, static_cast<int>(std::lround(dEm * dScale / 14)));
+        const int nTop =
+            mask.nPad + static_cast<int>(std::lround(qy / 4.0 + (dAscent + dEm / 10) * dScale));
+        const int nLeft = mask.nPad + qx / 4;
+        const int nRight = std::min(
+            mask.nWidth, mask.nPad + static_cast<int>(std::ceil(qx / 4.0 + dWidth * dScale)));
+        for (int y = std::max(0, nTop); y < std::min(mask.nHeight, nTop + nThick); ++y)
+            std::fill_n(mask.vecCover.begin() + static_cast<ptrdiff_t>(y) * mask.nWidth + nLeft,
+                        std::max(0, nRight - nLeft), uint8_t{255});
+    }
     if (t_nBytes > (32u << 20)) {
         t_mapMasks.clear();
         t_nBytes = 0;
