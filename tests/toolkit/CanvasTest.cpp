@@ -1,12 +1,11 @@
 // The drawing interface with the same assertions on every back end (cairo and
 // Pango on Linux, GDI+ on Windows, run under Wine without a display).
 //
-// Where anti-aliasing differs between the back ends (GDI+ under Wine fills paths
-// and clips without it), only pixels on an edge are free: a pixel more than a pixel
-// inside a shape is the shape's colour exactly (within 1 of 255), one more than a
-// pixel outside is untouched, and the covered area of a curved shape is within half
-// a pixel along its edge of its true area (GDI+ under Wine rounds curved edges
-// inward by up to that).
+// Where anti-aliasing differs between the back ends (cairo's and the Windows
+// canvas' own edge coverage, and the glyphs of each system), only pixels on an edge
+// are free: a pixel more than a pixel inside a shape is the shape's colour exactly
+// (within 1 of 255), one more than a pixel outside is untouched, and the covered
+// area of a curved shape is within half a pixel along its edge of its true area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
