@@ -6,6 +6,7 @@
 // GDI+ builds vary in whether they anti-alias paths at all, and a call through it
 // costs a path, a region and a compositing pass even for an opaque rectangle. GDI+
 // measures text and renders each line once as coverage, which is kept and blended.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -880,6 +881,16 @@ private:
         clip = TClip{x0, y0, x1, y1, std::move(pMask), mx0, my0, nMaskWidth};
     }
 
+    // The pixels an area of device pixels touches, within the clip's bounds (x0, y0,
+    // x1, y1; empty when x0 >= x1 or y0 >= y1).
+    std::array<int, 4> PixelsInClip(double l, double t, double r, double b) const {
+        const TClip& clip = m_state.clip;
+        return {std::max(clip.x0, static_cast<int>(std::floor(std::max(l, -1e9)))),
+                std::max(clip.y0, static_cast<int>(std::floor(std::max(t, -1e9)))),
+                std::min(clip.x1, static_cast<int>(std::ceil(std::min(r, 1e9)))),
+                std::min(clip.y1, static_cast<int>(std::ceil(std::min(b, 1e9))))};
+    }
+
     // The coverage of an axis-aligned rectangle (layout pixels) row by row within the
     // clip's bounds, as CRasterizer::Run gives it: exact, the edge pixels by the part
     // of them inside.
@@ -887,11 +898,7 @@ private:
     void CoverRect(const TRectF& rc, RowFn&& fnRow) {
         const double l = DevX(rc.left), t = DevY(rc.top), r = DevX(rc.right), b = DevY(rc.bottom);
         if (!(l < r) || !(t < b)) return;
-        const TClip& clip = m_state.clip;
-        const int x0 = std::max(clip.x0, static_cast<int>(std::floor(std::max(l, -1e9))));
-        const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(std::min(r, 1e9))));
-        const int y0 = std::max(clip.y0, static_cast<int>(std::floor(std::max(t, -1e9))));
-        const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(std::min(b, 1e9))));
+        const auto [x0, y0, x1, y1] = PixelsInClip(l, t, r, b);
         if (x0 >= x1 || y0 >= y1) return;
         auto part = [](int n, double lo, double hi) {
             return std::clamp(std::min(n + 1.0, hi) - std::max(static_cast<double>(n), lo), 0.0,
@@ -990,11 +997,7 @@ private:
                     double dAlpha) {
         const double l = DevX(rcDest.left), t = DevY(rcDest.top);
         const double r = DevX(rcDest.right), b = DevY(rcDest.bottom);
-        const TClip& clip = m_state.clip;
-        const int x0 = std::max(clip.x0, static_cast<int>(std::floor(std::max(l, -1e9))));
-        const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(std::min(r, 1e9))));
-        const int y0 = std::max(clip.y0, static_cast<int>(std::floor(std::max(t, -1e9))));
-        const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(std::min(b, 1e9))));
+        const auto [x0, y0, x1, y1] = PixelsInClip(l, t, r, b);
         if (x0 >= x1 || y0 >= y1) return;
         std::vector<size_t> vecFirstX, vecFirstY;
         std::vector<TTap> vecTapsX, vecTapsY;
