@@ -117,12 +117,22 @@ start() {
   # A server left by an interrupted run is taken over. The server and the
   # services outlive this script: they must hold neither our output nor the
   # prefix lock (fd 9), or the next stop waits for the lock forever.
-  wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&- || die "Wine does not start programs"
+  # A server that a stop just ended may still be going away and refuse the
+  # first program: it is given up to 10 s to go, and a new one is tried, three
+  # times at most.
+  local attempt
+  for attempt in 1 2 3; do
+    wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+    wine cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&- && return 0
+    timeout 10 wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+  done
+  die "Wine does not start programs"
 }
 
 stop() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
+  # The server is gone, not going, when the stop returns.
+  timeout 10 wineserver -w </dev/null >/dev/null 2>&1 || true
 }
 
 # For a run without a display: a virtual X server with a window manager (as the
