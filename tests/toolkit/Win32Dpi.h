@@ -49,13 +49,9 @@ private:
     bool m_bSet = false;
 };
 
-// Starts this test program again with a GoogleTest filter and waits for it, at most
-// nBoundMs (then it is ended); its exit code, -1 when it did not start. The child
-// inherits the environment, so a variable set before the call tells it its part.
-inline int RunSelf(const std::wstring& strFilter, DWORD nBoundMs = 40000) {
-    wchar_t szSelf[MAX_PATH] = {};
-    if (::GetModuleFileNameW(nullptr, szSelf, MAX_PATH) == 0) return -1;
-    std::wstring strLine = L"\"" + std::wstring(szSelf) + L"\" --gtest_filter=" + strFilter;
+// Runs a command line and waits for it, at most nBoundMs (then it is ended); its
+// exit code, -1 when it did not start.
+inline int RunCommandLine(std::wstring strLine, DWORD nBoundMs) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
@@ -71,6 +67,16 @@ inline int RunSelf(const std::wstring& strFilter, DWORD nBoundMs = 40000) {
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     return static_cast<int>(nCode);
+}
+
+// Starts this test program again with a GoogleTest filter and waits for it, at most
+// nBoundMs (then it is ended); its exit code, -1 when it did not start. The child
+// inherits the environment, so a variable set before the call tells it its part.
+inline int RunSelf(const std::wstring& strFilter, DWORD nBoundMs = 40000) {
+    wchar_t szSelf[MAX_PATH] = {};
+    if (::GetModuleFileNameW(nullptr, szSelf, MAX_PATH) == 0) return -1;
+    return RunCommandLine(L"\"" + std::wstring(szSelf) + L"\" --gtest_filter=" + strFilter,
+                          nBoundMs);
 }
 
 }  // namespace rwtest

@@ -106,21 +106,10 @@ bool PumpUntil(const std::function<bool()>& fnDone, int nBoundMs = 5000) {
     return true;
 }
 
-// Runs a Linux program of the host (Wine starts host executables) and waits for it.
+// Runs a Linux program of the host (Wine starts host executables) and waits for it,
+// 10 s at most.
 int RunHost(const std::wstring& strCommandLine) {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    std::wstring strLine = strCommandLine;
-    if (!::CreateProcessW(nullptr, strLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &si, &pi))
-        return -1;
-    ::WaitForSingleObject(pi.hProcess, 10000);
-    DWORD nCode = 1;
-    ::GetExitCodeProcess(pi.hProcess, &nCode);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return static_cast<int>(nCode);
+    return rwtest::RunCommandLine(strCommandLine, 10000);
 }
 
 }  // namespace
